@@ -1,0 +1,105 @@
+# Build settings shared by every module, and the helpers that add tests,
+# fuzz targets and benchmarks.
+
+# Narrow literals are the system's code page 1251 text. g++ converts the UTF-8
+# sources while compiling; clang (fuzz builds) cannot, so scripts/fuzz.sh
+# hands it a copy of the tree already converted to code page 1251.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(KAVREL_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=CP1251)
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(NOT KAVREL_SOURCE_IS_CP1251)
+    message(FATAL_ERROR "clang keeps literals in the source's encoding: build with g++, "
+                        "or through scripts/fuzz.sh, which converts the sources to CP1251 first")
+  endif()
+  set(KAVREL_CHARSET_FLAGS -Wno-invalid-source-encoding)
+endif()
+add_compile_options(-Wall -Wextra ${KAVREL_CHARSET_FLAGS})
+add_compile_definitions(QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+
+if(KAVREL_SANITIZE STREQUAL "address")
+  set(KAVREL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+elseif(KAVREL_SANITIZE STREQUAL "thread")
+  set(KAVREL_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT KAVREL_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "KAVREL_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+if(KAVREL_FUZZ)
+  list(APPEND KAVREL_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined)
+  set(KAVREL_WITH_QT OFF)
+  set(KAVREL_BUILD_TESTS OFF)
+  set(KAVREL_BENCH OFF)
+endif()
+add_compile_options(${KAVREL_SANITIZER_FLAGS})
+add_link_options(${KAVREL_SANITIZER_FLAGS})
+# Flags that builds outside CMake (the protocol library's r.sh) must repeat.
+string(JOIN " " KAVREL_SANITIZER_FLAGS_STRING ${KAVREL_SANITIZER_FLAGS})
+
+if(KAVREL_WITH_QT)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Test)
+endif()
+
+if(KAVREL_BUILD_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(KAVREL_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+# kavrel_add_test(name SOURCES ... [LIBS ...] [QT] [LABELS ...])
+# A GoogleTest executable whose tests each run in their own process. With QT
+# the test main creates one offscreen QApplication first.
+function(kavrel_add_test name)
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT KAVREL_BUILD_TESTS)
+    return()
+  endif()
+  if(T_QT AND NOT KAVREL_WITH_QT)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  if(T_QT)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} kplatform_test_main_qt)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} kplatform_test_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+      KAVREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KAVREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+                 TIMEOUT 300
+                 LABELS "${T_LABELS}")
+endfunction()
+
+# kavrel_add_fuzzer(name SOURCES ... [LIBS ...] [CORPUS dir])
+# A libFuzzer target; built only in fuzz builds (scripts/fuzz.sh).
+function(kavrel_add_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT KAVREL_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY KAVREL_FUZZERS "${name}|${F_CORPUS}")
+endfunction()
+
+# kavrel_add_benchmark(name SOURCES ... [LIBS ...] [QT])
+# Google Benchmark executables are built with the project but never run by the tests.
+function(kavrel_add_benchmark name)
+  cmake_parse_arguments(B "QT" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT KAVREL_BENCH)
+    return()
+  endif()
+  if(B_QT AND NOT KAVREL_WITH_QT)
+    return()
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE
+      KAVREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KAVREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

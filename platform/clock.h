@@ -1,0 +1,64 @@
+// Time as the system's modules see it. Each module sleeps and reads time
+// through its own ClockHook, so that tests can put it on a VirtualClock.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+namespace platform {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds on a monotonic clock.
+    virtual int64_t NowMs() = 0;
+    // Wall-clock time in seconds since 1970.
+    virtual std::time_t WallNow() = 0;
+    virtual void SleepMs(int64_t ms) = 0;
+};
+
+// The real clocks: steady_clock, time() and nanosleep.
+Clock& SystemClock();
+
+// A clock that moves only when told. SleepMs blocks the caller until the
+// test has advanced the clock past its wake-up time.
+class VirtualClock : public Clock {
+public:
+    explicit VirtualClock(std::time_t wall_start = 1700000000);
+    int64_t NowMs() override;
+    std::time_t WallNow() override;
+    void SleepMs(int64_t ms) override;
+
+    // Moves time forward by `ms`, stopping at every sleeper's wake-up time on
+    // the way. After each stop it waits (in real time, up to `settle_ms`)
+    // until at least `settle_sleepers` threads sleep again; -1 means as many
+    // as slept before the stop.
+    void Advance(int64_t ms, int settle_sleepers = -1, int settle_ms = 2000);
+    // Threads asleep on this clock now.
+    int Sleepers();
+    // Waits in real time until `count` threads sleep; false on time-out.
+    bool WaitForSleepers(int count, int timeout_ms = 5000);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int64_t now_ms_ = 0;
+    std::time_t wall_start_;
+    std::multimap<int64_t, int> wakeups_;  // wake-up time -> sleeper id
+    int next_id_ = 0;
+};
+
+// One module's clock: the system clock unless a test installs another.
+class ClockHook {
+public:
+    Clock& Get() { return *(current_.load() ? current_.load() : &SystemClock()); }
+    void Set(Clock* clock) { current_.store(clock); }
+
+private:
+    std::atomic<Clock*> current_{nullptr};
+};
+
+}  // namespace platform

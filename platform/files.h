@@ -1,0 +1,31 @@
+// Files. Paths are system paths (see paths.h); contents are bytes.
+#pragma once
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// fopen of a system path.
+FILE* OpenFile(std::string_view system_path, const char* mode);
+
+// Reads one line without its "\n" or "\r\n" (a lone "\r" at the end of a line
+// is dropped too). False at the end of the file when nothing was read.
+bool ReadLine(FILE* f, std::string& line);
+
+// Reads every line of a text file; false when the file cannot be opened.
+bool ReadTextLines(std::string_view system_path, std::vector<std::string>& lines);
+
+// Replaces a file as a whole: `write` fills a temporary file beside it, which
+// is then renamed over the old one. When `write` returns false or any step
+// fails, the old file stays as it was and the result is false.
+bool ReplaceFile(std::string_view system_path, const std::function<bool(FILE*)>& write);
+bool ReplaceFile(std::string_view system_path, std::string_view contents);
+
+bool FileExists(std::string_view system_path);
+// Creates a folder and its parents; true when it exists afterwards.
+bool MakeFolders(std::string_view system_path);
+
+}  // namespace platform

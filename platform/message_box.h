@@ -1,0 +1,32 @@
+// One message-box function for the whole system, callable from any thread.
+// Texts are code page 1251. Where a window system runs (the Qt layer has
+// installed its handler) the box is shown on the GUI thread while the caller
+// waits; tests answer boxes through a hook; with neither, the box goes to the
+// console.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Button sets and answers, with the values the system's code compares.
+enum : int { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4 };
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+int ShowMessageBox(std::string_view text, std::string_view caption = {}, int type = MB_OK);
+
+using MessageBoxHandler =
+    std::function<int(const std::string& text, const std::string& caption, int type)>;
+
+// Tests answer every box through this hook while it is set; {} removes it.
+void SetMessageBoxTestHook(MessageBoxHandler hook);
+// The window layer installs the handler that shows real boxes.
+void SetMessageBoxGuiHandler(MessageBoxHandler handler);
+
+// The console's box: prints the caption and text to stderr. It asks on the
+// terminal when standard input is one; otherwise OK/Cancel answers Cancel and
+// Yes/No answers No, so that nothing goes ahead unconfirmed.
+int ConsoleMessageBox(const std::string& text, const std::string& caption, int type);
+
+}  // namespace platform

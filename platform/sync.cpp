@@ -1,0 +1,50 @@
+#include "platform/sync.h"
+
+namespace platform {
+
+bool SingleLock::Lock(int timeout_ms) {
+    if (locked_) return true;
+    if (timeout_ms < 0) {
+        mutex_.lock();
+        locked_ = true;
+    } else {
+        locked_ = mutex_.try_lock_for(std::chrono::milliseconds(timeout_ms));
+    }
+    return locked_;
+}
+
+void SingleLock::Unlock() {
+    if (!locked_) return;
+    locked_ = false;
+    mutex_.unlock();
+}
+
+Semaphore::Semaphore(long initial, long maximum) : count_(initial), maximum_(maximum) {}
+
+bool Semaphore::Lock(int timeout_ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto ready = [this] { return count_ > 0; };
+    if (timeout_ms < 0) {
+        available_.wait(lock, ready);
+    } else if (!available_.wait_for(lock, std::chrono::milliseconds(timeout_ms), ready)) {
+        return false;
+    }
+    --count_;
+    return true;
+}
+
+bool Semaphore::Unlock(long count, long* previous) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (count <= 0 || count > maximum_ - count_) return false;
+    if (previous) *previous = count_;
+    count_ += count;
+    available_.notify_all();
+    return true;
+}
+
+long Semaphore::Count() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+}
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/kavrel-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    static std::string Slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string dir_;
+};
+
+TEST(Paths, DataRootFromEnvironmentOrHome) {
+    setenv("KAVREL_DATA_ROOT", "/srv/kavrel", 1);
+    EXPECT_EQ(platform::DataRoot(), "/srv/kavrel/");
+    setenv("KAVREL_DATA_ROOT", "/srv/kavrel/", 1);
+    EXPECT_EQ(platform::DataRoot(), "/srv/kavrel/");
+    unsetenv("KAVREL_DATA_ROOT");
+    setenv("HOME", "/home/nurse", 1);
+    EXPECT_EQ(platform::DataRoot(), "/home/nurse/Kavrel/");
+}
+
+TEST(Paths, JoinFolderAndName) {
+    EXPECT_EQ(platform::JoinPath("/a", "b"), "/a/b");
+    EXPECT_EQ(platform::JoinPath("/a/", "b"), "/a/b");
+    EXPECT_EQ(platform::JoinPath("/a/", "/b"), "/a/b");
+    EXPECT_EQ(platform::JoinPath("", "b"), "b");
+    EXPECT_EQ(platform::JoinPath("c:\\Kavrel\\", "pars"), "c:\\Kavrel\\pars");
+}
+
+TEST(Paths, FolderAndFileNameAcceptBothSeparators) {
+    EXPECT_EQ(platform::FolderOfPath("/x/y/lib.cpp"), "/x/y/");
+    EXPECT_EQ(platform::FolderOfPath("Alg\\a.so"), "Alg\\");
+    EXPECT_EQ(platform::FolderOfPath("a/b\\c"), "a/b\\");
+    EXPECT_EQ(platform::FolderOfPath("lib.cpp"), "");
+    EXPECT_EQ(platform::FileNameOfPath("a/b\\c.txt"), "c.txt");
+    EXPECT_EQ(platform::FileNameOfPath("c.txt"), "c.txt");
+}
+
+TEST(Paths, SystemPathBecomesUtf8WithSlashes) {
+    EXPECT_EQ(platform::ToFsPath("pars\\Протокол.txt"),
+              "pars/\xD0\x9F\xD1\x80\xD0\xBE\xD1\x82\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB.txt");
+}
+
+TEST_F(TempFolder, ReadsLfAndCrlfLines) {
+    std::ofstream(Path("mixed.txt"), std::ios::binary) << "one\r\ntwo\nthree\r\n\r\nlast";
+    std::vector<std::string> lines;
+    ASSERT_TRUE(platform::ReadTextLines(Path("mixed.txt"), lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "", "last"}));
+    EXPECT_FALSE(platform::ReadTextLines(Path("missing.txt"), lines));
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(TempFolder, ReplacedFileSurvivesAFailedWrite) {
+    const std::string file = Path("params.bin");
+    ASSERT_TRUE(platform::ReplaceFile(file, std::string_view("old contents")));
+    EXPECT_EQ(Slurp(file), "old contents");
+
+    bool failed = platform::ReplaceFile(file, [](FILE* f) {
+        std::fputs("half writ", f);
+        return false;
+    });
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(Slurp(file), "old contents");
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+    ASSERT_TRUE(platform::ReplaceFile(file, std::string_view("new")));
+    EXPECT_EQ(Slurp(file), "new");
+    EXPECT_FALSE(platform::ReplaceFile(Path("no/such/folder/x"), std::string_view("x")));
+}
+
+TEST_F(TempFolder, MakeFoldersCreatesParents) {
+    ASSERT_TRUE(platform::MakeFolders(Path("a/b/c")));
+    EXPECT_TRUE(platform::FileExists(Path("a/b/c")));
+    EXPECT_TRUE(platform::MakeFolders(Path("a/b/c")));
+    std::ofstream(Path("file")) << "x";
+    EXPECT_FALSE(platform::MakeFolders(Path("file/sub")));
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The main job: installs what is needed, builds, and starts the workstation
+# with the shipped protocol and a simulated bedside monitor on a
+# pseudo-terminal. Where no screen exists it runs on a virtual display (Xvfb).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ "${KAVREL_SKIP_INSTALL:-}" = 1 ] || bash scripts/install-deps.sh
+cmake --preset default -G Ninja >/dev/null
+cmake --build --preset default -j "$(nproc)"
+bin=build/bin
+if [ ! -x "$bin/kavrel" ]; then
+    echo "The workstation is not part of this build yet; the platform layer is built and its tests pass with scripts/test.sh."
+    exit 0
+fi
+exec bash scripts/start-workstation.sh "$@"
