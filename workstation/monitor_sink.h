@@ -1,0 +1,41 @@
+// What the bedside-monitor link hands its readings to. The main window
+// implements it; the link calls it on its own thread. Every sink returns 0.
+// A rate or percent argument is the monitor's byte: 255, like any negative
+// number, means that the monitor has no value.
+#pragma once
+#include "workstation/monitor_record.h"
+
+class MonitorSink {
+public:
+    virtual ~MonitorSink() = default;
+
+    // Once per pass of the receive loop, whether a frame arrived or not.
+    virtual int OnMonitorFrame() = 0;
+
+    // The three pulse sources: the rate from cuff oscillations, the ECG heart
+    // rate and the oximeter's pulse rate.
+    virtual int SetCuffPulseRate(int rate) = 0;
+    virtual int SetEcgHeartRate(int rate) = 0;
+    virtual int SetOximeterPulseRate(int rate) = 0;
+
+    virtual int SetSpO2(int spo2) = 0;
+    // An oximetry record: the plethysmogram sample and the SpO2 byte.
+    virtual int AddPlethAndSpO2(const MonitorRecord& record) = 0;
+    // An ECG record: two lead-1 samples and one lead-2 sample.
+    virtual int AddEcgSamples(const MonitorRecord& record) = 0;
+
+    // Builds the mean from the two pressures (the third argument is not used)
+    // and stores all three through StorePressure.
+    virtual int SetPressure(int diastolic, int systolic, int third) = 0;
+    // {diastolic, systolic, mean}.
+    virtual int StorePressure(const int pressure[3]) = 0;
+
+    // Below 0 means no value.
+    virtual int SetTemperature(double temperature) = 0;
+
+    // The cuff-measurement flag: set and cleared by the link while it follows
+    // a cuff measurement; StorePressure renews the pressure time only while
+    // it is set.
+    virtual void SetCuffMeasurement(bool running) = 0;
+    virtual bool CuffMeasurement() const = 0;
+};
