@@ -1,0 +1,22 @@
+# Start-up of the workstation: the global objects, the command line and the
+# settings files (ws_start, without Qt), the main window with its dialogs
+# (ws_main), and the program kavrel.
+add_library(ws_start STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/globals.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/settings_files.cpp)
+target_link_libraries(ws_start PUBLIC kplatform)
+
+kavrel_add_test(ws_start_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/settings_files_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/command_line_test.cpp
+    LIBS ws_start)
+
+kavrel_add_fuzzer(ws_params_bin_fuzz
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/params_bin_fuzz.cpp
+    LIBS ws_start
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/params_bin)
+kavrel_add_fuzzer(ws_global_params_fuzz
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/global_params_fuzz.cpp
+    LIBS ws_start
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/global_params)

@@ -1,0 +1,56 @@
+#include "workstation/command_line.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/message_box.h"
+#include "workstation/globals.h"
+
+ArgumentVerdict ClassifyArgument(std::string_view param, bool is_switch) {
+    std::string text(param);
+    // A lone '"' is both first and last character; it is kept as it is.
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
+    if (text.empty() || !is_switch) return {SwitchAction::Ignore, text};
+    if (text == "?" || text[0] == 'h' || text[0] == 'H') return {SwitchAction::Help, text};
+    if (text == "debug" || text == "DEBUG") return {SwitchAction::Debug, text};
+    return {SwitchAction::Unknown, text};
+}
+
+void CMyCommandLineInfo::ParseParam(const char* param, bool is_switch, bool /*is_last*/) {
+    ArgumentVerdict verdict = ClassifyArgument(param, is_switch);
+    switch (verdict.action) {
+        case SwitchAction::Ignore:
+            return;
+        case SwitchAction::Debug:
+            CommandLineExpertFlag = 1;
+            return;
+        case SwitchAction::Help:
+            ShowCommandLineUsage();
+        case SwitchAction::Unknown:
+            platform::ShowMessageBox("Unknown key: " + verdict.text, AppName, platform::MB_OK);
+            ShowCommandLineUsage();
+    }
+}
+
+void ParseCommandLine(CMyCommandLineInfo& info, const std::vector<std::string>& arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        bool is_switch = !argument.empty() && (argument[0] == '/' || argument[0] == '-');
+        info.ParseParam(argument.c_str() + (is_switch ? 1 : 0), is_switch, i + 1 == arguments.size());
+    }
+}
+
+std::string CommandLineUsageText() {
+    return "Call:\n" + AppName + " \n   или в экспертном режиме:\n" + AppName +
+           " [/debug] \n/debug - запуск программы в экспертном режиме\n";
+}
+
+void ShowCommandLineUsage() {
+    platform::ShowMessageBox(CommandLineUsageText(), "Подсказка ключей командной строки",
+                             platform::MB_OK);
+    // Nothing has been read or written yet, and the window layer may already
+    // stand: end at once, without running the destructors of global objects.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}

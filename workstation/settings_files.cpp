@@ -1,0 +1,141 @@
+#include "workstation/settings_files.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "workstation/globals.h"
+
+namespace {
+
+void PutInt(std::string& out, int32_t value) {
+    uint32_t v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+bool GetInt(FILE* file, int& value) {
+    unsigned char bytes[4];
+    if (std::fread(bytes, 1, 4, file) != 4) return false;
+    uint32_t v = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+}  // namespace
+
+bool WriteParamsBin(std::string_view path, const ParamsBinContent& content) {
+    std::string bytes;
+    PutInt(bytes, kParamsBinVersion);
+    PutInt(bytes, content.spo2_visible);
+    for (int visible : content.ecg_visible) PutInt(bytes, visible);
+    PutInt(bytes, kParamsBinLineCount);
+    for (const std::string& line : content.patient_lines) {
+        if (line.size() > static_cast<size_t>(kMaxParamsBinLineLength)) {
+            PutInt(bytes, 0);
+            continue;
+        }
+        PutInt(bytes, static_cast<int32_t>(line.size()));
+        bytes += line;
+    }
+    return platform::ReplaceFile(path, bytes);
+}
+
+void ReadParamsBin(FILE* file, ParamsBinContent& content) {
+    int version = 0;
+    if (!GetInt(file, version) || version != kParamsBinVersion) return;
+    if (!GetInt(file, content.spo2_visible)) return;
+    for (int& visible : content.ecg_visible)
+        if (!GetInt(file, visible)) return;
+    int count = 0;
+    if (!GetInt(file, count)) return;
+    for (int j = 0; j < count && j < kParamsBinLineCount; ++j) {
+        int length = 0;
+        if (!GetInt(file, length) || length < 0 || length > kMaxParamsBinLineLength) return;
+        std::string line(static_cast<size_t>(length), '\0');
+        if (std::fread(line.data(), 1, line.size(), file) != line.size()) return;
+        content.patient_lines[j] = line;
+    }
+}
+
+void ReadParamsBin(std::string_view path, ParamsBinContent& content) {
+    FILE* file = platform::OpenFile(path, "rb");
+    if (!file) return;
+    ReadParamsBin(file, content);
+    std::fclose(file);
+}
+
+int ParseGlobalParams(FILE* file, int& pump_kind, double& k) {
+    std::string line;
+    int version = 0;
+    if (!platform::ReadLine(file, line)) return kGlobalParamsLineMissing;
+    if (std::sscanf(line.c_str(), "%d", &version) != 1) return kGlobalParamsNotANumber;
+    if (version < 101 || version > 102) return kGlobalParamsBadVersion;
+    if (version >= 102) {
+        int kind = 0;
+        if (!platform::ReadLine(file, line)) return kGlobalParamsLineMissing;
+        if (std::sscanf(line.c_str(), "%d", &kind) != 1 || kind < 0 || kind > 2)
+            return kGlobalParamsNotANumber;
+        pump_kind = kind;
+    }
+    double factor = 0;
+    if (!platform::ReadLine(file, line)) return kGlobalParamsLineMissing;
+    if (std::sscanf(line.c_str(), "%lg", &factor) != 1 || !std::isfinite(factor) || factor <= 0)
+        return kGlobalParamsNotANumber;
+    k = factor;
+    return kGlobalParamsRead;
+}
+
+int ReadGlobalParams() {
+    GlobalParamsFile = DataRoot + "pars/GlobalParams.txt";
+    FILE* file = platform::OpenFile(GlobalParamsFile, "rb");
+    if (!file) return kGlobalParamsRead;
+    int result = ParseGlobalParams(file, PumpKind, SpeedFactorK);
+    std::fclose(file);
+    return result;
+}
+
+int WriteGlobalParams() {
+    GlobalParamsFile = DataRoot + "pars/GlobalParams.txt";
+    char text[128];
+    std::snprintf(text, sizeof text, "%d\n%d\n%lg\n", kGlobalParamsVersion, PumpKind, SpeedFactorK);
+    platform::ReplaceFile(GlobalParamsFile, text);
+    return 0;
+}
+
+int ClearLocalParFileAt(const std::string& data_root) {
+    std::string path = data_root + "pars/LocalPar.txt";
+    FILE* file = platform::OpenFile(path, "w");
+    if (!file) {
+        platform::ShowMessageBox(path, "Can't open file", platform::MB_OK);
+        return 0;
+    }
+    std::fclose(file);
+    return 0;
+}
+
+std::string JoinPatientLines(const std::string* lines, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        if (!lines[i].empty()) text += lines[i] + "\r\n";
+    return text;
+}
+
+void SplitPatientText(const std::string& text, std::string* lines, int count) {
+    std::vector<std::string> pieces;
+    size_t position = 0;
+    while (static_cast<int>(pieces.size()) < count) {
+        size_t found = text.find("\r\n", position);
+        std::string piece = text.substr(position, found == std::string::npos ? std::string::npos
+                                                                             : found - position);
+        if (!piece.empty()) pieces.push_back(piece);
+        if (found == std::string::npos || found + 2 >= text.size()) break;
+        position = found + 2;
+    }
+    if (pieces.empty()) {
+        for (int i = 0; i < count; ++i) lines[i].clear();
+        return;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) lines[i] = pieces[i];
+}

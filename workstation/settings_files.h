@@ -1,0 +1,73 @@
+// The workstation's settings files: ./params.bin (curve visibility and the
+// patient-information lines), pars/GlobalParams.txt (pump kind and speed
+// factor K) and pars/LocalPar.txt (emptied at every close).
+#pragma once
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// ./params.bin: 32-bit little-endian integers: version, SpO2 wave visible,
+// ECG leads 1 to 10 visible, the number of lines n, then n records of a
+// length and that many bytes of code page 1251 text.
+constexpr int kParamsBinVersion = 10001;
+constexpr int kParamsBinLineCount = 10;
+// The longest patient line the reader accepts; longer ones end the load.
+constexpr int kMaxParamsBinLineLength = 30000;
+constexpr const char* kDefaultParamsBinFile = "./params.bin";
+
+struct ParamsBinContent {
+    int spo2_visible = 0;
+    std::array<int, 10> ecg_visible{};
+    std::array<std::string, kParamsBinLineCount> patient_lines;
+};
+
+// Replaces the file as a whole (a temporary file renamed over it). A line
+// longer than the reader accepts is written as an empty line, so that the
+// lines after it still load. False when the file could not be written.
+bool WriteParamsBin(std::string_view path, const ParamsBinContent& content);
+
+// Reads into `content` field by field: a file of another version changes
+// nothing; a file that ends early, or a line length outside 0 to 30000, ends
+// the load, and what was not read keeps its value. A file that cannot be
+// opened changes nothing.
+void ReadParamsBin(std::string_view path, ParamsBinContent& content);
+void ReadParamsBin(FILE* file, ParamsBinContent& content);
+
+// pars/GlobalParams.txt: the version (101 or 102), for version 102 the pump
+// kind, then K ("%lg"). The writer always writes version 102.
+constexpr int kGlobalParamsVersion = 102;
+
+// Results of reading GlobalParams.txt.
+enum : int {
+    kGlobalParamsRead = 0,          // read, or the file cannot be opened
+    kGlobalParamsLineMissing = -1,  // the file ends before a line the version needs
+    kGlobalParamsNotANumber = -2,   // a line holds no acceptable number
+    kGlobalParamsBadVersion = -4,   // the version is not 101 or 102
+};
+
+// Parses the file's lines into `pump_kind` and `k`. A pump kind outside 0 to 2
+// or a K that is not a positive finite number counts as no number. Values are
+// stored in order, so those before a bad or missing line stay stored; a file
+// of another version changes nothing. Lines may end in "\n" or "\r\n".
+int ParseGlobalParams(FILE* file, int& pump_kind, double& k);
+
+// ReadGlobalParams and WriteGlobalParams work on DataRoot + "pars/GlobalParams.txt"
+// and PumpKind / SpeedFactorK. Writing returns 0 also when the file cannot be
+// written (for example when the pars folder is missing): nothing is shown.
+int ReadGlobalParams();
+int WriteGlobalParams();
+
+// Empties (or creates) pars/LocalPar.txt under `data_root`. When it cannot be
+// opened, the box "Can't open file" shows the path. Returns 0.
+int ClearLocalParFileAt(const std::string& data_root);
+
+// The patient-information text as the patient dialog edits it: each
+// non-empty line followed by "\r\n".
+std::string JoinPatientLines(const std::string* lines, int count);
+
+// Takes the edited text back into the lines: each non-empty piece between
+// "\r\n" fills the next line, from the first; lines beyond the last filled one
+// keep their texts, blank pieces are skipped and pieces beyond `count` are
+// dropped. A text without any non-empty piece clears every line.
+void SplitPatientText(const std::string& text, std::string* lines, int count);
