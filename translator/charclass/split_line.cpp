@@ -1,0 +1,114 @@
+#include "translator/charclass/split_line.h"
+
+#include "translator/charclass/char_classes.h"
+
+namespace charclass {
+namespace {
+
+// Cyrillic letters taken from string literals, which both compilers keep as
+// code page 1251 bytes.
+const char kVe = "в"[0];
+const char kEm = "м"[0];
+
+struct UnitMerge {
+    std::string_view amount;
+    std::string_view time;
+    std::string_view merged;
+};
+
+const UnitMerge kUnitMerges[] = {
+    {"мл", "кгчас", "мл/кгчас"}, {"мг", "кгчас", "мг/кгчас"}, {"г", "кгчас", "г/кгчас"},
+    {"мл", "час", "мл/час"},     {"мг", "час", "мг/час"},     {"г", "час", "г/час"},
+};
+
+bool IsOneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+
+// The word of a number starting at `start`.
+size_t NumberEnd(std::string_view line, size_t start) {
+    size_t j = start;
+    while (j < line.size()) {
+        char c = line[j];
+        if (IsDigit(c) || c == '.') {
+            ++j;
+        } else if (c == 'e' || c == 'E') {
+            ++j;
+            if (j < line.size() && (line[j] == '+' || line[j] == '-')) ++j;
+        } else {
+            break;
+        }
+    }
+    return j;
+}
+
+// Position of the double quote that closes the text opened at `start`, or npos.
+size_t ClosingQuote(std::string_view line, size_t start) {
+    for (size_t j = start + 1; j < line.size(); ++j) {
+        if (line[j] == '"' && line[j - 1] != '\\') return j;
+    }
+    return std::string_view::npos;
+}
+
+void MergeUnits(std::vector<std::string>& words) {
+    for (size_t i = 0; i + 2 < words.size(); ++i) {
+        if (words[i + 1] != "/") continue;
+        std::string amount = ToLowerString(words[i]);
+        std::string time = ToLowerString(words[i + 2]);
+        for (const UnitMerge& m : kUnitMerges) {
+            if (amount == m.amount && time == m.time) {
+                words[i] = m.merged;
+                words.erase(words.begin() + i + 1, words.begin() + i + 3);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int SplitLine(std::string_view line, std::vector<std::string>& words, std::string* problem) {
+    words.clear();
+    const size_t len = line.size();
+    size_t i = 0;
+    while (i < len) {
+        const char c = line[i];
+        const char next = i + 1 < len ? line[i + 1] : '\0';
+        const bool last = i + 1 == len;
+        size_t end = i + 1;  // one past the word; equal to i + 1 for a dropped character
+        bool word = true;
+        if (c == ' ' || c == '\t') {
+            word = false;
+        } else if (c == kVe && i + 2 < len && next == '/' && (line[i + 2] == kVe || line[i + 2] == kEm)) {
+            end = i + 3;
+        } else if (IsLetter(c)) {
+            while (end < len && (IsLetter(line[end]) || IsDigit(line[end]))) ++end;
+        } else if (IsDigit(c) || c == '.') {
+            end = NumberEnd(line, i);
+        } else if (c == '"') {
+            size_t close = ClosingQuote(line, i);
+            if (close == std::string_view::npos) {
+                if (problem) {
+                    *problem = "В строке <";
+                    *problem += line;
+                    *problem += ">\nНе нашлась парная двойная кавычка:\n";
+                    *problem += line.substr(i);
+                }
+                return -1;
+            }
+            end = close + 1;
+        } else if (c == '/' && next == '/') {
+            end = len;
+        } else if (IsOneOf(c, "=<>!") && next == '=') {
+            end = i + 2;
+        } else if (IsOneOf(c, "<>[{")) {
+            word = !last;
+        } else if (!IsOneOf(c, "]}=:,*/+-()")) {
+            word = false;
+        }
+        if (word) words.emplace_back(line.substr(i, end - i));
+        i = end;
+    }
+    if (words.size() > 2) MergeUnits(words);
+    return 0;
+}
+
+}  // namespace charclass

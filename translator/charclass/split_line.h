@@ -1,0 +1,30 @@
+// The splitter of protocol lines: turns one line of a protocol text (code
+// page 1251) into its words, as the translator's statement handlers read them.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace charclass {
+
+// Replaces the contents of `words` with the words of `line`:
+// blanks and tabs separate words; "в/в" and "в/м" are one word each; a
+// letter starts a name of letters and digits; a digit or '.' starts a number
+// (digits, '.', 'e', 'E', and one '+' or '-' right after an 'e' or 'E'); a
+// double quote starts a text that ends at the next double quote without a
+// backslash before it, both quotes kept; "//" makes the rest of the line one
+// word; "==", "<=", ">=" and "!=" are one word each; '<', '>', '[' and '{'
+// are words except as the line's last character, where they are dropped;
+// ']', '}', '=', ':', ',', '*', '/', '+', '-', '(' and ')' are words; every
+// other character is dropped. Words are taken as they stand (not
+// lower-cased), except that a dose unit written as three words, such as
+// "мг" "/" "кгчас", becomes one lower-case word ("мг/кгчас").
+//
+// Returns 0, or -1 when a double quote has no partner: the words before the
+// quote stay in `words`, and `problem` (when given) receives the reason, to
+// which the caller puts its line context in front. A line may hold any
+// number of words of any length.
+int SplitLine(std::string_view line, std::vector<std::string>& words,
+              std::string* problem = nullptr);
+
+}  // namespace charclass
