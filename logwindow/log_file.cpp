@@ -1,0 +1,90 @@
+#include "logwindow/log_file.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace {
+
+// Reads the whole file; false when it cannot be opened or read.
+bool ReadWholeFile(std::string_view path, std::string& contents) {
+    contents.clear();
+    FILE* f = platform::OpenFile(path, "rb");
+    if (!f) return false;
+    char block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) contents.append(block, got);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+long CountFileLines(std::string_view path) {
+    FILE* f = platform::OpenFile(path, "rb");
+    if (!f) return 0;
+    long count = 0;
+    char block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) {
+        for (size_t i = 0; i < got; ++i) count += block[i] == '\n';
+    }
+    std::fclose(f);
+    return count;
+}
+
+bool TrimLogFile(std::string_view path, long count) {
+    if (count <= kLogMaxLines) return true;
+    std::string contents;
+    if (!ReadWholeFile(path, contents)) return false;
+    // The file is read in pieces as a 10000-byte line buffer takes them: a
+    // line, or 9999 characters of a longer one. Pieces numbered above
+    // count - 10000 are kept.
+    const size_t kPieceMax = 9999;
+    std::string kept;
+    long piece = 0;
+    size_t pos = 0;
+    while (pos < contents.size()) {
+        size_t end = contents.find('\n', pos);
+        end = end == std::string::npos ? contents.size() : end + 1;
+        if (end - pos > kPieceMax) end = pos + kPieceMax;
+        if (piece > count - kLogMaxLines) kept.append(contents, pos, end - pos);
+        ++piece;
+        pos = end;
+    }
+    return platform::ReplaceFile(path, kept);
+}
+
+bool AppendMessageLines(std::string_view path, std::string_view text) {
+    FILE* f = platform::OpenFile(path, "ab");
+    if (!f) return false;
+    bool ok = true;
+    auto write = [&](std::string_view part) {
+        if (!part.empty() && IsLogFlag(part[0])) {
+            char flag = part[0];
+            part.remove_prefix(1);
+            if (flag & kLogFlagNotWritten) return;
+        }
+        ok = std::fwrite(part.data(), 1, part.size(), f) == part.size() && ok;
+        ok = std::fputc('\n', f) != EOF && ok;
+    };
+    std::string_view remaining = text;
+    for (size_t cut; (cut = remaining.rfind('\n')) != std::string_view::npos;) {
+        write(remaining.substr(cut + 1));
+        remaining = remaining.substr(0, cut);
+    }
+    write(remaining);
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+void WriteMessageToLog(std::string_view path, std::string_view text) {
+    long count = CountFileLines(path);
+    TrimLogFile(path, count);  // a log that cannot be cut still takes the message
+    if (!AppendMessageLines(path, text)) {
+        platform::ConsoleWrite("Не удалось записать в файл сообщений " + std::string(path) + "\n");
+    }
+}

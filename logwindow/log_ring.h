@@ -1,0 +1,24 @@
+// The queue of messages between LogMessage and the work thread: a ring of
+// 1000 slots that holds at most 999 messages.
+#pragma once
+#include <ctime>
+#include <memory>
+#include <string>
+
+struct LogRingEntry {
+    std::time_t time = 0;  // when the message was queued; neither shown nor written
+    std::string text;
+};
+
+struct LogRing {
+    static constexpr int kSlots = 1000;
+    std::unique_ptr<LogRingEntry[]> slots;  // null: no ring
+    int readIndex = 0;   // the oldest queued message
+    int writeIndex = 0;  // the slot the next message fills
+};
+
+// Queues a message; false (the message is dropped) when the ring is full or
+// missing.
+bool LogRingPush(LogRing& ring, std::time_t time, const char* text);
+// Takes the oldest message; false when the ring is empty or missing.
+bool LogRingPop(LogRing& ring, LogRingEntry& entry);

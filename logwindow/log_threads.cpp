@@ -1,0 +1,313 @@
+#include "logwindow/log_threads.h"
+
+#include <set>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "logwindow/log_file.h"
+#include "logwindow/log_settings.h"
+#include "platform/console.h"
+#include "platform/paths.h"
+
+std::atomic<QCD_LogTableThread2Dialog*> LogWindowThread{nullptr};
+QCD_LogTableThread22Work* LogWorkThread = nullptr;
+platform::Mutex LogWriterMutex;
+platform::Semaphore LogPendingSemaphore(0, 1002);
+platform::Semaphore LogWorkGate(1, 3);
+platform::Semaphore LogThreadEndSemaphore(2, 2);
+
+namespace {
+
+constexpr int kWaitMs = 3000;
+
+std::atomic<LogWindowHost*> windowHost{nullptr};
+
+// Window threads whose objects exist. Work for a window thread runs under
+// this lock, so an object is never used while another thread deletes it.
+std::recursive_mutex liveMutex;
+std::set<QCD_LogTableThread2Dialog*> liveWindowThreads;
+
+// Runs `work` for window thread `thread` on the thread that owns the window,
+// provided the window thread still exists by then.
+void PostToWindowThread(QCD_LogTableThread2Dialog* thread,
+                        std::function<void(QCD_LogTableThread2Dialog&)> work) {
+    auto run = [thread, work = std::move(work)] {
+        std::lock_guard<std::recursive_mutex> lock(liveMutex);
+        if (liveWindowThreads.count(thread)) work(*thread);
+    };
+    if (LogWindowHost* host = windowHost.load()) host->Post(std::move(run));
+    else run();
+}
+
+// The window thread's stop message sets this; nobody reads it afterwards.
+std::atomic<int> windowStopResult{0};
+
+}  // namespace
+
+platform::ClockHook& LogClock() {
+    static platform::ClockHook hook;
+    return hook;
+}
+
+void SetLogWindowHost(LogWindowHost* host) { windowHost.store(host); }
+
+void LogThreadEnd::MarkEnded() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+    ended_.notify_all();
+}
+
+bool LogThreadEnd::WaitForEnd(int timeout_ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return ended_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return done_; });
+}
+
+// ---- the log threads
+
+QCD_LogTableThread22::~QCD_LogTableThread22() {
+    window.reset();
+    LogThreadEndSemaphore.Unlock(1);
+    end->MarkEnded();
+}
+
+int QCD_LogTableThread22::ExitInstance() {
+    window.reset();
+    return 0;
+}
+
+bool QCD_LogTableThread2Dialog::InitInstance() {
+    started = 1;
+    if (LogWindowHost* host = windowHost.load()) window = host->CreateLogWindow(logPath);
+    return true;
+}
+
+void QCD_LogTableThread2Dialog::HandleMessage(int message, std::atomic<int>* result) {
+    switch (message) {
+        case kLogToggleWindow: OnToggleWindow(); break;
+        case kLogReload: OnReload(); break;
+        case kLogStop: OnStop(result); break;
+        case kLogNoPopup: OnNoPopup(); break;
+        default: break;
+    }
+}
+
+void QCD_LogTableThread2Dialog::OnToggleWindow() {
+    if (!window) return;
+    window->ShowAtPlace(window->IsShown() ? kLogWindowHide : kLogWindowShow);
+}
+
+void QCD_LogTableThread2Dialog::OnReload() {
+    if (window) window->LoadLog(logPath, 1);
+}
+
+void QCD_LogTableThread2Dialog::OnNoPopup() {
+    if (window) window->SetNoPopup();
+}
+
+void QCD_LogTableThread2Dialog::OnStop(std::atomic<int>* result) {
+    if (started != 1) return;
+    window.reset();
+    if (result) {
+        int expected = -1;
+        result->compare_exchange_strong(expected, 1);
+    }
+    ExitInstance();
+    {
+        std::lock_guard<std::recursive_mutex> lock(liveMutex);
+        liveWindowThreads.erase(this);
+    }
+    delete this;
+}
+
+QCD_LogTableThread22Work::QCD_LogTableThread22Work() : QCD_LogTableThread22(0) {
+    ring.slots = std::make_unique<LogRingEntry[]>(LogRing::kSlots);
+}
+
+QCD_LogTableThread22Work::~QCD_LogTableThread22Work() {
+    // LogMessage may be queueing into this ring right now.
+    platform::SingleLock lock(LogWriterMutex);
+    lock.Lock();
+    ring.slots.reset();
+    if (LogWorkThread == this) LogWorkThread = nullptr;
+}
+
+bool QCD_LogTableThread22Work::InitInstance() {
+    started = 1;
+    return true;
+}
+
+int QCD_LogTableThread22Work::WorkLoop() {
+    for (;;) {
+        LogPendingSemaphore.Lock(kWaitMs);
+        if (stopRequested.load()) return 0;
+        // A gate or lock not obtained in time skips this pass; the ring is
+        // looked at again on the next one.
+        if (!LogWorkGate.Lock(kWaitMs)) continue;
+        {
+            platform::SingleLock lock(LogWriterMutex);
+            if (lock.Lock(kWaitMs)) TakeMessage();
+            else current.text.clear();
+        }
+        ShowMessage();
+        LogWorkGate.Unlock(1);
+    }
+}
+
+void QCD_LogTableThread22Work::TakeMessage() {
+    current.text.clear();
+    LogRingPop(ring, current);
+}
+
+void QCD_LogTableThread22Work::ShowMessage() {
+    QCD_LogTableThread2Dialog* windowThread = LogWindowThread.load();
+    if (!windowThread || !windowHost.load()) return;
+    if (current.text.empty()) return;
+
+    std::string text = current.text;
+    bool popUp = true;
+    if (IsLogFlag(text[0])) {
+        popUp = !(text[0] & kLogFlagNoPopup);
+        text.erase(0, 1);
+    }
+    // The first line goes to the top of the list, the others below it in
+    // their order.
+    std::vector<std::string> lines;
+    for (size_t cut; (cut = text.find('\n')) != std::string::npos;) {
+        lines.push_back(text.substr(0, cut));
+        text.erase(0, cut + 1);
+    }
+    lines.push_back(text);
+
+    // The window gets the message without the work thread waiting for it.
+    PostToWindowThread(windowThread, [lines = std::move(lines), popUp](QCD_LogTableThread2Dialog& thread) {
+        if (!thread.window) return;
+        LogWindow& window = *thread.window;
+        for (size_t k = 0; k < lines.size(); ++k) InsertLogLine(window, lines[k], static_cast<int>(k));
+        window.Repaint();
+        if (popUp && !window.NoPopup() && !LogPopupSuppressed()) window.ShowAtPlace(kLogWindowShow);
+    });
+}
+
+void InsertLogLine(LogWindow& window, std::string line, int index) {
+    if (!line.empty() && IsLogFlag(line[0])) line.erase(0, 1);
+    window.InsertLine(line, index);
+    if (window.lineCounter < 2000) {
+        ++window.lineCounter;
+    } else if (window.LineCount() > 1000) {
+        for (int i = window.LineCount() - 1; i >= 1000; --i) window.DeleteLine(i);
+        window.lineCounter = window.LineCount();
+    }
+}
+
+// ---- the entry points
+
+void LogMessage(const char* text) {
+    if (!text) return;
+    platform::SingleLock lock(LogWriterMutex);
+    if (!lock.Lock(kWaitMs)) return;
+    QCD_LogTableThread22Work* work = LogWorkThread;
+    if (!work) return;
+    if (!LogRingPush(work->ring, LogClock().Get().WallNow(), text)) return;
+    if (!work->logPath.empty()) WriteMessageToLog(work->logPath, text);
+    LogPendingSemaphore.Unlock(1);
+}
+
+void StartLogThreads() {
+    const std::string logFilePath = platform::DataRoot() + CurrentLogSettings().logFileName;
+
+    auto* windowThread = new QCD_LogTableThread2Dialog;
+    windowThread->logPath = logFilePath;
+    {
+        std::lock_guard<std::recursive_mutex> lock(liveMutex);
+        liveWindowThreads.insert(windowThread);
+    }
+    LogWindowThread.store(windowThread);
+    LogWindowHost* host = windowHost.load();
+    if (host && !host->OnOwnerThread()) {
+        PostToWindowThread(windowThread, [](QCD_LogTableThread2Dialog& thread) { thread.InitInstance(); });
+    } else {
+        std::lock_guard<std::recursive_mutex> lock(liveMutex);
+        windowThread->InitInstance();
+    }
+
+    auto* work = new QCD_LogTableThread22Work;
+    work->logPath = logFilePath;
+    work->InitInstance();
+    {
+        platform::SingleLock lock(LogWriterMutex);
+        lock.Lock();
+        LogWorkThread = work;
+    }
+    try {
+        std::thread([work] {
+            work->Run();
+            work->ExitInstance();
+            delete work;
+        }).detach();
+    } catch (const std::system_error&) {
+        platform::ConsoleWrite("Не удалось запустить поток журнала сообщений\n");
+        delete work;
+    }
+}
+
+int StopLogThreads() {
+    if (!LogWorkGate.Lock(2000)) return 1;
+
+    std::shared_ptr<LogThreadEnd> workEnd;
+    {
+        platform::SingleLock lock(LogWriterMutex);
+        lock.Lock();
+        if (LogWorkThread) {
+            workEnd = LogWorkThread->end;
+            LogWorkThread->stopRequested.store(1);
+        }
+    }
+    if (workEnd) {
+        workEnd->WaitForEnd(100);
+        {
+            platform::SingleLock lock(LogWriterMutex);
+            lock.Lock();
+            LogWorkThread = nullptr;
+        }
+        LogPendingSemaphore.Unlock(1);  // wakes the loop to see the stop request
+        LogThreadEndSemaphore.Lock(3000);
+    }
+
+    if (QCD_LogTableThread2Dialog* windowThread = LogWindowThread.load()) {
+        std::shared_ptr<LogThreadEnd> windowEnd;
+        {
+            std::lock_guard<std::recursive_mutex> lock(liveMutex);
+            windowEnd = liveWindowThreads.count(windowThread) ? windowThread->end
+                                                              : std::make_shared<LogThreadEnd>();
+        }
+        windowStopResult.store(-1);
+        LogWindowHost* host = windowHost.load();
+        if (host && host->OnOwnerThread()) {
+            // The owning thread cannot handle a message while it waits here.
+            std::lock_guard<std::recursive_mutex> lock(liveMutex);
+            windowThread->OnStop(&windowStopResult);
+        } else {
+            PostLogWindowMessage(kLogStop, &windowStopResult);
+        }
+        windowEnd->WaitForEnd(100);
+        LogWindowThread.store(nullptr);
+        LogThreadEndSemaphore.Lock(3000);
+    }
+
+    LogThreadEndSemaphore.Lock(1000);
+    LogThreadEndSemaphore.Lock(1000);
+    LogThreadEndSemaphore.Unlock(1);
+    LogThreadEndSemaphore.Unlock(1);
+    LogWorkGate.Unlock(1);
+    return 1;
+}
+
+bool PostLogWindowMessage(int message, std::atomic<int>* result) {
+    QCD_LogTableThread2Dialog* windowThread = LogWindowThread.load();
+    if (!windowThread) return false;
+    PostToWindowThread(windowThread, [message, result](QCD_LogTableThread2Dialog& thread) {
+        thread.HandleMessage(message, result);
+    });
+    return true;
+}

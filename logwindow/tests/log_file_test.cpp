@@ -1,0 +1,118 @@
+#include "logwindow/log_file.h"
+
+#include <gtest/gtest.h>
+
+#include "logwindow/log_ring.h"
+#include "logwindow/tests/log_test_support.h"
+
+namespace {
+
+TEST(LogFile, WritesLinesLastFirstAndObeysFlags) {
+    struct Case {
+        const char* message;
+        const char* written;
+    } cases[] = {
+        {"A\nB\nC", "C\nB\nA\n"},
+        {"\x02shown only", ""},
+        {"\x04no pop-up", "no pop-up\n"},
+        {"\x01plain", "plain\n"},
+        {"\x07neither", ""},
+        {"A\n\x02hidden\nC", "C\nA\n"},
+        {"A\n\x05" "B", "B\nA\n"},
+        {"ends\n", "\nends\n"},
+        {"", "\n"},
+    };
+    TempDataRoot root;
+    for (const Case& c : cases) {
+        std::string path = root.Path() + "Logs/log.txt";
+        std::remove(path.c_str());
+        ASSERT_TRUE(AppendMessageLines(path, c.message));
+        EXPECT_EQ(ReadAll(path), c.written) << c.message;
+    }
+}
+
+TEST(LogFile, AppendsToWhatIsThere) {
+    TempDataRoot root;
+    std::string path = root.Path() + "Logs/log.txt";
+    WriteAll(path, "old\n");
+    AppendMessageLines(path, "new");
+    EXPECT_EQ(ReadAll(path), "old\nnew\n");
+    EXPECT_FALSE(AppendMessageLines(root.Path() + "missing/folder/log.txt", "x"));
+}
+
+TEST(LogFile, CountsNewlines) {
+    TempDataRoot root;
+    std::string path = root.Path() + "Logs/log.txt";
+    EXPECT_EQ(CountFileLines(path), 0);
+    WriteAll(path, "a\r\nb\n\nlast without newline");
+    EXPECT_EQ(CountFileLines(path), 3);
+    WriteAll(path, std::string(200000, 'x') + "\n" + NumberedLines(5));
+    EXPECT_EQ(CountFileLines(path), 6);
+}
+
+TEST(LogFile, TrimsOnlyPastTenThousandLines) {
+    TempDataRoot root;
+    std::string path = root.Path() + "Logs/log.txt";
+
+    WriteAll(path, NumberedLines(10000));
+    ASSERT_TRUE(TrimLogFile(path, CountFileLines(path)));
+    EXPECT_EQ(CountFileLines(path), 10000);
+
+    WriteAll(path, NumberedLines(10001));
+    ASSERT_TRUE(TrimLogFile(path, CountFileLines(path)));
+    std::string kept = ReadAll(path);
+    EXPECT_EQ(CountFileLines(path), 9999);
+    EXPECT_EQ(kept.substr(0, 2), "3\n");
+    EXPECT_EQ(kept.substr(kept.size() - 6), "10001\n");
+
+    WriteAll(path, NumberedLines(12345));
+    ASSERT_TRUE(TrimLogFile(path, CountFileLines(path)));
+    kept = ReadAll(path);
+    EXPECT_EQ(CountFileLines(path), 9999);
+    EXPECT_EQ(kept.substr(0, 5), "2347\n");
+}
+
+TEST(LogFile, MessageOnFullFileKeepsItAtTenThousand) {
+    TempDataRoot root;
+    std::string path = root.Path() + "Logs/log.txt";
+    WriteAll(path, NumberedLines(10001));
+    WriteMessageToLog(path, "newest");
+    std::string kept = ReadAll(path);
+    EXPECT_EQ(CountFileLines(path), 10000);
+    EXPECT_EQ(kept.substr(0, 2), "3\n");
+    EXPECT_EQ(kept.substr(kept.size() - 7), "newest\n");
+    WriteMessageToLog(path, "next");  // 10000 lines are not cut
+    EXPECT_EQ(CountFileLines(path), 10001);
+}
+
+TEST(LogFile, UnreadableLogIsNotCut) {
+    TempDataRoot root;
+    EXPECT_FALSE(TrimLogFile(root.Path() + "Logs/none.txt", 10001));
+    WriteMessageToLog(root.Path() + "no/such/folder/log.txt", "lost");  // reaches only the console
+}
+
+TEST(LogRing, HoldsAtMost999AndWrapsAround) {
+    LogRing ring;
+    LogRingEntry entry;
+    EXPECT_FALSE(LogRingPush(ring, 0, "no ring"));
+    EXPECT_FALSE(LogRingPop(ring, entry));
+
+    ring.slots = std::make_unique<LogRingEntry[]>(LogRing::kSlots);
+    EXPECT_FALSE(LogRingPop(ring, entry));
+    for (int i = 0; i < 999; ++i) ASSERT_TRUE(LogRingPush(ring, i, std::to_string(i).c_str()));
+    EXPECT_FALSE(LogRingPush(ring, 999, "full"));
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_TRUE(LogRingPop(ring, entry));
+        EXPECT_EQ(entry.text, std::to_string(i));
+        EXPECT_EQ(entry.time, i);
+    }
+    for (int i = 999; i < 1499; ++i) ASSERT_TRUE(LogRingPush(ring, i, std::to_string(i).c_str()));
+    EXPECT_FALSE(LogRingPush(ring, 0, "full again"));
+    for (int i = 500; i < 1499; ++i) {
+        ASSERT_TRUE(LogRingPop(ring, entry));
+        EXPECT_EQ(entry.text, std::to_string(i));
+    }
+    EXPECT_FALSE(LogRingPop(ring, entry));
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+#include "logwindow/log_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <thread>
+
+#include "logwindow/log_file.h"
+#include "logwindow/log_settings.h"
+#include "logwindow/tests/log_test_support.h"
+
+namespace {
+
+// A window that keeps its list in a vector.
+class FakeWindow : public LogWindow {
+public:
+    explicit FakeWindow(bool* destroyed) : destroyed_(destroyed) {}
+    ~FakeWindow() override {
+        if (destroyed_) *destroyed_ = true;
+    }
+    void InsertLine(const std::string& line, int index) override {
+        list.insert(list.begin() + index, line);
+    }
+    int LineCount() const override { return static_cast<int>(list.size()); }
+    void DeleteLine(int index) override { list.erase(list.begin() + index); }
+    void Repaint() override { ++repaints; }
+    bool IsShown() const override { return shown; }
+    bool NoPopup() override { return noPopup; }
+    void SetNoPopup() override { noPopup = true; }
+    int ShowAtPlace(int mode) override {
+        if (mode == kLogWindowShow) ++popUps;
+        shown = mode == kLogWindowShow;
+        return 0;
+    }
+    void LoadLog(const std::string& path, int withMarker) override {
+        loads.push_back(path + (withMarker ? " with marker" : ""));
+    }
+
+    std::vector<std::string> list;
+    std::vector<std::string> loads;
+    int repaints = 0;
+    int popUps = 0;
+    bool shown = false;
+    bool noPopup = false;
+
+private:
+    bool* destroyed_;
+};
+
+// The window's owning thread is the test's own thread, which runs the queued
+// work when the test pumps, as a GUI thread runs its event loop.
+class FakeHost : public LogWindowHost {
+public:
+    FakeHost() { SetLogWindowHost(this); }
+    ~FakeHost() override { SetLogWindowHost(nullptr); }
+
+    void Post(std::function<void()> work) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(work));
+    }
+    bool OnOwnerThread() override { return std::this_thread::get_id() == owner_; }
+    std::unique_ptr<LogWindow> CreateLogWindow(const std::string& logPath) override {
+        createdFor = logPath;
+        auto made = std::make_unique<FakeWindow>(&windowDestroyed);
+        window = made.get();
+        return made;
+    }
+
+    void Pump() {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (queue_.empty()) return;
+                work = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            work();
+        }
+    }
+    // Pumps until `done` holds; false after `timeout_ms`.
+    bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 10000) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            Pump();
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    FakeWindow* window = nullptr;
+    bool windowDestroyed = false;
+    std::string createdFor;
+
+private:
+    std::mutex mutex_;
+    std::deque<std::function<void()>> queue_;
+    std::thread::id owner_ = std::this_thread::get_id();
+};
+
+class LogThreads : public ::testing::Test {
+protected:
+    void TearDown() override {
+        StopLogThreads();
+        host.Pump();
+        SelectLogSettings(kTranslatorLogSettings);
+    }
+    std::string LogPath() const { return root.Path() + "Logs/LogFile2.log"; }
+
+    TempDataRoot root;
+    FakeHost host;
+};
+
+TEST_F(LogThreads, NothingHappensBeforeStart) {
+    LogMessage("early");
+    EXPECT_FALSE(platform::FileExists(LogPath()));
+    EXPECT_EQ(LogPendingSemaphore.Count(), 0);
+}
+
+TEST_F(LogThreads, MessageReachesFileAndWindowInOrder) {
+    StartLogThreads();
+    ASSERT_NE(host.window, nullptr);
+    EXPECT_EQ(host.createdFor, LogPath());
+
+    LogMessage("A\nB\nC");
+    LogMessage("D");
+    EXPECT_EQ(ReadAll(LogPath()), "C\nB\nA\nD\n");
+    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 4; }));
+    EXPECT_EQ(host.window->list, (std::vector<std::string>{"D", "A", "B", "C"}));
+    EXPECT_EQ(host.window->popUps, 2);
+    EXPECT_GE(host.window->repaints, 2);
+}
+
+TEST_F(LogThreads, FlagsKeepLinesOutOfFileOrWindowFromPoppingUp) {
+    StartLogThreads();
+    LogMessage("\x02not written");
+    LogMessage("\x04quiet");
+    LogMessage("first\n\x02later");
+    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 4; }));
+    EXPECT_EQ(host.window->list, (std::vector<std::string>{"first", "later", "quiet", "not written"}));
+    EXPECT_EQ(ReadAll(LogPath()), "quiet\nfirst\n");
+    EXPECT_EQ(host.window->popUps, 2);  // not for the quiet one
+
+    host.window->noPopup = true;
+    LogMessage("while the check is ticked");
+    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 5; }));
+    EXPECT_EQ(host.window->popUps, 2);
+}
+
+TEST_F(LogThreads, WorkstationSettingsNeverPopUpAndUseTheirOwnFile) {
+    SelectLogSettings(kWorkstationLogSettings);
+    StartLogThreads();
+    LogMessage("quietly");
+    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 1; }));
+    EXPECT_EQ(host.window->popUps, 0);
+    EXPECT_EQ(ReadAll(root.Path() + "Logs/LogFile22.log"), "quietly\n");
+}
+
+TEST_F(LogThreads, MessageEndingInNewlineWritesAndShowsAnEmptyLine) {
+    StartLogThreads();
+    LogMessage("text\n");
+    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 2; }));
+    EXPECT_EQ(host.window->list, (std::vector<std::string>{"text", ""}));
+    EXPECT_EQ(ReadAll(LogPath()), "\ntext\n");
+}
+
+TEST_F(LogThreads, ThousandthWaitingMessageIsLostForFileAndWindow) {
+    StartLogThreads();
+    // While the gate is held the work thread takes nothing from the ring.
+    ASSERT_TRUE(LogWorkGate.Lock(1000));
+    for (int i = 1; i <= 1000; ++i) LogMessage(("m" + std::to_string(i)).c_str());
+    EXPECT_EQ(CountFileLines(LogPath()), 999);
+    EXPECT_EQ(ReadAll(LogPath()).find("m1000"), std::string::npos);
+    LogWorkGate.Unlock(1);
+
+    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 999; }, 20000));
+    EXPECT_EQ(host.window->list.front(), "m999");
+    EXPECT_EQ(host.window->list.back(), "m1");
+    LogMessage("after");  // room again
+    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 1000; }));
+    EXPECT_EQ(host.window->list.front(), "after");
+}
+
+TEST_F(LogThreads, MessagesFromManyThreadsAllArrive) {
+    StartLogThreads();
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([t] {
+            for (int i = 0; i < 50; ++i) LogMessage(("t" + std::to_string(t) + "\nline").c_str());
+        });
+    }
+    for (auto& w : writers) w.join();
+    EXPECT_EQ(CountFileLines(LogPath()), 400);
+    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 400; }));
+}
+
+TEST_F(LogThreads, WindowMessagesToggleReloadAndTickNoPopup) {
+    StartLogThreads();
+    FakeWindow& window = *host.window;
+    ASSERT_TRUE(PostLogWindowMessage(kLogToggleWindow));
+    host.Pump();
+    EXPECT_TRUE(window.shown);
+    PostLogWindowMessage(kLogToggleWindow);
+    PostLogWindowMessage(kLogReload);
+    PostLogWindowMessage(kLogNoPopup);
+    PostLogWindowMessage(1027);
+    host.Pump();
+    EXPECT_FALSE(window.shown);
+    EXPECT_EQ(window.loads, std::vector<std::string>{LogPath() + " with marker"});
+    EXPECT_TRUE(window.noPopup);
+}
+
+TEST(LogThreadsStop, WithoutThreadsReturnsAtOnceAndKeepsTheCounts) {
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(StopLogThreads(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_EQ(LogPendingSemaphore.Count(), 0);
+    EXPECT_EQ(LogWorkGate.Count(), 1);
+    EXPECT_EQ(LogThreadEndSemaphore.Count(), 2);
+    EXPECT_FALSE(PostLogWindowMessage(kLogToggleWindow));
+}
+
+TEST_F(LogThreads, StopOnTheWindowsThreadEndsBothThreads) {
+    StartLogThreads();
+    LogMessage("before");
+    EXPECT_EQ(StopLogThreads(), 1);
+    EXPECT_TRUE(host.windowDestroyed);
+    EXPECT_EQ(LogWindowThread.load(), nullptr);
+    EXPECT_EQ(LogWorkGate.Count(), 1);
+    EXPECT_EQ(LogThreadEndSemaphore.Count(), 2);
+    LogMessage("after the stop");
+    EXPECT_EQ(ReadAll(LogPath()), "before\n");
+    host.Pump();  // queued work for the ended window is dropped
+}
+
+TEST_F(LogThreads, StopFromAnotherThreadPostsTheStopToTheWindowsThread) {
+    StartLogThreads();
+    std::atomic<int> result{0};
+    std::thread stopper([&] { result = StopLogThreads(); });
+    ASSERT_TRUE(host.PumpUntil([&] { return host.windowDestroyed; }));
+    stopper.join();
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_EQ(LogWindowThread.load(), nullptr);
+    EXPECT_EQ(LogThreadEndSemaphore.Count(), 2);
+    LogMessage("after the stop");
+    EXPECT_FALSE(platform::FileExists(LogPath()));
+}
+
+TEST_F(LogThreads, RestartAfterStopLogsAgain) {
+    StartLogThreads();
+    StopLogThreads();
+    StartLogThreads();
+    LogMessage("again");
+    ASSERT_TRUE(host.PumpUntil([&] { return host.window && host.window->list.size() == 1; }));
+    EXPECT_EQ(ReadAll(LogPath()), "again\n");
+}
+
+TEST(LogThreadsWithoutWindow, LogStillWritesTheFile) {
+    TempDataRoot root;
+    StartLogThreads();
+    LogMessage("no window here");
+    EXPECT_EQ(ReadAll(root.Path() + "Logs/LogFile2.log"), "no window here\n");
+    EXPECT_EQ(StopLogThreads(), 1);
+    EXPECT_EQ(LogThreadEndSemaphore.Count(), 2);
+}
+
+// The list as the work thread keeps it.
+TEST(LogList, CutBackToNewestThousandAfter2000InsertsThenEvery1000) {
+    FakeWindow window(nullptr);
+    for (int i = 1; i <= 2000; ++i) InsertLogLine(window, std::to_string(i), 0);
+    EXPECT_EQ(window.LineCount(), 2000);
+    InsertLogLine(window, "2001", 0);
+    ASSERT_EQ(window.LineCount(), 1000);
+    EXPECT_EQ(window.list.front(), "2001");
+    EXPECT_EQ(window.list.back(), "1002");
+    for (int i = 2002; i <= 3001; ++i) InsertLogLine(window, std::to_string(i), 0);
+    EXPECT_EQ(window.LineCount(), 2000);
+    InsertLogLine(window, "\x04" "3002", 0);
+    EXPECT_EQ(window.LineCount(), 1000);
+    EXPECT_EQ(window.list.front(), "3002");
+}
+
+}  // namespace
