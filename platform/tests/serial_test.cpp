@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -111,11 +113,10 @@ TEST(SerialPort, FullLineTimesOutAndVanishedPeerGivesNothing) {
     ASSERT_TRUE(line.Ok());
     SerialPort port(SetUpPort(line.SlavePath()));
     ASSERT_TRUE(port.IsOpen());
-    // Nobody reads the far side: the line fills up and a write then waits
-    // its time and reports nothing written.
-    std::vector<unsigned char> block(4096, 0x55);
-    while (port.Write(block.data(), block.size(), 0) > 0) {
-    }
+    // Output held, as by a peer's flow control: a write waits its time and
+    // reports nothing written.
+    ASSERT_EQ(::tcflow(port.Handle(), TCOOFF), 0);
+    std::vector<unsigned char> block(16, 0x55);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(port.Write(block.data(), 1, 200), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));

@@ -1,0 +1,163 @@
+#include "workstation/serial_routines.h"
+
+#include <gtest/gtest.h>
+
+#include <termios.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "workstation/tests/link_test_support.h"
+
+namespace {
+
+using namespace std::chrono;
+using linktest::Bytes;
+
+class SerialRoutines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(line.Ok());
+        port.Assign(linktest::OpenLinePort(line));
+        ASSERT_TRUE(port.IsOpen());
+        CleanShowStr();
+    }
+    // Everything the link has written so far.
+    std::vector<unsigned char> Sent(int wait_ms = 200) {
+        std::vector<unsigned char> sent;
+        unsigned char buffer[256];
+        while (int n = line.Read(buffer, sizeof buffer, wait_ms)) sent.insert(sent.end(), buffer, buffer + n);
+        return sent;
+    }
+    // Output held, as by a peer's flow control: nothing more goes out.
+    void HoldLine() { ASSERT_EQ(::tcflow(port.Handle(), TCOOFF), 0); }
+    platform::PseudoTerminal line;
+    platform::SerialPort port;
+};
+
+TEST_F(SerialRoutines, ExactReadCollectsChunksInOrder) {
+    std::thread peer([this] {
+        for (auto chunk : {Bytes({1, 2}), Bytes({3}), Bytes({4, 5, 6})}) {
+            std::this_thread::sleep_for(milliseconds(60));
+            line.Write(chunk.data(), chunk.size());
+        }
+    });
+    unsigned char got[6] = {};
+    EXPECT_EQ(ReadPortExact(&port, got, 6), 0);
+    peer.join();
+    EXPECT_EQ(std::vector<unsigned char>(got, got + 6), Bytes({1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(port.IsOpen());
+}
+
+TEST_F(SerialRoutines, SilentPeerCostsAboutOneSecondAndClosesThePort) {
+    line.Write("\x07\x08", 2);
+    unsigned char got[4] = {};
+    auto start = steady_clock::now();
+    EXPECT_EQ(ReadPortExact(&port, got, 4), -8);
+    auto took = steady_clock::now() - start;
+    EXPECT_GE(took, milliseconds(900));
+    EXPECT_LT(took, milliseconds(2500));
+    EXPECT_EQ(got[0], 7) << "bytes read stay in the buffer";
+    EXPECT_EQ(got[1], 8);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(linktest::ShownTexts().empty()) << "an exact read reports nothing";
+    EXPECT_EQ(ReadPortExact(&port, got, 1), -8) << "closed port";
+}
+
+TEST_F(SerialRoutines, StopRequestCutsASilentReadShort) {
+    std::atomic<int> stop{1};
+    unsigned char got[4];
+    line.Write("\x01", 1);
+    std::this_thread::sleep_for(milliseconds(50));
+    auto start = steady_clock::now();
+    EXPECT_EQ(ReadPortExact(&port, got, 4, &stop), -8);
+    EXPECT_LT(steady_clock::now() - start, milliseconds(200));
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(SerialRoutines, SyncHunt) {
+    const unsigned char sync[] = {0xCA, 0xDA, 0xE7, 0xC7};
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> stream;
+        int budget;
+        std::vector<unsigned char> header;
+    };
+    const Case cases[] = {
+        {"at once", Bytes({0xCA, 0xDA, 0xE7, 0xC7, 0x11, 0x22, 0x33}), 1000,
+         Bytes({0xCA, 0xDA, 0xE7, 0xC7, 0x11, 0x22, 0x33})},
+        {"after noise", Bytes({0x00, 0xDA, 0xCA, 0xDA, 0x01, 0xCA, 0xDA, 0xE7, 0xC7, 0xCA, 0xDA, 0xE7}), 1000,
+         Bytes({0xCA, 0xDA, 0xE7, 0xC7, 0xCA, 0xDA, 0xE7})},
+        {"a second CA breaks the match", Bytes({0xCA, 0xCA, 0xDA, 0xE7, 0xC7, 0x99, 0xCA, 0xDA, 0xE7, 0xC7, 1, 2, 3}),
+         1000, Bytes({0xCA, 0xDA, 0xE7, 0xC7, 1, 2, 3})},
+        {"budget spent", Bytes({0x10, 0x20, 0x30, 0xCA, 0xDA}), 5, Bytes({0xCA, 0xDA, 0, 0, 0, 0, 0})},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(line.Write(c.stream.data(), c.stream.size())) << c.name;
+        unsigned char header[7] = {};
+        EXPECT_EQ(ReadUntilSync(&port, header, 7, c.budget, sync, 4), 0) << c.name;
+        EXPECT_EQ(std::vector<unsigned char>(header, header + 7), c.header) << c.name;
+        unsigned char rest[32];
+        while (port.ReadAvailable(rest, sizeof rest) > 0) {
+        }
+    }
+    // A silent line ends the hunt with the read's code.
+    unsigned char header[7];
+    EXPECT_EQ(ReadUntilSync(&port, header, 7, 1000, sync, 4), -8);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(SerialRoutines, OneByteCommands) {
+    EXPECT_EQ(SendStartPressure(&port), 0);
+    EXPECT_EQ(SendStopPressure(&port), 0);
+    EXPECT_EQ(SendPressureStatusRequest(&port), 0);
+    EXPECT_EQ(SendDataRequest(&port), 0);
+    EXPECT_EQ(Sent(), Bytes({0xA1, 0xA2, 0xA0, 0x0E})) << "one byte each, nothing else";
+    EXPECT_TRUE(linktest::ShownTexts().empty());
+}
+
+TEST_F(SerialRoutines, UnconfirmedCommandIsShownAndClosesThePort) {
+    HoldLine();
+    auto start = steady_clock::now();
+    EXPECT_EQ(SendStartPressure(&port), -6);
+    EXPECT_GE(steady_clock::now() - start, milliseconds(950));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(linktest::ShownTexts(), std::vector<std::string>{"Истек таймаут соединения"});
+}
+
+TEST_F(SerialRoutines, ClosedPortIsLeftAlone) {
+    EXPECT_EQ(ClosePort(&port), 1);
+    EXPECT_EQ(ClosePort(&port), -1);
+    EXPECT_EQ(SendStartPressure(&port), -1);
+    EXPECT_EQ(SendStopPressure(&port), -1);
+    EXPECT_EQ(SendPressureStatusRequest(&port), -1);
+    EXPECT_EQ(SendDataRequest(&port), -1);
+    EXPECT_TRUE(Sent(50).empty());
+    EXPECT_TRUE(linktest::ShownTexts().empty());
+}
+
+TEST_F(SerialRoutines, ExactWriteGivesUpOnAFullLineAfterItsBudget) {
+    const unsigned char frame[] = {1, 2, 3};
+    EXPECT_EQ(WritePortExact(&port, frame, 3), 0);
+    EXPECT_EQ(Sent(), Bytes({1, 2, 3}));
+    HoldLine();
+    auto start = steady_clock::now();
+    EXPECT_EQ(WritePortExact(&port, frame, 3), -8);
+    auto took = steady_clock::now() - start;
+    EXPECT_GE(took, milliseconds(5900)) << "six attempts of 1000 ms";
+    EXPECT_LT(took, milliseconds(8000));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(linktest::ShownTexts().empty()) << "an exact write reports nothing";
+}
+
+TEST(TakeBytes, CopiesAndAdvances) {
+    const unsigned char area[] = {9, 8, 7, 6, 5};
+    unsigned char out[3] = {};
+    int offset = 1;
+    EXPECT_EQ(TakeBytes(area, &offset, out, 3), 0);
+    EXPECT_EQ(offset, 4);
+    EXPECT_EQ(std::vector<unsigned char>(out, out + 3), Bytes({8, 7, 6}));
+}
+
+}  // namespace
