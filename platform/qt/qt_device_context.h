@@ -1,0 +1,94 @@
+// The device context over QPainter: the back buffer of a window (a QImage)
+// or a widget during its paint event, drawn with the semantics described in
+// platform/device_context.h.
+#pragma once
+#include <QFont>
+#include <QPainter>
+
+#include "platform/device_context.h"
+
+class QColor;
+class QPaintDevice;
+class QWidget;
+
+namespace platform {
+
+QColor ToQColor(COLORREF colour);
+COLORREF FromQColor(const QColor& colour);
+
+// The largest character height, in pixels, that a font is created with; a
+// description asking for more (a damaged settings file) is cut to this.
+constexpr int kMaxFontPixels = 2048;
+
+// The font a description stands for. Heights: negative is the character
+// (em) height, positive the cell height, 0 the default font's. Heights and
+// weights beyond what a screen can show are clamped; the description itself
+// is not changed. Old Windows face names reach installed faces through Qt's
+// font substitutions.
+QFont LogFontToQFont(const LOGFONT& description);
+
+// Whether a font can be made from the description: an empty face name takes
+// the default face; any other face (or a substitute of it) must be installed
+// and, with RUSSIAN_CHARSET, hold Cyrillic letters.
+bool CanCreateFont(const LOGFONT& description);
+
+// The font the desktop uses for message texts, as a description: its face,
+// its pixel height as a character height, its weight and slant, the default
+// character set.
+LOGFONT SystemMessageFont();
+
+class QtDeviceContext : public DeviceContext {
+public:
+    // Draws on the device (a QImage back buffer, a widget in its paint
+    // event) until destroyed.
+    explicit QtDeviceContext(QPaintDevice* device);
+
+    void FillSolidRect(const Rect& rect, COLORREF colour) override;
+    using DeviceContext::LineTo;
+    using DeviceContext::MoveTo;
+    Point MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Polyline(const Point* points, int count) override;
+    Pen SelectPen(const Pen& pen) override;
+    Font SelectFont(const Font& font) override;
+    Font GetCurrentFont() const override { return font_; }
+    COLORREF SetTextColor(COLORREF colour) override;
+    COLORREF GetTextColor() const override { return text_colour_; }
+    int SetBkMode(int mode) override;
+    int GetBkMode() const override { return bk_mode_; }
+    COLORREF SetBkColor(COLORREF colour) override;
+    COLORREF GetBkColor() const override { return bk_colour_; }
+    unsigned SetTextAlign(unsigned align) override;
+    unsigned GetTextAlign() const override { return text_align_; }
+    void TextOut(int x, int y, std::string_view text) override;
+    Size GetTextExtent(std::string_view text) const override;
+    int DrawText(std::string_view text, const Rect& rect, unsigned format) override;
+    void SetClipRect(const Rect& rect) override;
+    void RemoveClip() override;
+    void BitBlt(const Rect& dest, const Bitmap& bitmap) override;
+
+    QPainter& Painter() { return painter_; }
+
+private:
+    void DrawSegment(Point from, Point to);
+    void DrawTextLine(QPoint origin, const QString& text, int width, const QFontMetrics& metrics);
+
+    QPaintDevice* device_;
+    QPainter painter_;
+    Point position_;
+    Pen pen_;
+    Font font_;
+    QFont qfont_;
+    COLORREF text_colour_ = 0x000000;
+    int bk_mode_ = OPAQUE;
+    COLORREF bk_colour_ = 0xFFFFFF;
+    unsigned text_align_ = TA_LEFT | TA_TOP;
+};
+
+// The device context of a widget's paint event.
+class PaintDeviceContext : public QtDeviceContext {
+public:
+    explicit PaintDeviceContext(QWidget* widget);
+};
+
+}  // namespace platform
