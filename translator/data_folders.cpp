@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "logwindow/log_threads.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -37,4 +38,10 @@ void CreateDataFolders() {
     if (platform::FileExists(organs + "organs.txt")) return;
     for (const OrganFile& file : kOrganFiles)
         platform::ReplaceFile(organs + std::string(file.name), file.contents);
+}
+
+int PrepareDataFolders() {
+    CreateDataFolders();
+    StartLogThreads();
+    return 1;
 }

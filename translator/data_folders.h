@@ -7,3 +7,6 @@
 // ENUMS/ORGAN/organs.txt does not exist, writes the six default organ files;
 // a file that cannot be written is passed over.
 void CreateDataFolders();
+
+// Makes the data folders and starts the message log. Returns 1.
+int PrepareDataFolders();
