@@ -1,0 +1,378 @@
+// The protocol run-time that every protocol library carries: the host
+// services handed over by number, the block table and block threads, the stop
+// points, and the services that the generated blocks call.
+#include "stdafx.h"
+#define SET_FIRST
+#include "TranslateQ.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+#include "platform/message_box.h"
+#include "protocol-library/block_table.h"
+
+ThBlock ThBlocks[NThBlockMax];
+std::atomic<int> NThBlock{0};
+platform::Mutex ThBlockMutex;
+
+namespace {
+
+// Thrown at a stop point to end the calling block's thread; caught only by
+// BlockThreadProc, so the block's code does not continue and every lock and
+// object on the way is released.
+struct BlockStopped {};
+
+std::atomic<HANDLE> last_handle{0};
+
+// The host's objects (stop flag, value-needed flags, vital values) are
+// shared with host threads: the run-time reads and writes them atomically.
+int LoadShared(int* object) { return std::atomic_ref<int>(*object).load(); }
+float LoadShared(float* object) { return std::atomic_ref<float>(*object).load(); }
+void StoreShared(int* object, int value) { std::atomic_ref<int>(*object).store(value); }
+
+bool HostAsksStop() {
+    int* flag = SetStopGlobal;
+    return flag && LoadShared(flag) != 0;
+}
+
+bool AskedToStop(const ThBlock& record) { return record.stop.load() != 0 || HostAsksStop(); }
+
+void SleepMs(int64_t ms) { BrevixClock().Get().SleepMs(ms); }
+
+void ShowError(const char* text) { platform::ShowMessageBox(text, {}, platform::MB_OK); }
+
+// The caller's own record: started, with the caller's thread identifier.
+// Reads only atomic fields, so it may run without the table's lock.
+ThBlock* OwnRecord() {
+    const long me = static_cast<long>(gettid());
+    const int used = NThBlock.load();
+    for (int i = 0; i < used; ++i) {
+        ThBlock& record = ThBlocks[i];
+        if (record.hStarted.load() != kFreeHandle && record.ThreadId.load() == me) return &record;
+    }
+    return nullptr;
+}
+
+// Ends the calling block: its record becomes free, the stop line goes to the
+// staff while the table is still locked, then the thread unwinds.
+[[noreturn]] void StopOwnBlock(ThBlock& record, platform::SingleLock& lock) {
+    const CString name = record.name;
+    record.stop = 1;
+    record.hStarted = kFreeHandle;
+    record.hThread = kFreeHandle;
+    Output(CString("Остановлен блок '") + name + "'");
+    lock.Unlock();
+    throw BlockStopped{};
+}
+
+// Waits `seconds` one second at a time; false as soon as the block is asked
+// to stop.
+bool WaitSeconds(int seconds, const ThBlock& record) {
+    for (int i = 0; i < seconds; ++i) {
+        SleepMs(1000);
+        if (AskedToStop(record)) return false;
+    }
+    return true;
+}
+
+void FreeRecord(ThBlock& record) {
+    platform::SingleLock lock(ThBlockMutex);
+    lock.Lock(kThBlockLockMs);
+    record.Clear();
+}
+
+// Frees a taken record whose thread was never started, should the activating
+// block be stopped before it starts one.
+class UnstartedRecord {
+public:
+    explicit UnstartedRecord(ThBlock& record) : record_(&record) {}
+    ~UnstartedRecord() {
+        if (record_) FreeRecord(*record_);
+    }
+    void Started() { record_ = nullptr; }
+
+private:
+    ThBlock* record_;
+};
+
+}  // namespace
+
+platform::ClockHook& BrevixClock() {
+    static platform::ClockHook hook;
+    return hook;
+}
+
+// Test hosts put the run-time of a loaded library on their own clock.
+extern "C" void BrevixSetClock(platform::Clock* clock) { BrevixClock().Set(clock); }
+
+extern "C" long long BrevixWallTime() { return static_cast<long long>(BrevixClock().Get().WallNow()); }
+
+// ---------------------------------------------------------------------------
+// Host services
+
+extern "C" int SetAddData(int number, void* pointer, int /*unused*/) {
+    switch (number) {
+    case 1: AddShowStr = reinterpret_cast<void (*)(const char*)>(pointer); break;
+    case 2: InputValue = reinterpret_cast<decltype(InputValue)>(pointer); break;
+    case 3: FSelect = reinterpret_cast<decltype(FSelect)>(pointer); break;
+    case 4: FDoctorCall = reinterpret_cast<decltype(FDoctorCall)>(pointer); break;
+    case 5: SetStopGlobal = static_cast<int*>(pointer); break;
+    case 6: vCHSS_ = static_cast<float*>(pointer); break;
+    case 7: vCHDD_ = static_cast<float*>(pointer); break;
+    case 8: vSAD_ = static_cast<float*>(pointer); break;
+    case 9: vDAD_ = static_cast<float*>(pointer); break;
+    case 10: vSpO2_ = static_cast<float*>(pointer); break;
+    case 11: vTemp_ = static_cast<float*>(pointer); break;
+    case 12: SetNeedHandsValues = static_cast<int*>(pointer); break;
+    case 13: FSetInjectionQuick = reinterpret_cast<decltype(FSetInjectionQuick)>(pointer); break;
+    case 14: FSetInjection = reinterpret_cast<decltype(FSetInjection)>(pointer); break;
+    case 15: FSetInjectionVelocity = reinterpret_cast<decltype(FSetInjectionVelocity)>(pointer); break;
+    case 16: vAD_ = static_cast<float*>(pointer); break;
+    case 17: FSetInjectionStop = reinterpret_cast<decltype(FSetInjectionStop)>(pointer); break;
+    case 18: TimeCountStart = reinterpret_cast<int (*)()>(pointer); break;
+    case 19: TimeCountSec = reinterpret_cast<int (*)()>(pointer); break;
+    case 20: TimeCountMin = reinterpret_cast<int (*)()>(pointer); break;
+    case 21: TimeCountH = reinterpret_cast<int (*)()>(pointer); break;
+    case 22: TimeCountTotalSec = reinterpret_cast<int (*)()>(pointer); break;
+    default: break;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Block table and block threads
+
+void ThBlock::Clear() {
+    hStarted = kFreeHandle;
+    active = 0;
+    stop = 0;
+    obrabotka = nullptr;
+    ThreadId = 0;
+    hThread = kFreeHandle;
+}
+
+void CheckBlockStop() {
+    platform::SingleLock lock(ThBlockMutex);
+    if (!lock.Lock(kThBlockLockMs)) {
+        ShowError("(183336)Can't lock ");
+        return;
+    }
+    ThBlock* own = OwnRecord();
+    if (own && AskedToStop(*own)) StopOwnBlock(*own, lock);
+}
+
+void BlockThreadProc(ThBlock* record, int first_wait_s) {
+    record->ThreadId = static_cast<long>(gettid());
+    record->hStarted = record->hThread.load();
+    try {
+        bool run = WaitSeconds(first_wait_s, *record);
+        while (run) {
+            if (AskedToStop(*record)) break;
+            record->obrabotka();
+            if (AskedToStop(*record)) break;
+            run = WaitSeconds(record->CallPreiodSec, *record);
+        }
+    } catch (const BlockStopped&) {
+        return;  // the stop point has freed the record; it may be taken again already
+    }
+    FreeRecord(*record);
+}
+
+int ActivateBlock(int (*obrabotka)(), int CallPreiodSec, const char* sName, int DtFirstWait) {
+    ThBlock* record = nullptr;
+    {
+        platform::SingleLock lock(ThBlockMutex);
+        if (!lock.Lock(kThBlockLockMs)) {
+            ShowError("(183334)Can't lock ");
+            return -1;
+        }
+        const int used = NThBlock.load();
+        if (used >= NThBlockMax) {
+            lock.Unlock();
+            ShowError("(20031308) NThBlock>=NThBlockMax");
+            return -1;
+        }
+        for (int i = 0; i < used && !record; ++i)
+            if (ThBlocks[i].hThread.load() == kFreeHandle) record = &ThBlocks[i];
+        if (!record) {
+            record = &ThBlocks[used];
+            NThBlock = used + 1;
+        }
+        record->Clear();
+        record->active = 1;
+        record->stop = 0;
+        record->obrabotka = obrabotka;
+        record->CallPreiodSec = CallPreiodSec;
+        record->name = sName;
+        record->hThread = ++last_handle;  // taken: no other activation chooses it
+    }
+
+    UnstartedRecord unstarted(*record);
+    CheckBlockStop();
+    try {
+        std::thread(BlockThreadProc, record, DtFirstWait).detach();
+    } catch (const std::system_error&) {
+        return -1;  // the record is freed on the way out
+    }
+    unstarted.Started();
+    Output(CString("Активирован блок '") + sName + "'");
+    return 0;
+}
+
+int StopBlock(void) {
+    platform::SingleLock lock(ThBlockMutex);
+    if (!lock.Lock(kThBlockLockMs)) {
+        ShowError("(183335)Can't lock ");
+        return 0;
+    }
+    if (ThBlock* own = OwnRecord()) StopOwnBlock(*own, lock);
+    lock.Unlock();
+    ShowError("(20031351)Can't find thread to stop ");
+    return 0;
+}
+
+int TotalStop(void) {
+    if (int* flag = SetStopGlobal) StoreShared(flag, 1);
+    Output("Завершение работы всех блоков");
+    return 0;
+}
+
+int WaitThreadsEnd() {
+    bool running;
+    do {
+        running = false;
+        const int used = NThBlock.load();
+        for (int i = 0; i < used && !running; ++i) running = ThBlocks[i].Running();
+        SleepMs(100);
+    } while (running);
+    Output("Все блоки завершили работу");
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Services for blocks
+
+int Output(const char* str) {
+    CheckBlockStop();
+    if (AddShowStr) AddShowStr(str);
+    CheckBlockStop();
+    return 0;
+}
+
+int CallDoctor(const char* str, int WaitTime) {
+    if (!FDoctorCall) return -1;
+    CString header;
+    if (ThBlock* own = OwnRecord()) header.Format("Вызов врача из блока '%s'!!!", own->name.GetString());
+    else header = "Вызов врача!!!";
+    CheckBlockStop();
+    const int result = FDoctorCall(WaitTime, str, header);
+    CheckBlockStop();
+    return result;
+}
+
+int SleepBeforeOK(const char* str, int dt) {
+    if (!FDoctorCall) return -1;
+    ThBlock* own = OwnRecord();
+    if (!own) return -1;
+    CString header;
+    header.Format("Ожидание врача из блока '%s'!!!", own->name.GetString());
+    CheckBlockStop();
+    const int result = FDoctorCall(dt, str, header);
+    CheckBlockStop();
+    return result;
+}
+
+double vvod(CString text, double MinValue, double MaxValue) {
+    return InputValue ? InputValue(text, MinValue, MaxValue) : 0;
+}
+
+double vybor(CString text, CString s1, double v1, CString s2, double v2, CString s3, double v3,
+             CString s4, double v4, CString s5, double v5, CString s6, double v6, CString s7,
+             double v7, CString s8, double v8, CString s9, double v9, CString s10, double v10,
+             CString s11, double v11) {
+    if (!FSelect) return 0;
+    return FSelect(text, s1, v1, s2, v2, s3, v3, s4, v4, s5, v5, s6, v6, s7, v7, s8, v8, s9, v9,
+                   s10, v10, s11, v11);
+}
+
+double muljltivybor(CString text, CString s1, double* v1, CString s2, double* v2, CString s3,
+                    double* v3, CString s4, double* v4, CString s5, double* v5, CString s6,
+                    double* v6, CString s7, double* v7, CString s8, double* v8, CString s9,
+                    double* v9, CString s10, double* v10, CString s11, double* v11) {
+    if (!FMultiSelect) return 0;
+    return FMultiSelect(text, s1, v1, s2, v2, s3, v3, s4, v4, s5, v5, s6, v6, s7, v7, s8, v8, s9,
+                        v9, s10, v10, s11, v11);
+}
+
+int SetInterval(INT_TYPE type, int /*Interval*/) {
+    if (SetNeedHandsValues && type >= 1 && type <= 6) StoreShared(&SetNeedHandsValues[type], 1);
+    float* value = nullptr;
+    switch (type) {
+    case CHSS: value = vCHSS_; break;
+    case CHDD: value = vCHDD_; break;
+    case AD: value = vSAD_; break;
+    case SPO2: value = vSpO2_; break;
+    case TEMP: value = vTemp_; break;
+    default: return -1;
+    }
+    if (!value) return -1;
+    while (LoadShared(value) < 0 && !HostAsksStop()) SleepMs(200);
+    return 0;
+}
+
+int FSleep(int Interval) {
+    SleepMs(static_cast<int64_t>(Interval) * 1000);
+    return 0;
+}
+
+int SetDiurez(int /*Interval*/) { return 0; }
+
+int SetInjectionQuick(const char* OutputText, int InusomatNum, DRUG_TYPE DrugType,
+                      const char* DrugName, double Value, INJ_TYPE InjectionType,
+                      UNIT_TYPE UnitType) {
+    if (!FSetInjectionQuick) return -1;
+    return FSetInjectionQuick(OutputText, InusomatNum, DrugType, DrugName, Value, InjectionType,
+                              UnitType);
+}
+
+int SetInjection(const char* OutputText, int SetWait, int InusomatNum, DRUG_TYPE DrugType,
+                 const char* DrugName, double Value, UNIT_TYPE UnitType, int T, double Value2,
+                 UNIT_TYPE UnitType2, int T2, double Value3, UNIT_TYPE UnitType3, int T3,
+                 double Value4, UNIT_TYPE UnitType4, int T4, double Value5, UNIT_TYPE UnitType5,
+                 int T5) {
+    if (!FSetInjection) return -1;
+    FSetInjection(OutputText, SetWait, InusomatNum, DrugType, DrugName, Value, UnitType, T, Value2,
+                  UnitType2, T2, Value3, UnitType3, T3, Value4, UnitType4, T4, Value5, UnitType5,
+                  T5);
+    return 0;
+}
+
+int SetInjectionVelocity(int InusomatNum, DRUG_TYPE DrugType, const char* DrugName, double Value,
+                         UNIT_TYPE UnitType) {
+    if (!FSetInjectionVelocity) return -1;
+    FSetInjectionVelocity(InusomatNum, DrugType, DrugName, Value, UnitType);
+    return 0;
+}
+
+int SetInjectionStop(int InusomatNum) {
+    if (!FSetInjectionStop) return -1;
+    return FSetInjectionStop(InusomatNum);
+}
+
+// ---------------------------------------------------------------------------
+// The library's application object, started once the library is loaded.
+
+class CBrevixApp : public CWinApp {
+public:
+    CBrevixApp() : CWinApp(NULL) {}
+    BOOL InitInstance() override {
+        CWinApp::InitInstance();
+        return TRUE;
+    }
+};
+
+CBrevixApp theApp;
+[[maybe_unused]] const BOOL theAppStarted = theApp.InitInstance();
