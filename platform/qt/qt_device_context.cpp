@@ -108,7 +108,10 @@ LOGFONT SystemMessageFont() {
     description.lfHeight = -info.pixelSize();
     description.lfWeight = info.weight();
     description.lfItalic = info.italic() ? 1 : 0;
-    description.lfCharSet = DEFAULT_CHARSET;
+    description.lfCharSet =
+        QFontDatabase::writingSystems(info.family()).contains(QFontDatabase::Cyrillic)
+            ? RUSSIAN_CHARSET
+            : DEFAULT_CHARSET;
     SetFaceName(description, FromQString(info.family()).c_str());
     return description;
 }

@@ -33,8 +33,9 @@ QFont LogFontToQFont(const LOGFONT& description);
 bool CanCreateFont(const LOGFONT& description);
 
 // The font the desktop uses for message texts, as a description: its face,
-// its pixel height as a character height, its weight and slant, the default
-// character set.
+// its pixel height as a character height, its weight and slant, and the
+// Cyrillic character set when the face holds Cyrillic letters (else the
+// default one).
 LOGFONT SystemMessageFont();
 
 class QtDeviceContext : public DeviceContext {
