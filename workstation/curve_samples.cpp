@@ -1,0 +1,55 @@
+#include "workstation/curve_samples.h"
+
+#include <algorithm>
+
+void CurveSamples::SetSize(int n, int window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    capacity_ = std::max(100, n);
+    samples_ = std::make_unique<int[]>(capacity_);  // zeroed
+    count_ = 0;
+    position_ = 0;
+    window_ = ClampWindow(window);
+}
+
+void CurveSamples::Free() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    samples_.reset();
+    capacity_ = count_ = position_ = window_ = 0;
+}
+
+void CurveSamples::AddValue(int sample) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (count_ < 0) count_ = 0;
+    if (frozen_.load() || !samples_) return;
+    position_ += 1;
+    count_ = std::min(count_ + 1, window_);
+    if (position_ >= window_) position_ = 0;
+    samples_[position_] = sample;
+}
+
+int CurveSamples::Capacity() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return capacity_;
+}
+
+int CurveSamples::Count() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+}
+
+int CurveSamples::Position() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return position_;
+}
+
+int CurveSamples::Window() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return window_;
+}
+
+void CurveSamples::SetWindow(int window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    window_ = ClampWindow(window);
+}
+
+int CurveSamples::ClampWindow(int window) const { return std::clamp(window, 1, std::max(1, capacity_)); }

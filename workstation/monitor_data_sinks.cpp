@@ -1,0 +1,172 @@
+#include "workstation/monitor_data_sinks.h"
+
+#include <utility>
+
+namespace {
+
+bool NoValue(int v) { return v < 0 || v == 255; }
+
+int SignedByte(unsigned char b) { return static_cast<signed char>(b); }
+
+}  // namespace
+
+MonitorDataSinks::MonitorDataSinks(VitalValueSet& values, Curves curves,
+                                   std::function<void()> repaint)
+    : values_(values), curves_(curves), repaint_(std::move(repaint)) {}
+
+int64_t MonitorDataSinks::NowSeconds() {
+    int64_t ms = clock_.Get().NowMs();
+    return ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+}
+
+int64_t MonitorDataSinks::SecondsSince(int64_t stamp) {
+    return stamp == kNever ? INT64_MAX : NowSeconds() - stamp;
+}
+
+int MonitorDataSinks::OnMonitorFrame() {
+    int64_t second = clock_.Get().WallNow();
+    if (second != lastShownSecond_) {
+        lastShownSecond_ = second;
+        Repaint();
+    }
+    return 0;
+}
+
+bool MonitorDataSinks::TakePulse(PulseSource& source, int rate) {
+    if (NoValue(rate)) {
+        if (source.rate != -1) Repaint();
+        if (SecondsSince(source.acceptedAt) > 10) source.rate = -1;
+        return false;
+    }
+    if (SecondsSince(source.acceptedAt) < 3) return false;
+    if (rate != source.rate) Repaint();
+    source.rate = rate;
+    source.acceptedAt = NowSeconds();
+    return true;
+}
+
+int MonitorDataSinks::SetCuffPulseRate(int rate) {
+    TakePulse(cuff_, rate);
+    return 0;
+}
+
+int MonitorDataSinks::SetEcgHeartRate(int rate) {
+    TakePulse(ecg_, rate);
+    return 0;
+}
+
+int MonitorDataSinks::SetOximeterPulseRate(int rate) {
+    if (TakePulse(oximeter_, rate)) CopyOximeterRateToHeartRate(rate);
+    return 0;
+}
+
+// Only the oximeter's rate reaches the heart rate, and only while no cuff or
+// ECG rate accepted within the last 20 s holds it.
+void MonitorDataSinks::CopyOximeterRateToHeartRate(int rate) {
+    auto stale = [this](const PulseSource& s) {
+        return s.rate > 0 && SecondsSince(s.acceptedAt) > 20;
+    };
+    bool copy = ReadVital(values_.heartRate) <= 0 || stale(ecg_) || stale(cuff_) ||
+                (ecg_.rate <= 0 && cuff_.rate <= 0);
+    if (copy) WriteVital(values_.heartRate, static_cast<float>(rate));
+}
+
+int MonitorDataSinks::SetSpO2(int spo2) {
+    float stored = ReadVital(values_.spo2);
+    if (NoValue(spo2)) {
+        if (stored != -1) Repaint();
+        if (SecondsSince(spo2Time_) > 10) WriteVital(values_.spo2, -1);
+        return 0;
+    }
+    if (SecondsSince(spo2Time_) < 3 || static_cast<float>(spo2) == stored) return 0;
+    Repaint();
+    WriteVital(values_.spo2, static_cast<float>(spo2));
+    spo2Time_ = NowSeconds();
+    return 0;
+}
+
+int MonitorDataSinks::AddPlethAndSpO2(const MonitorRecord& record) {
+    int sample = SignedByte(record.body[6]);
+    if (curves_.spo2Wave) {
+        curves_.spo2Wave->AddValue((sample + previousPleth_) / 2);
+        curves_.spo2Wave->AddValue(sample);
+    }
+    previousPleth_ = sample;
+
+    int spo2 = record.body[0];
+    float stored = ReadVital(values_.spo2);
+    if (spo2 >= 1 && spo2 <= 254) {
+        if (static_cast<float>(spo2) != stored) Repaint();
+        WriteVital(values_.spo2, static_cast<float>(spo2));
+        spo2Time_ = NowSeconds();
+    } else {
+        if (stored != -1) Repaint();
+        if (SecondsSince(spo2Time_) > 600) WriteVital(values_.spo2, -1);
+    }
+    Repaint();
+    return 0;
+}
+
+int MonitorDataSinks::AddEcgSamples(const MonitorRecord& record) {
+    if (record.CheckSum() == 0 && curves_.ecgLead1) {
+        curves_.ecgLead1->AddValue(SignedByte(record.body[3]));
+        curves_.ecgLead1->AddValue(SignedByte(record.body[4]));
+    }
+    int lead2 = SignedByte(record.body[6]);
+    if (curves_.ecgLead2) {
+        curves_.ecgLead2->AddValue((lead2 + previousLead2_) / 2);
+        curves_.ecgLead2->AddValue(lead2);
+    }
+    previousLead2_ = lead2;
+    Repaint();
+    return 0;
+}
+
+int MonitorDataSinks::SetPressure(int diastolic, int systolic, int /*third*/) {
+    auto reading = [](int v) { return v >= 0 && v <= 254; };
+    int mean = reading(diastolic) && reading(systolic) ? diastolic + (systolic - diastolic) / 3 : -1;
+    const int pressure[3] = {diastolic, systolic, mean};
+    return StorePressure(pressure);
+}
+
+int MonitorDataSinks::StorePressure(const int pressure[3]) {
+    int mean = pressure[2];
+    float stored_mean = ReadVital(values_.mean);
+    if (NoValue(mean)) {
+        if (stored_mean != -1) Repaint();
+        WriteVital(values_.mean, -1);
+    } else {
+        if (static_cast<float>(mean) != stored_mean) Repaint();
+        WriteVital(values_.mean, static_cast<float>(mean));
+        if (CuffMeasurement()) pressureTime_ = NowSeconds();
+    }
+    StorePressureValue(values_.diastolic, pressure[0]);
+    StorePressureValue(values_.systolic, pressure[1]);
+    return 0;
+}
+
+void MonitorDataSinks::StorePressureValue(float& value, int v) {
+    float stored = ReadVital(value);
+    if (NoValue(v)) {
+        if (stored != -1) Repaint();
+        if (SecondsSince(pressureTime_) > 10) WriteVital(value, -1);
+        return;
+    }
+    if (static_cast<float>(v) != stored) Repaint();
+    WriteVital(value, static_cast<float>(v));
+    if (CuffMeasurement()) pressureTime_ = NowSeconds();
+}
+
+int MonitorDataSinks::SetTemperature(double temperature) {
+    float stored = ReadVital(values_.temperature);
+    if (temperature < 0) {
+        if (stored != -1) Repaint();
+        if (SecondsSince(temperatureTime_) > 10) WriteVital(values_.temperature, -1);
+        return 0;
+    }
+    float t = static_cast<float>(temperature);
+    if (t != stored) Repaint();
+    WriteVital(values_.temperature, t);
+    temperatureTime_ = NowSeconds();
+    return 0;
+}

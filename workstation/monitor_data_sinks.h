@@ -1,0 +1,80 @@
+// The rules by which the monitor's readings become the current vital values:
+// the three pulse sources, the 3 s debounce, the expiry of missing readings
+// and the plethysmogram and ECG samples for the curve panels. The main
+// window owns one and hands the monitor link's calls to it.
+//
+// Debounce and expiry are measured in whole seconds on the monotonic clock,
+// so a step of the wall clock cannot make a stale value look current.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "platform/clock.h"
+#include "workstation/curve_samples.h"
+#include "workstation/monitor_sink.h"
+#include "workstation/vital_values.h"
+
+class MonitorDataSinks : public MonitorSink {
+public:
+    struct Curves {
+        CurveSamples* spo2Wave = nullptr;
+        CurveSamples* ecgLead1 = nullptr;
+        CurveSamples* ecgLead2 = nullptr;
+    };
+
+    // `repaint` asks for a repaint of the main window from the calling thread.
+    MonitorDataSinks(VitalValueSet& values, Curves curves, std::function<void()> repaint);
+
+    int OnMonitorFrame() override;
+    int SetCuffPulseRate(int rate) override;
+    int SetEcgHeartRate(int rate) override;
+    int SetOximeterPulseRate(int rate) override;
+    int SetSpO2(int spo2) override;
+    int AddPlethAndSpO2(const MonitorRecord& record) override;
+    int AddEcgSamples(const MonitorRecord& record) override;
+    int SetPressure(int diastolic, int systolic, int third) override;
+    int StorePressure(const int pressure[3]) override;
+    int SetTemperature(double temperature) override;
+    void SetCuffMeasurement(bool running) override { cuffMeasurement_.store(running); }
+    bool CuffMeasurement() const override { return cuffMeasurement_.load(); }
+
+    // The rate each pulse source holds; -1 for none.
+    int CuffPulseRate() const { return cuff_.rate.load(); }
+    int EcgPulseRate() const { return ecg_.rate.load(); }
+    int OximeterPulseRate() const { return oximeter_.rate.load(); }
+
+    platform::ClockHook& Clock() { return clock_; }
+
+private:
+    static constexpr int64_t kNever = INT64_MIN;
+
+    struct PulseSource {
+        std::atomic<int> rate{-1};
+        int64_t acceptedAt = kNever;
+    };
+
+    int64_t NowSeconds();
+    // Whole seconds from `stamp` to now; "very long" for a time never set.
+    int64_t SecondsSince(int64_t stamp);
+    // True when the rate was taken into the source.
+    bool TakePulse(PulseSource& source, int rate);
+    void CopyOximeterRateToHeartRate(int rate);
+    // Stores one pressure value by the rules of StorePressure.
+    void StorePressureValue(float& value, int v);
+    void Repaint() { repaint_(); }
+
+    VitalValueSet& values_;
+    Curves curves_;
+    std::function<void()> repaint_;
+    platform::ClockHook clock_;
+
+    PulseSource cuff_, ecg_, oximeter_;
+    int64_t spo2Time_ = kNever;
+    int64_t temperatureTime_ = kNever;
+    int64_t pressureTime_ = kNever;
+    int previousPleth_ = 0;
+    int previousLead2_ = 0;
+    int64_t lastShownSecond_ = 0;
+    std::atomic<bool> cuffMeasurement_{false};
+};

@@ -1,0 +1,347 @@
+#include "workstation/monitor_data_sinks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Monotonic and wall time that a test moves separately.
+class StepClock : public platform::Clock {
+public:
+    int64_t NowMs() override { return ms_; }
+    std::time_t WallNow() override { return 1700000000 + wall_step_ + ms_ / 1000; }
+    void SleepMs(int64_t) override {}
+
+    // Both clocks to `seconds` after the start.
+    void At(double seconds) { ms_ = std::llround(seconds * 1000); }
+    void StepWall(std::time_t seconds) { wall_step_ += seconds; }
+
+private:
+    int64_t ms_ = 0;
+    std::time_t wall_step_ = 0;
+};
+
+// The samples a ring received since it was made, oldest first (the ring
+// starts at index 1 and has not wrapped in these tests).
+std::vector<int> Received(const CurveSamples& ring) {
+    std::vector<int> samples;
+    ring.Read([&](const int* s, int count, int) { samples.assign(s + 1, s + 1 + count); });
+    return samples;
+}
+
+MonitorRecord Oximetry(unsigned char spo2, unsigned char pulse, signed char pleth) {
+    MonitorRecord r;
+    r.kind = kMonitorOximetry;
+    r.type = 0x50;
+    r.body[0] = spo2;
+    r.body[1] = pulse;
+    r.body[6] = static_cast<unsigned char>(pleth);
+    unsigned char sum = r.type;
+    for (int i = 0; i < 7; ++i) sum = static_cast<unsigned char>(sum + r.body[i]);
+    r.body[7] = sum;
+    return r;
+}
+
+MonitorRecord Ecg(signed char lead1a, signed char lead1b, signed char lead2, bool good_checksum) {
+    MonitorRecord r;
+    r.kind = kMonitorEcg;
+    r.type = 0x30;
+    r.body[3] = static_cast<unsigned char>(lead1a);
+    r.body[4] = static_cast<unsigned char>(lead1b);
+    r.body[6] = static_cast<unsigned char>(lead2);
+    unsigned char sum = r.type;
+    for (int i = 0; i < 10; ++i) sum = static_cast<unsigned char>(sum + r.body[i]);
+    r.body[10] = static_cast<unsigned char>(good_checksum ? sum : sum + 1);
+    return r;
+}
+
+class Sinks : public ::testing::Test {
+protected:
+    Sinks() {
+        wave_.SetSize(1000, 512);
+        lead1_.SetSize(1000, 512);
+        lead2_.SetSize(1000, 512);
+        sinks_.Clock().Set(&clock_);
+    }
+    // Repaints asked for since the last call.
+    int Repaints() { return std::exchange(repaints_, 0); }
+
+    StepClock clock_;
+    VitalValueSet values_;
+    CurveSamples wave_, lead1_, lead2_;
+    int repaints_ = 0;
+    MonitorDataSinks sinks_{values_, {&wave_, &lead1_, &lead2_}, [this] { ++repaints_; }};
+};
+
+TEST_F(Sinks, StartWithNoValuesAndAZeroMean) {
+    EXPECT_EQ(values_.heartRate, -1);
+    EXPECT_EQ(values_.spo2, -1);
+    EXPECT_EQ(values_.temperature, -1);
+    EXPECT_EQ(values_.diastolic, -1);
+    EXPECT_EQ(values_.systolic, -1);
+    EXPECT_EQ(values_.mean, 0);
+    EXPECT_EQ(values_.respiration, -1);
+    ClearVitalValues(values_);
+    EXPECT_EQ(values_.mean, -1);
+}
+
+// The oximeter's rate: 3 s debounce in whole seconds, expiry of its source
+// after 10 s without a rate, and a heart rate that never expires.
+TEST_F(Sinks, OximeterRateDebouncesExpiresAndFeedsTheHeartRate) {
+    struct Step {
+        double at;
+        int rate;
+        int source;
+        float heart_rate;
+        bool repaint;
+    } steps[] = {
+        {0, 80, 80, 80, true},       // the first rate is taken at once, even at time 0
+        {2, 85, 80, 80, false},      // fewer than 3 s
+        {3, 85, 85, 85, true},
+        {9, 255, 85, 85, true},      // missing for 6 s: the source keeps its rate
+        {13, -1, 85, 85, true},      // 10 s is not more than 10 s
+        {14, 255, -1, 85, true},     // 11 s: the source empties, the heart rate stays
+        {15, 255, -1, 85, false},    // nothing left to repaint
+        {16.5, 90, 90, 90, true},
+        {18.999, 91, 90, 90, false}, // second 18 is 2 whole seconds after second 16
+        {19, 91, 91, 91, true},
+        {22, 91, 91, 91, false},     // taken, unchanged: no repaint
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.at);
+        clock_.At(s.at);
+        EXPECT_EQ(sinks_.SetOximeterPulseRate(s.rate), 0);
+        EXPECT_EQ(sinks_.OximeterPulseRate(), s.source);
+        EXPECT_EQ(values_.heartRate, s.heart_rate);
+        EXPECT_EQ(Repaints() > 0, s.repaint);
+    }
+}
+
+// A cuff or ECG rate accepted within the last 20 s holds the heart rate
+// against the oximeter, although it is never copied itself.
+TEST_F(Sinks, RecentCuffOrEcgRateHoldsTheHeartRateFor20Seconds) {
+    for (bool use_ecg : {true, false}) {
+        SCOPED_TRACE(use_ecg ? "ECG" : "cuff");
+        StepClock clock;
+        VitalValueSet values;
+        MonitorDataSinks sinks(values, {}, [] {});
+        sinks.Clock().Set(&clock);
+        auto other = [&](int rate) {
+            use_ecg ? sinks.SetEcgHeartRate(rate) : sinks.SetCuffPulseRate(rate);
+        };
+        WriteVital(values.heartRate, 72);
+        clock.At(100);
+        other(60);
+        EXPECT_EQ(use_ecg ? sinks.EcgPulseRate() : sinks.CuffPulseRate(), 60);
+        EXPECT_EQ(values.heartRate, 72);
+
+        clock.At(105);
+        sinks.SetOximeterPulseRate(90);
+        EXPECT_EQ(values.heartRate, 72);
+        clock.At(120);  // 20 s is not more than 20 s
+        sinks.SetOximeterPulseRate(91);
+        EXPECT_EQ(values.heartRate, 72);
+        clock.At(123);
+        sinks.SetOximeterPulseRate(92);
+        EXPECT_EQ(values.heartRate, 92);
+
+        // The other source's rate gone: the oximeter copies at once; a new
+        // rate from it holds the heart rate again.
+        clock.At(200);
+        other(255);
+        ASSERT_EQ(use_ecg ? sinks.EcgPulseRate() : sinks.CuffPulseRate(), -1);
+        WriteVital(values.heartRate, 72);
+        sinks.SetOximeterPulseRate(95);
+        EXPECT_EQ(values.heartRate, 95);
+        other(70);
+        clock.At(203);
+        sinks.SetOximeterPulseRate(96);
+        EXPECT_EQ(values.heartRate, 95);
+    }
+}
+
+TEST_F(Sinks, HeartRateWithoutValueTakesTheOximeterRateDespiteARecentEcgRate) {
+    clock_.At(50);
+    sinks_.SetEcgHeartRate(60);
+    clock_.At(51);
+    sinks_.SetOximeterPulseRate(90);
+    EXPECT_EQ(values_.heartRate, 90);
+
+    // A stale cuff rate lets the oximeter through although the ECG rate is
+    // recent.
+    sinks_.SetCuffPulseRate(70);  // at 51
+    clock_.At(72);
+    sinks_.SetEcgHeartRate(65);
+    sinks_.SetOximeterPulseRate(99);
+    EXPECT_EQ(values_.heartRate, 99);
+}
+
+// The monitor calls SetSpO2 and then AddPlethAndSpO2 for each oximetry record.
+TEST_F(Sinks, SpO2FollowsOximetryRecordsAndExpires) {
+    auto record = [&](double at, unsigned char spo2) {
+        clock_.At(at);
+        sinks_.SetSpO2(spo2);
+        sinks_.AddPlethAndSpO2(Oximetry(spo2, 80, 0));
+    };
+    record(0, 97);
+    EXPECT_EQ(values_.spo2, 97);
+    record(1, 95);  // the record takes it at once, without the 3 s rule
+    EXPECT_EQ(values_.spo2, 95);
+
+    record(5, 255);
+    EXPECT_EQ(values_.spo2, 95);
+    record(11, 255);  // 10 s after the last reading
+    EXPECT_EQ(values_.spo2, 95);
+    record(12, 255);
+    EXPECT_EQ(values_.spo2, -1);
+
+    record(20, 96);
+    record(21, 0);  // SetSpO2 takes 0 only 3 s after the last reading
+    EXPECT_EQ(values_.spo2, 96);
+    record(23, 0);
+    EXPECT_EQ(values_.spo2, 0);
+    clock_.At(400);
+    sinks_.AddPlethAndSpO2(Oximetry(0, 80, 0));
+    EXPECT_EQ(values_.spo2, 0);
+    clock_.At(624);  // 601 s after the SpO2 time
+    sinks_.AddPlethAndSpO2(Oximetry(255, 80, 0));
+    EXPECT_EQ(values_.spo2, -1);
+}
+
+TEST_F(Sinks, SetSpO2IgnoresAnUnchangedValueAndKeepsItsOldTime) {
+    clock_.At(0);
+    sinks_.SetSpO2(97);
+    Repaints();
+    clock_.At(3);
+    sinks_.SetSpO2(95);
+    EXPECT_EQ(values_.spo2, 95);
+    EXPECT_EQ(Repaints(), 1);
+    clock_.At(8);
+    sinks_.SetSpO2(95);  // ignored: the SpO2 time stays at 3
+    EXPECT_EQ(Repaints(), 0);
+    clock_.At(14);
+    sinks_.SetSpO2(255);
+    EXPECT_EQ(values_.spo2, -1);
+}
+
+TEST_F(Sinks, PlethysmogramGetsTheMidpointBeforeEachSample) {
+    sinks_.AddPlethAndSpO2(Oximetry(97, 80, -20));
+    sinks_.AddPlethAndSpO2(Oximetry(97, 80, 31));
+    sinks_.AddPlethAndSpO2(Oximetry(97, 80, -128));
+    EXPECT_EQ(Received(wave_), (std::vector<int>{-10, -20, 5, 31, -48, -128}));
+    EXPECT_GE(Repaints(), 3);
+}
+
+TEST_F(Sinks, EcgRecordFeedsBothLeads) {
+    sinks_.AddEcgSamples(Ecg(10, 12, -20, true));
+    EXPECT_EQ(Received(lead1_), (std::vector<int>{10, 12}));
+    EXPECT_EQ(Received(lead2_), (std::vector<int>{-10, -20}));
+    EXPECT_EQ(Repaints(), 1);
+
+    // A record whose checksum is wrong gives lead 1 nothing.
+    sinks_.AddEcgSamples(Ecg(50, 60, 7, false));
+    EXPECT_EQ(Received(lead1_), (std::vector<int>{10, 12}));
+    EXPECT_EQ(Received(lead2_), (std::vector<int>{-10, -20, -6, 7}));
+}
+
+TEST_F(Sinks, PressureStoresTheMeanOfTheRule) {
+    struct Case {
+        int diastolic, systolic;
+        float mean;
+    } cases[] = {
+        {80, 120, 93},   // 80 + 40 / 3
+        {80, 81, 80},
+        {100, 90, 97},   // 100 + (-10 / 3), truncated toward zero
+        {0, 254, 84},
+        {255, 120, -1},
+        {80, 255, -1},
+        {-1, 120, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.diastolic);
+        sinks_.SetPressure(c.diastolic, c.systolic, 0);
+        EXPECT_EQ(values_.mean, c.mean);
+    }
+    const int mean_none[3] = {80, 120, 255};
+    sinks_.StorePressure(mean_none);
+    EXPECT_EQ(values_.mean, -1);
+    EXPECT_EQ(values_.diastolic, 80);
+}
+
+// A missing pressure clears the stored one only 10 s after a value that was
+// stored during a cuff measurement; outside a measurement at once.
+TEST_F(Sinks, MissingPressureExpiresAfterAMeasurement) {
+    clock_.At(0);
+    sinks_.SetPressure(80, 120, 0);
+    EXPECT_EQ(values_.diastolic, 80);
+    EXPECT_EQ(values_.systolic, 120);
+    sinks_.SetPressure(255, 120, 0);  // no measurement: no pressure time
+    EXPECT_EQ(values_.diastolic, -1);
+    EXPECT_EQ(values_.systolic, 120);
+    EXPECT_EQ(values_.mean, -1);
+
+    sinks_.SetCuffMeasurement(true);
+    clock_.At(100);
+    sinks_.SetPressure(80, 120, 0);
+    sinks_.SetCuffMeasurement(false);
+    Repaints();
+    clock_.At(110);
+    sinks_.SetPressure(255, 255, 0);
+    EXPECT_EQ(values_.diastolic, 80);
+    EXPECT_EQ(values_.systolic, 120);
+    EXPECT_EQ(values_.mean, -1);
+    EXPECT_GT(Repaints(), 0);
+    clock_.At(111);
+    sinks_.SetPressure(255, 130, 0);
+    EXPECT_EQ(values_.diastolic, -1);
+    EXPECT_EQ(values_.systolic, 130);
+}
+
+TEST_F(Sinks, TemperatureExpiresOnlyAfter10SecondsWithoutAReading) {
+    clock_.At(0);
+    sinks_.SetTemperature(36.6);
+    EXPECT_FLOAT_EQ(values_.temperature, 36.6f);
+    EXPECT_EQ(Repaints(), 1);
+    clock_.At(1);
+    sinks_.SetTemperature(36.7);  // no 3 s rule
+    EXPECT_FLOAT_EQ(values_.temperature, 36.7f);
+    clock_.At(11);
+    sinks_.SetTemperature(-1);
+    EXPECT_FLOAT_EQ(values_.temperature, 36.7f);
+    clock_.At(12);
+    sinks_.SetTemperature(-1);
+    EXPECT_EQ(values_.temperature, -1);
+}
+
+// Only the monotonic clock counts: the wall clock stepping back an hour
+// neither keeps a stale value alive nor blocks a new one.
+TEST_F(Sinks, WallClockStepsDoNotChangeDebounceOrExpiry) {
+    clock_.At(0);
+    sinks_.SetTemperature(37.0);
+    sinks_.SetOximeterPulseRate(80);
+    clock_.StepWall(-3600);
+    clock_.At(11);
+    sinks_.SetTemperature(-1);
+    sinks_.SetOximeterPulseRate(255);
+    EXPECT_EQ(values_.temperature, -1);
+    EXPECT_EQ(sinks_.OximeterPulseRate(), -1);
+    sinks_.SetOximeterPulseRate(85);
+    EXPECT_EQ(sinks_.OximeterPulseRate(), 85);
+}
+
+TEST_F(Sinks, MonitorFramesRepaintOncePerWallSecond) {
+    clock_.At(0.1);
+    sinks_.OnMonitorFrame();
+    EXPECT_EQ(Repaints(), 1);
+    clock_.At(0.5);
+    sinks_.OnMonitorFrame();
+    EXPECT_EQ(Repaints(), 0);
+    clock_.At(1.0);
+    sinks_.OnMonitorFrame();
+    sinks_.OnMonitorFrame();
+    EXPECT_EQ(Repaints(), 1);
+}
+
+}  // namespace
