@@ -1,0 +1,340 @@
+#include "translator/control_flow.h"
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "translator/charclass/char_classes.h"
+#include "translator/charclass/translit.h"
+#include "translator/durations.h"
+#include "translator/expressions.h"
+#include "translator/work_state.h"
+
+namespace translator {
+namespace {
+
+bool StartsWith(const std::string& text, std::string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool IsNameStart(const std::string& word) { return !word.empty() && charclass::IsLetter(word[0]); }
+
+bool IsArrayPart(const std::string& init) { return StartsWith(init, "["); }
+
+// The name and its initialiser as a declaration lists them.
+std::string DeclaredItem(const std::string& name, const std::string& init) {
+    if (init.empty()) return name;
+    return IsArrayPart(init) ? name + init : name + "=" + init;
+}
+
+// The declaration text of the variables from index `first` on: `type` and
+// the variables separated by ", ", or empty when there are none.
+std::string DeclarationText(const char* type, const std::vector<std::string>& names,
+                            const std::vector<std::string>& inits, size_t first) {
+    if (first >= names.size()) return {};
+    std::string text = type;
+    for (size_t i = first; i < names.size(); ++i) {
+        if (i > first) text += ", ";
+        text += DeclaredItem(names[i], inits[i]);
+    }
+    return text + ";";
+}
+
+// Initialisation of every declared double variable: scalars with an initial
+// value and arrays with an initialiser list.
+std::string BuildEntryInitCode() {
+    std::string code;
+    for (int i = 0; i < Work.VariableCount(); ++i) {
+        const std::string& name = Work.VariableNames[i];
+        const std::string& init = Work.VariableInits[i];
+        if (init.empty()) continue;
+        if (!IsArrayPart(init)) {
+            code += name + "=" + init + ";";
+        } else if (init.find("={") != std::string::npos) {
+            code += "{double XXXX__" + init + ";memcpy(" + name + ",XXXX__,sizeof(XXXX__));}";
+        }
+    }
+    return code;
+}
+
+// A name and an optional "= word" from index i on; returns the index after.
+int ReadDeclaredName(int i, std::vector<std::string>& names, std::vector<std::string>& inits) {
+    names.push_back(charclass::TranslitIdentifier(Work.Words[i]));
+    inits.emplace_back();
+    if (Word(i + 1) != "=") return i + 1;
+    inits.back() = Word(i + 2);
+    return i + 3;
+}
+
+// The array part "[ dim ] [= { list }]" at index i, appended to the last
+// declared variable's initialiser; returns the index after it.
+int ReadArrayPart(int i) {
+    const int n = Work.WordCount();
+    std::string& init = Work.VariableInits.back();
+    init += "[" + Work.Words[i + 1] + "]";
+    i += 3;
+    if (n - i >= 3 && Work.Words[i] == "=" && Work.Words[i + 1] == "{") {
+        init += "={";
+        for (i += 2; i < n && Work.Words[i] != "}"; ++i) init += Work.Words[i];
+        init += "}";
+    }
+    // Past the "}" of the list, or the word after "]" (normally ",").
+    return i + 1;
+}
+
+// The common step of the closing statements.
+int CloseStatement(int& open_count, const char* message) {
+    --Work.IndentLevel;
+    --Work.NextIndentLevel;
+    if (--open_count < 0) {
+        ShowMessage(Work.LineContext + message);
+        return -1;
+    }
+    Work.LineBuffer.assign(1, '}');
+    return 0;
+}
+
+// если and иначе если: the condition up to "то", and on the same line an
+// optional then-part, "иначе" with an else-part and "конец_если".
+int TranslateCondition(bool else_if) {
+    const int n = Work.WordCount();
+    const int condition_first = else_if ? 2 : 1;
+    int condition_end = -1;
+    int then_first = 0, then_end = 0, else_first = 0, else_end = 0;
+    bool has_else = false;
+    bool closed = false;
+    for (int i = 1; i < n; ++i) {
+        if (Work.Words[i] != "то") continue;
+        condition_end = i;
+        then_first = then_end = else_first = else_end = 0;
+        has_else = false;
+        if (i + 1 >= n) continue;
+        then_first = i + 1;
+        then_end = n;
+        int scan = i + 1;
+        for (int e = i + 1; e < n; ++e) {
+            if (Work.Words[e] != "иначе") continue;
+            has_else = true;
+            then_end = e;
+            else_first = e + 1;
+            else_end = n;
+            scan = e + 1;
+            break;
+        }
+        for (int j = scan; j < n; ++j) {
+            if (Work.Words[j] != "конец_если") continue;
+            --Work.OpenIfCount;
+            closed = true;
+            (has_else ? else_end : then_end) = j;
+        }
+    }
+    if (condition_end < 0 || !(closed || Work.Words[n - 1] == "то")) {
+        ShowMessage(Work.LineContext +
+                    "В операторе 'ЕСЛИ' после слова 'ТО' в той же строке допускаются операторы "
+                    "только если в конце строки стоит оператор 'КОНЕЦ_ЕСЛИ' ");
+        return -1001;
+    }
+    std::string& text = Work.LineBuffer;
+    text = else_if ? "} else if(" : "if(";
+    text += TranslateExpression(condition_first, condition_end - condition_first) + "){";
+    if (!else_if) ++Work.NextIndentLevel;
+    if (then_end - then_first >= 2) text += TranslateExpression(then_first, then_end - then_first);
+    if (has_else) text += ";} else {";
+    if (else_end - else_first >= 2) text += TranslateExpression(else_first, else_end - else_first);
+    if (closed) {
+        text += ";}";
+        if (!else_if) --Work.NextIndentLevel;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int TranslateVariables() {
+    Work.EntryInitCode.clear();
+    const size_t own_first = Work.VariableNames.size();
+    const int n = Work.WordCount();
+    int i = 1;
+    while (i < n) {
+        const std::string& word = Work.Words[i];
+        if (StartsWith(word, "//")) break;
+        if (word == "," || word == ":") {
+            ++i;
+        } else if (word == "[" && i + 2 < n && Work.Words[i + 2] == "]" &&
+                   Work.VariableNames.size() > own_first) {
+            i = ReadArrayPart(i);
+        } else if (!IsNameStart(word)) {
+            ShowMessage(Work.LineContext + "Переменная <" + word +
+                        "> должна начинаться с буквы или символа подчеркивания");
+            return -2;
+        } else {
+            i = ReadDeclaredName(i, Work.VariableNames, Work.VariableInits);
+        }
+    }
+    Work.LineBuffer = DeclarationText("double ", Work.VariableNames, Work.VariableInits, own_first);
+    Work.EntryInitCode = BuildEntryInitCode();
+    return 0;
+}
+
+int TranslateStrings() {
+    const size_t own_first = Work.StringNames.size();
+    const int n = Work.WordCount();
+    int i = 1;
+    while (i < n) {
+        const std::string& word = Work.Words[i];
+        if (StartsWith(word, "//")) break;
+        if (word == "," || word == ":") {
+            ++i;
+        } else if (!IsNameStart(word)) {
+            ShowMessage(Work.LineContext + "Имя строки <" + word +
+                        "> должно начинаться с буквы или символа подчеркивания");
+            return -2;
+        } else {
+            i = ReadDeclaredName(i, Work.StringNames, Work.StringInits);
+        }
+    }
+    Work.LineBuffer = DeclarationText("CString ", Work.StringNames, Work.StringInits, own_first);
+    return 0;
+}
+
+int TranslateBlockHeader() {
+    if (Work.InBlock) {
+        ShowMessage(Work.LineContext + "Блок не может располагаться внутри другого блока");
+        return -1;
+    }
+    if (Work.WordCount() < 2) {
+        ShowMessage(Work.LineContext + "Не задано имя блока");
+        return -1;
+    }
+    Work.InBlock = true;
+    const std::string& name = Work.Words[1];
+    Work.LineBuffer = "extern \"C\" int PASCAL EXPORT " + charclass::TranslitIdentifier(name) + "()\n{";
+    if (Word(2) == "(" && Word(3) == "интервал") {
+        const int number_at = Word(4) == "=" ? 5 : 4;
+        if (number_at >= Work.WordCount()) {
+            ShowMessage(Work.LineContext + "Не задано значение интервала");
+            return -1;
+        }
+        int number = 0;
+        const int unit_seconds = IntervalUnitSeconds(Word(number_at + 1));
+        // An interval whose seconds do not fit an int counts as no number.
+        if (!ReadLeadingInt(Word(number_at), number) ||
+            std::llabs(static_cast<long long>(number) * unit_seconds) > INT_MAX) {
+            ShowMessage(Work.LineContext +
+                        "Значение интервала должно быть задано в виде: 'интервал=Nсек', где N - число");
+            return -1;
+        }
+        if (unit_seconds == 0) {
+            ShowMessage(Work.LineContext +
+                        "Единицы измерения длины интервала должны быть либо `сек', либо `мин', `ч'");
+            return -1;
+        }
+        Work.LineBuffer += "FSleep(" + std::to_string(number * unit_seconds) + ");";
+    }
+    ++Work.NextIndentLevel;
+    if (name == "вход") {
+        Work.InEntryBlock = true;
+        Work.LineBuffer += Work.EntryInitCode;
+    }
+    // The confirmation text of the injection statements.
+    Work.LineBuffer += "CString VSetText;";
+    return 0;
+}
+
+int TranslateBlockEnd() {
+    --Work.IndentLevel;
+    --Work.NextIndentLevel;
+    const char* problem = nullptr;
+    if (!Work.InBlock) {
+        problem = "Оператору `конец_блока' не предшествует оператор `блок'";
+    } else if (Work.OpenIfCount != 0) {
+        problem = "Не закрыт оператор оператор `если'";
+    } else if (Work.OpenRepeatCount != 0) {
+        problem = "Не закрыт оператор `повторять_в_течение'";
+    } else if (Work.OpenWhileCount != 0) {
+        problem = "Не закрыт оператор `пока'";
+    }
+    if (problem) {
+        ShowMessage(Work.LineContext + problem);
+        return -1;
+    }
+    // The entry block waits until no block runs any more.
+    Work.LineBuffer = Work.InEntryBlock ? "WaitThreadsEnd();\nreturn 0;\n}" : "return 0;\n}";
+    Work.InEntryBlock = false;
+    Work.InBlock = false;
+    return 0;
+}
+
+int TranslateIf() {
+    ++Work.OpenIfCount;
+    return TranslateCondition(false);
+}
+
+int TranslateElseIf() { return TranslateCondition(true); }
+
+int TranslateElse() {
+    Work.LineBuffer = "} else {";
+    --Work.IndentLevel;
+    return 0;
+}
+
+int TranslateIfEnd() {
+    return CloseStatement(Work.OpenIfCount, "Оператору `конец_если' не предшествует оператор `если'");
+}
+
+int TranslateLoopWhile() {
+    ++Work.NextIndentLevel;
+    ++Work.OpenWhileCount;
+    const int n = Work.WordCount();
+    const bool parenthesised = Word(1) == "(" && Work.Words[n - 1] == ")";
+    const std::string condition =
+        parenthesised ? TranslateExpression(2, n - 3) : TranslateExpression(1, n - 1);
+    Work.LineBuffer = "while(" + condition + "){";
+    return 0;
+}
+
+int TranslateLoopWhileEnd() {
+    return CloseStatement(Work.OpenWhileCount, "Оператору `конец_пока' не предшествует оператор `пока'");
+}
+
+int TranslateRepeatFor() {
+    ++Work.OpenRepeatCount;
+    ++Work.RepeatSerial;
+    ++Work.NextIndentLevel;
+    const int n = Work.WordCount();
+    if (Word(1) != "(" || Work.Words[n - 1] != ")") {
+        ShowMessage(Work.LineContext +
+                    "Неправильный формат оператора ПОВТОРЯТЬ_В_ТЕЧЕНИЕ. Оператор должен выглядеть "
+                    "следующим образом: ПОВТОРЯТЬ_В_ТЕЧЕНИЕ(xxx сек)");
+        return -1;
+    }
+    const int seconds = ParseDuration(2, n - 3);
+    if (seconds < 0) return -2;
+    const std::string serial = std::to_string(Work.RepeatSerial);
+    Work.LineBuffer = "CTime TDD" + serial + "=CTime::GetCurrentTime(); while((CTime::GetCurrentTime()-TDD" +
+                      serial + ").GetTotalSeconds()<" + std::to_string(seconds) + "){";
+    return 0;
+}
+
+int TranslateRepeatEnd() {
+    return CloseStatement(Work.OpenRepeatCount,
+                          "Оператору `конец_повтора' не предшествует оператор `повторять_в_течение'");
+}
+
+int CheckNothingOpenAtEnd() {
+    const char* open = nullptr;
+    if (Work.OpenIfCount > 0) {
+        open = "`если'";
+    } else if (Work.OpenWhileCount > 0) {
+        open = "`пока'";
+    } else if (Work.OpenRepeatCount > 0) {
+        open = "`повторять_в_течение'";
+    } else if (Work.InBlock) {
+        open = "`блок'";
+    }
+    if (!open) return 0;
+    ShowMessage(Work.LineContext + "Текст закончился, а оператор " + open + " не закрыт");
+    return -1;
+}
+
+}  // namespace translator

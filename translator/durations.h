@@ -1,0 +1,25 @@
+// The two readers of durations that protocol statements share: an interval
+// written as a number word and a unit word, and a duration written as up to
+// three pairs "[x ч] [y мин] [z сек]". Both report their own refusal with
+// the line context in front.
+#pragma once
+#include <string>
+
+namespace translator {
+
+// Seconds of one interval unit word ("сек", "мин", "ч", "час"), or 0 when the
+// word is none of them.
+int IntervalUnitSeconds(const std::string& unit);
+
+// The interval in whole seconds: the number word read as a decimal integer
+// times the unit. -1001 after a message when the number or the unit is wrong.
+int ParseInterval(const std::string& number, const std::string& unit);
+
+// The duration in whole seconds of the `count` words from index `first` of
+// the current line: pairs of a number and a unit, in any order, each adding
+// the whole part of (unit × number + 0.5). -1 when count is not 2, 4 or 6,
+// -2 when a number word is no number, -3 when a unit word is no unit; each
+// after the same message.
+int ParseDuration(int first, int count);
+
+}  // namespace translator

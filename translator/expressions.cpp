@@ -1,0 +1,245 @@
+#include "translator/expressions.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "translator/charclass/char_classes.h"
+#include "translator/charclass/translit.h"
+#include "translator/work_state.h"
+
+namespace translator {
+
+const std::array<PredefinedName, kVocabularySize> PredefinedNames = {{
+    {"vCHSS", "чсс"},
+    {"vCHDD", "чдд"},
+    {"vAD", "ад"},
+    {"vAD", "срад"},
+    {"vSAD", "сад"},
+    {"vDAD", "дад"},
+    {"vSpO2", "спо2"},
+    {"vTemp", "темп"},
+    {"vNULL", "неопределено"},
+    {"ToString", "строка"},
+    {"TimeCountH()", "ПрошлоЧасов"},
+    {"TimeCountMin()", "ПрошлоМинут"},
+    {"TimeCountSec()", "ПрошлоСекунд"},
+    {"TimeCountTotalSec()", "ПрошлоВсегоСекунд"},
+    {"0", "ложь"},
+    {"1", "истина"},
+}};
+
+// The run-time functions vvod, vybor and muljltivybor of the generated header.
+const std::array<const char*, kVocabularySize> BuiltinFunctionNames = {
+    "ввод",
+    "выбор",
+    "мультивыбор",
+};
+
+std::array<std::string, kVocabularySize> DrugNames = {
+    "фуросемид",
+    "морфин",
+    "добутамин",
+    "нитроглицерин",
+    "морфин_3_мг_в_разведении_физ_раствором_до_20_мл",
+    "нитро",
+    "нора",
+};
+
+namespace {
+
+bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
+
+// The C++ text of the predefined name matching the word, or null.
+const char* PredefinedCode(const std::string& word) {
+    for (const PredefinedName& row : PredefinedNames) {
+        if (IsEmpty(row.code)) break;
+        if (EqualIgnoringCase(row.name, word)) return row.code;
+    }
+    return nullptr;
+}
+
+bool IsPlainRightHandWord(const std::string& s) {
+    static const char* const kOperators[] = {"+", "-", "*", "/", "=", "==", "(", ")", ","};
+    for (const char* op : kOperators) {
+        if (s == op) return true;
+    }
+    return !s.empty() && (s[0] == '"' || (s[0] >= '0' && s[0] <= '9'));
+}
+
+// Appends the mapped words from index `first` to the end of the line and
+// ";"; on a refused call reports it and returns -3.
+int AppendRightHandSide(int first) {
+    for (int i = first; i < Work.WordCount(); ++i) {
+        std::string mapped;
+        if (!MapRightHandWord(i, mapped)) {
+            ShowMessage(Work.LineContext + "Некорректное имя функции '" + Work.Words[i] + "'");
+            return -3;
+        }
+        Work.LineBuffer += mapped;
+    }
+    Work.LineBuffer += ";";
+    return 0;
+}
+
+// Steps shared by both assignments: the statement must be in a block and
+// its target a declared variable, whose Latin name `target` receives.
+int CheckAssignmentTarget(std::string& target) {
+    if (!Work.InBlock) {
+        ShowMessage(Work.LineContext + "Оператор вне блока");
+        return -1;
+    }
+    target = charclass::TranslitIdentifier(Word(0));
+    if (!IsVariableName(target)) {
+        ShowMessage(Work.LineContext + "Некорректное имя переменной '" + target + "'");
+        return -2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int CountBuiltinFunctionNames() {
+    int count = 0;
+    while (count < kVocabularySize && !IsEmpty(BuiltinFunctionNames[count])) ++count;
+    return count;
+}
+
+int CountDrugNames() {
+    int count = 0;
+    while (count < kVocabularySize && !DrugNames[count].empty()) ++count;
+    return count;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (charclass::ToLowerChar(a[i]) != charclass::ToLowerChar(b[i])) return false;
+    }
+    return true;
+}
+
+std::string TranslateExpression(int first, int count) {
+    std::string text;
+    for (int i = first; i < first + count; ++i) {
+        const std::string& word = Word(i);
+        if (const char* code = PredefinedCode(word)) {
+            text += code;
+            continue;
+        }
+        const std::string latin = charclass::TranslitIdentifier(word);
+        const std::string* declared = nullptr;
+        for (const std::string& name : Work.VariableNames) {
+            if (EqualIgnoringCase(name, latin)) {
+                declared = &name;
+                break;
+            }
+        }
+        text += declared ? *declared : word;
+    }
+    return text;
+}
+
+bool MapRightHandWord(int i, std::string& out) {
+    const std::string& s = Word(i);
+    if (IsPlainRightHandWord(s)) {
+        out = s;
+        return true;
+    }
+    if (i + 1 < Work.WordCount() && Word(i + 1) == "(") {
+        if (!IsFunctionName(s)) return false;
+        out = charclass::TranslitIdentifier(s);
+        return true;
+    }
+    const char* code = PredefinedCode(s);
+    out = code ? code : charclass::TranslitIdentifier(s);
+    return true;
+}
+
+int TranslateAssignment() {
+    std::string target;
+    if (int result = CheckAssignmentTarget(target)) return result;
+    Work.LineBuffer = "  " + target + "=";
+    return AppendRightHandSide(2);
+}
+
+int TranslateElementAssignment() {
+    std::string target;
+    if (int result = CheckAssignmentTarget(target)) return result;
+    int equals = 1;
+    while (equals < Work.WordCount() && Work.Words[equals] != "=") ++equals;
+    if (equals == Work.WordCount()) {
+        ShowMessage("нет оператора присваивания");
+        return -3;
+    }
+    if (Word(equals - 1) != "]") {
+        ShowMessage("нет закрывающейся фигурной скобки");
+        return -3;
+    }
+    Work.LineBuffer = "  " + target + "[" + TranslateExpression(2, equals - 3) + "]=";
+    return AppendRightHandSide(equals + 1);
+}
+
+bool IsVariableName(const std::string& latin_name) {
+    for (const std::string& name : Work.VariableNames) {
+        if (name == latin_name) return true;
+    }
+    ShowMessage("стока " + std::to_string(Work.LineNumber) + ": " + latin_name +
+                " не является именем переменной");
+    return false;
+}
+
+bool IsFunctionName(const std::string& word) {
+    for (int i = 0; i < Work.BuiltinFunctionCount && i < kVocabularySize; ++i) {
+        if (word == BuiltinFunctionNames[i]) return true;
+    }
+    return false;
+}
+
+void ReplaceLogicalWords() {
+    for (std::string& word : Work.Words) {
+        if (word == "и") {
+            word = "&&";
+        } else if (word == "или") {
+            word = "||";
+        }
+    }
+}
+
+void LoadDrugNames() {
+    const std::string path = platform::DataRoot() + "ENUMS/drug.txt";
+    FILE* file = platform::OpenFile(path, "rb");
+    if (!file) return;
+    // A line longer than the buffer is taken in pieces, each as a line.
+    char buffer[1000];
+    while (std::fgets(buffer, sizeof buffer, file)) {
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+
+        const char* start = line.c_str();
+        char* end = nullptr;
+        const long number = std::strtol(start, &end, 10);
+        if (end == start) continue;
+        if (number < 1 || number > 999) {
+            platform::ShowMessageBox("Некорректное значение номера препарата в файле " + path +
+                                         ":\n" + line,
+                                     {}, platform::MB_OK);
+            break;
+        }
+        size_t pos = line.find_first_not_of(" \t");
+        pos = line.find_first_of(" \t", pos);
+        pos = pos == std::string::npos ? line.size() : line.find_first_not_of(" \t", pos);
+        std::string name = pos == std::string::npos ? std::string() : line.substr(pos);
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+            name = name.substr(1, name.size() - 2);
+        }
+        DrugNames[number] = name;
+    }
+    std::fclose(file);
+}
+
+}  // namespace translator

@@ -1,0 +1,55 @@
+// The vocabulary of protocol expressions (predefined names, built-in
+// functions, drug names and the drug file) and the translation of
+// expressions and assignments into C++.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace translator {
+
+struct PredefinedName {
+    const char* code;  // C++ text; empty in the row that ends the table
+    const char* name;  // protocol name, compared without regard to case
+};
+constexpr int kVocabularySize = 1000;
+extern const std::array<PredefinedName, kVocabularySize> PredefinedNames;
+// Names that may stand right before "(" on an assignment's right side.
+extern const std::array<const char*, kVocabularySize> BuiltinFunctionNames;
+// Drug names by drug number; the built-in ones are replaced or extended by
+// the drug file.
+extern std::array<std::string, kVocabularySize> DrugNames;
+
+// Entries of the two tables before their first empty one.
+int CountBuiltinFunctionNames();
+int CountDrugNames();
+
+// True when the two texts are equal with Cyrillic and Latin letters
+// compared without regard to case.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
+// The C++ text of `count` words from index `first` of the current line:
+// declared variables become their declared names, predefined names their
+// C++ texts; everything else stays as written. Joined without blanks.
+std::string TranslateExpression(int first, int count);
+
+// The right-hand-side mapping of the word at index i: false when it is
+// called as a function ("(" follows) but is no built-in function.
+bool MapRightHandWord(int i, std::string& out);
+
+// X = expression and X [ index ] = expression.
+int TranslateAssignment();
+int TranslateElementAssignment();
+
+// Whether a transliterated name is a declared double variable; when it is
+// not, says so.
+bool IsVariableName(const std::string& latin_name);
+bool IsFunctionName(const std::string& word);
+
+// The words "и" and "или" become "&&" and "||".
+void ReplaceLogicalWords();
+
+// Rereads the drug file ENUMS/drug.txt under the data root into DrugNames.
+void LoadDrugNames();
+
+}  // namespace translator

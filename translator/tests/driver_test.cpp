@@ -1,0 +1,265 @@
+// The driver: reading of lines, the two passes, the header, the shape of
+// the code file, the dispatch, the writing rule and the result codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "translator/tests/translate_fixture.h"
+#include "translator/translate_protocol.h"
+#include "translator/work_state.h"
+
+namespace translator::testing {
+namespace {
+
+const char kIncludes[] = "#include \"stdafx.h\"\n#include \"TranslateQ.h\"\n";
+
+using DriverTest = TranslateTest;
+
+TEST_F(DriverTest, EmptySourceGivesIncludesAndHeaderWithoutBlocks) {
+    ASSERT_EQ(Translate(""), 0);
+    EXPECT_EQ(Code(), kIncludes);
+    const std::string header = Header();
+    EXPECT_NE(header.find("#define CHK_TOTAL_STOP"), std::string::npos);
+    EXPECT_EQ(header.find("// блок"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir_ / "Brevix" / "TranslateQ.h"), header);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(DriverTest, FirstLineCommentNamesTheAlgorithm) {
+    ASSERT_EQ(Translate("// Вентиляция Легких  \r\nблок вход\r\nконец_блока\r\n"), 0);
+    EXPECT_EQ(Code(), std::string(kIncludes) +
+                          "extern \"C\" const char* PASCAL EXPORT GetAlgName(){static char s[]=\" Вентиляция "
+                          "Легких\";return s;}\n"
+                          "// вентиляция легких\n"
+                          "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n"
+                          "WaitThreadsEnd();\nreturn 0;\n}\n");
+    EXPECT_EQ(Work.AlgorithmName, " Вентиляция Легких");
+}
+
+TEST_F(DriverTest, AlgorithmNameIsEscapedAsCString) {
+    ASSERT_EQ(Translate("//a\"b\\c\td\n"), 0);
+    EXPECT_NE(Code().find("static char s[]=\"a\\\"b\\\\c\\011d\";return s;}\n"), std::string::npos);
+}
+
+TEST_F(DriverTest, ContinuedLinesJoinAndNumberTheLastPhysicalLine) {
+    ASSERT_EQ(Translate("// имя\\\nпродолжение\nпеременные 1\\\n\\\n2\n"), kBadVariables);
+    // No GetAlgName: line 1 is continued, so the logical line starts at line 1
+    // but ends on line 2.
+    EXPECT_EQ(Code().find("GetAlgName"), std::string::npos);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], "Строка #5: <переменные 12>\nПеременная <12> должна начинаться с буквы или "
+                            "символа подчеркивания");
+}
+
+TEST_F(DriverTest, BackslashAtTheEndOfTheSourceStays) {
+    ASSERT_EQ(Translate("x y z\\"), 0);
+    EXPECT_EQ(Body(), "x y z\\\n");
+}
+
+TEST_F(DriverTest, WritingRuleForCommentsBlankLinesCopiesAndBrackets) {
+    ASSERT_EQ(Translate("переменные м [ 3 ], н\n"
+                        "блок вход\n"
+                        "   // Комментарий Строкой\n"
+                        "\n"
+                        "  printf(\"[a]\", m[1]); // Как Есть  \n"
+                        "н = м [ н ] // Присвоить\n"
+                        "конец_блока\n"),
+              0);
+    EXPECT_EQ(Body(),
+              "double m[(int)3], n;\n"
+              "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n"
+              "  // комментарий строкой\n"
+              "  \n"
+              "  printf(\"[(int)a]\", m[(int)1]); // Как Есть\n"
+              "CHK_TOTAL_STOP\n"
+              "  n=m[(int)n];// присвоить\n"
+              "WaitThreadsEnd();\nreturn 0;\n}\n");
+}
+
+TEST_F(DriverTest, HeaderDeclaresTheBlocksOfPassOne) {
+    ASSERT_EQ(Translate("блок вход ( интервал = 1 сек )\nконец_блока\n"
+                        "блок Контроль_1 ( интервал = 5 мин )\nконец_блока\n"),
+              0);
+    const std::string header = Header();
+    EXPECT_NE(header.find("extern \"C\" int PASCAL EXPORT vkhod(); // блок вход\n"), std::string::npos);
+    EXPECT_NE(header.find("extern \"C\" int PASCAL EXPORT kontroljl_1(); // блок контроль_1\n"),
+              std::string::npos);
+    EXPECT_EQ(ReadFile(dir_ / "Brevix" / "TranslateQ.h"), header);
+}
+
+TEST_F(DriverTest, PassOneRefusalsWriteNothing) {
+    struct Case {
+        const char* source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"блок а ( интервал = 1 сек )\nконец_блока\nблок А ( интервал = 2 сек )",
+         "Строка #3: <блок А ( интервал = 2 сек )>\nБлок <а> встречается дважды"},
+        {"\n  блок контроль  \n", "Строка #2: <блок контроль>\n в блоке должен быть параметр, заадющий частоту вызова"},
+    };
+    for (const Case& c : cases) {
+        messages_.clear();
+        std::filesystem::remove_all(dir_ / "out");
+        std::filesystem::create_directories(dir_ / "out");
+        EXPECT_EQ(Translate(c.source), kCannotRead) << c.source;
+        EXPECT_EQ(messages_, std::vector<std::string>{c.message});
+        EXPECT_FALSE(std::filesystem::exists(output_path_));
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "TranslateQ.h"));
+    }
+}
+
+TEST_F(DriverTest, TwoWordBlockWithCommentPassesAndHasNoInterval) {
+    ASSERT_EQ(Translate("блок контроль // без периода\nконец_блока\n"), 0);
+    EXPECT_EQ(Body(), "extern \"C\" int PASCAL EXPORT kontroljl()\n{CString VSetText;// без периода\n"
+                      "return 0;\n}\n");
+}
+
+TEST_F(DriverTest, UnreadableSource) {
+    const std::string missing = (dir_ / "nothing.txt").string();
+    EXPECT_EQ(TranslateProtocol(missing, output_path_.string()), kCannotRead);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Не удается прочитать файл <" + missing + ">"});
+}
+
+TEST_F(DriverTest, HeaderFolderMissing) {
+    WriteFile(source_path_, "");
+    const std::string output = (dir_ / "missing" / "lib.cpp").string();
+    EXPECT_EQ(TranslateProtocol(source_path_.string(), output), kCannotWrite);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Не удается открыть файл <" + (dir_ / "missing").string() +
+                                                  "/TranslateQ.h>"});
+}
+
+TEST_F(DriverTest, CodeFileThatCannotBeWrittenIsAFailure) {
+    WriteFile(source_path_, "");
+    std::filesystem::create_directories(dir_ / "out" / "lib.cpp");
+    EXPECT_EQ(TranslateProtocol(source_path_.string(), output_path_.string()), kCannotWrite);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Не удается записать файл <" + output_path_.string() + ">"});
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "out" / "TranslateQ.h"));
+}
+
+TEST_F(DriverTest, OutputPathWithoutFolderWritesHeaderInCurrentFolder) {
+    WriteFile(source_path_, "блок вход\nконец_блока\n");
+    ASSERT_EQ(TranslateProtocol(source_path_.string(), "lib.cpp"), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "lib.cpp"));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "TranslateQ.h"));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "Brevix" / "TranslateQ.h"));
+}
+
+TEST_F(DriverTest, HeaderWrittenIntoTheBuildFolderItselfStaysWhole) {
+    WriteFile(source_path_, "блок а ( интервал = 1 сек )\nконец_блока\n");
+    ASSERT_EQ(TranslateProtocol(source_path_.string(), "./Brevix/lib.cpp"), 0);
+    EXPECT_NE(ReadFile(dir_ / "Brevix" / "TranslateQ.h").find("PASCAL EXPORT a(); // блок а"), std::string::npos);
+}
+
+TEST_F(DriverTest, SplitFailureInBothPasses) {
+    const int result = Translate("блок вход\nf(\"нет пары)\nконец_блока\nблок б ( интервал = 1 сек )\n");
+    EXPECT_EQ(result, kCannotSplit);
+    const std::string context = "Строка #2: <f(\"нет пары)>\n";
+    const std::string reason = context + "В строке <f(\"нет пары)>\nНе нашлась парная двойная кавычка:\n\"нет пары)";
+    const std::string refusal = context + "Не удается разбить строку на слова: <f(\"нет пары)>";
+    // Pass 1 reports and stops collecting there; pass 2 stops at the same line.
+    EXPECT_EQ(messages_, (std::vector<std::string>{reason, refusal, reason, refusal}));
+    EXPECT_EQ(Header().find("// блок б"), std::string::npos);
+    EXPECT_EQ(Body(), "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n");
+}
+
+TEST_F(DriverTest, SplitFailureAfterAnAcceptedStatementShowsTheSourceLine) {
+    EXPECT_EQ(Translate("переменные х\nблок вход\nх = 1 \"а\n"), kCannotSplit);
+    ASSERT_EQ(messages_.size(), 4u);
+    EXPECT_EQ(messages_[3], "Строка #3: <х = 1 \"а>\nНе удается разбить строку на слова: <х = 1 \"а>");
+    EXPECT_EQ(Body(), "double kh;\nextern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\nCHK_TOTAL_STOP\n");
+}
+
+// Each row of the dispatch whose statement calls the protocol run-time:
+// whether "CHK_TOTAL_STOP" comes first, and the code the translation ends
+// with while the statement cannot be translated.
+TEST_F(DriverTest, RunTimeStatementRowsRefuseWithTheirCodes) {
+    struct Case {
+        const char* line;
+        bool check_stop;
+        int code;
+    };
+    const Case cases[] = {
+        {"установить_интервал(чсс, 1 сек)", true, kBadStatement},
+        {"задать_текст(\"т\")", true, kBadStatement},
+        {"ввести_быстро(1, нитро, 5 мг, в/в)", true, kBadStatement},
+        {"ввести_начать(1, нитро, 2 мг/час)", true, kBadStatement},
+        {"вводить_и_ждать(1, нитро, 2 мг/час)", true, kBadStatement},
+        {"закончить_введение(1)", true, kBadStatement},
+        {"н = ввести(1, нитро, 2 мг/час)", true, kBadStatement},
+        {"н = вводить(1, нитро, 2 мг/час)", true, kBadStatement},
+        {"изменить_скорость(1, нитро, 2 мг/час)", true, kBadStatement},
+        {"установить_диурез(1 час)", true, kBadRuntimeStatement},
+        {"активировать_блок(вход, 1 мин)", true, kBadRuntimeStatement},
+        {"вызов_врача(\"т\")", true, kBadRuntimeStatement},
+        {"вывод(\"т\")", true, kBadRuntimeStatement},
+        {"выход", true, kBadRuntimeStatement},
+        {"остановить_алгоритм", false, kBadRuntimeStatement},
+        {"спать_до_ок()", true, kBadRuntimeStatement},
+        {"спать(1 сек)", true, kBadStatement},
+        {"мультивыбор(\"т\", \"а\", н)", true, kBadRuntimeStatement},
+    };
+    for (const Case& c : cases) {
+        messages_.clear();
+        const std::string source = std::string("переменные н\nблок вход\n") + c.line + "\n";
+        EXPECT_EQ(Translate(source), c.code) << c.line;
+        const std::string expected = std::string("double n;\nextern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n") +
+                                     (c.check_stop ? "CHK_TOTAL_STOP\n" : "");
+        EXPECT_EQ(Body(), expected) << c.line;
+        ASSERT_EQ(messages_.size(), 1u) << c.line;
+        EXPECT_TRUE(messages_[0].starts_with(std::string("Строка #3: <") + c.line + ">\nОператор <"))
+            << messages_[0];
+        EXPECT_TRUE(messages_[0].ends_with("> транслятором пока не поддерживается")) << messages_[0];
+    }
+}
+
+TEST_F(DriverTest, ElseAfterElseIfAndOneWordStatement) {
+    ASSERT_EQ(Translate("переменные а\nблок вход\nесли а > 1 то\nиначе если а < 0 то\nf();\nиначе\nf2();\n"
+                        "конец_если\nконец_блока\n"),
+              0);
+    EXPECT_EQ(Body(),
+              "double a;\n"
+              "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n"
+              "  if(a>1){\n"
+              "    } else if(a<0){\n"
+              "    f();\n"
+              "  } else {\n"
+              "    f2();\n"
+              "  }\n"
+              "WaitThreadsEnd();\nreturn 0;\n}\n");
+}
+
+TEST_F(DriverTest, IndentationIsCappedAt119Blanks) {
+    std::string source = "блок вход\n";
+    for (int i = 0; i < 70; ++i) source += "если 1 то\n";
+    source += "x;\n";
+    for (int i = 0; i < 70; ++i) source += "конец_если\n";
+    source += "конец_блока\n";
+    ASSERT_EQ(Translate(source), 0);
+    EXPECT_NE(Body().find("\n" + std::string(119, ' ') + "x;\n"), std::string::npos);
+    EXPECT_EQ(Body().find(std::string(120, ' ')), std::string::npos);
+}
+
+TEST_F(DriverTest, LevelBelowOneGivesNoIndentation) {
+    ASSERT_EQ(Translate("блок вход\nиначе\nконец_блока\nиначе\n"), 0);
+    EXPECT_EQ(Body(), "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n"
+                      "} else {\n"
+                      "WaitThreadsEnd();\nreturn 0;\n}\n"
+                      "} else {\n");
+}
+
+TEST_F(DriverTest, FailedHandlerLeavesItsCheckLineLast) {
+    EXPECT_EQ(Translate("блок вход\nикс = 1\n"), kBadAssignment);
+    EXPECT_TRUE(Code().ends_with("{CString VSetText;\nCHK_TOTAL_STOP\n"));
+}
+
+TEST_F(DriverTest, DrugFileCountsFromTheNextTranslation) {
+    std::filesystem::create_directories(dir_ / "root" / "ENUMS");
+    WriteFile(dir_ / "root" / "ENUMS" / "drug.txt", "7 новый\n");
+    ASSERT_EQ(Translate(""), 0);
+    EXPECT_EQ(Work.DrugCount, 7);
+    ASSERT_EQ(Translate(""), 0);
+    EXPECT_EQ(Work.DrugCount, 8);
+}
+
+}  // namespace
+}  // namespace translator::testing

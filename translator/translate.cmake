@@ -1,0 +1,18 @@
+# The translation of protocol texts into the generated code file and header:
+# the driver with its work state, declarations, blocks and control flow,
+# expressions and vocabulary, the duration readers, and the run-time
+# statements.
+add_library(translator_translate STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/work_state.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/translate_protocol.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/control_flow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/expressions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/durations.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/runtime_statements_pending.cpp)
+target_include_directories(translator_translate PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(translator_translate PUBLIC charclass nuvor_header kplatform)
+
+kavrel_add_test(translator_translate_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/translate_fixture.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/driver_test.cpp
+    LIBS translator_translate)

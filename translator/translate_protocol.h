@@ -1,0 +1,27 @@
+// Translation of one protocol text into the two files from which the build
+// step makes a protocol library: the code file and the header TranslateQ.h
+// beside it (also copied to ./Brevix/TranslateQ.h).
+#pragma once
+#include <string>
+
+namespace translator {
+
+// Result codes of TranslateProtocol.
+enum : int {
+    kTranslated = 0,
+    kCannotRead = -1,          // source unreadable, a block name twice, a block without period
+    kCannotWrite = -2,         // header or code file cannot be written
+    kCannotSplit = -3,         // a line cannot be split into words
+    kBadVariables = -4,        // переменные refused
+    kBadStatement = -5,        // declarations, blocks, conditions, loops, injections, sleeps
+    kBadClosing = -6,          // a closing statement without its opening one, or left open
+    kBadRuntimeStatement = -7, // diuresis, activation, doctor call, output, exits, multiple choice
+    kBadAssignment = -8,       // assignments
+};
+
+// Translates the protocol text at `source_path` into the code file
+// `output_path` (system paths, code page 1251). Every failure is reported
+// once through the translator's messages; 0 means both files were written.
+int TranslateProtocol(const std::string& source_path, const std::string& output_path);
+
+}  // namespace translator
