@@ -3,7 +3,7 @@
 #include <cctype>
 #include <climits>
 
-#include "platform/console.h"
+#include "translator/translator_message.h"
 
 namespace translator {
 
@@ -33,9 +33,7 @@ void ShowMessage(std::string_view text) {
         message_hook(std::string(text));
         return;
     }
-    std::string line(text);
-    if (line.empty() || line.back() != '\n') line += '\n';
-    platform::ConsoleWrite(line);
+    ShowTranslatorMessage(std::string(text).c_str());
 }
 
 void SetMessageHookForTests(std::function<void(const std::string&)> hook) {
