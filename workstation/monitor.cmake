@@ -1,11 +1,16 @@
 # The bedside device links' serial-port routines and the bedside-monitor
 # link: Qt-free, tested over pseudo-terminal lines against the simulator.
 add_library(ws_monitor_link STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/serial_routines.cpp)
-target_link_libraries(ws_monitor_link PUBLIC kplatform ws_shown_strings)
+    ${CMAKE_CURRENT_LIST_DIR}/serial_routines.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/monitor_link.cpp)
+target_link_libraries(ws_monitor_link PUBLIC kplatform ws_shown_strings ws_start charclass)
 set_target_properties(ws_monitor_link PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 kavrel_add_test(monitor_serial_routines_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/serial_routines_test.cpp
     LIBS ws_monitor_link
     LABELS tsan)
+
+kavrel_add_test(monitor_frame_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/monitor_frame_test.cpp
+    LIBS ws_monitor_link tools_monitor_sim)

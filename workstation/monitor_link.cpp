@@ -1,0 +1,377 @@
+#include "workstation/monitor_link.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "translator/charclass/win2alt.h"
+#include "workstation/globals.h"
+#include "workstation/serial_routines.h"
+
+platform::SerialPort MonitorPort;
+MonitorRecordStoreT MonitorRecordStore;
+CuffOscillations MonitorCuff;
+
+namespace {
+
+constexpr int kFirstComPort = 1;
+constexpr int kLastComPort = 99;
+constexpr int kOpenSyncBudget = 100;
+constexpr int kFrameSyncBudget = 1000;
+constexpr int kKeepAliveMs = 900;
+constexpr int kReplayFrameMs = 40;
+constexpr int kStopPasses = 50;
+constexpr int kMonitorBaud = 115200;
+
+constexpr unsigned char kFlagCuffRunning = 0x04;
+constexpr unsigned char kFlagOscillation = 0x20;
+constexpr unsigned char kFlagEcgRate = 0x20;
+constexpr int kNoValue = 255;
+
+// The open replay file; only the link thread touches it.
+std::FILE* replay_file = nullptr;
+
+// A console line of the link: code page 866 on the console's standard
+// output, as the monitor's diagnostics have always been written.
+void ConsoleLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ConsoleLine(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::string_view whole(text);
+    std::string line = charclass::Win2AltCopy(whole);
+    line.append(whole.substr(line.size()));  // the '\n' and what follows it
+    platform::ConsoleWrite(line, platform::Codepage::Cp866, platform::ConsoleStream::Out);
+}
+
+struct TypeInfo {
+    unsigned char type;
+    int kind;
+    int cut_code;  // the result when the body runs past the area
+};
+constexpr TypeInfo kTypes[] = {
+    {0x30, kMonitorEcg, -9},       {0x70, kMonitorTemperature, -10},
+    {0x50, kMonitorOximetry, -11}, {0xA0, kMonitorPressure, -12},
+    {0x60, kMonitorUnused, -13},
+};
+
+const TypeInfo* FindType(unsigned char type) {
+    for (const TypeInfo& info : kTypes)
+        if (info.type == type) return &info;
+    return nullptr;
+}
+
+CuffOscillations::Stamp StampNow() {
+    int64_t ms = MonitorLinkClock().Get().NowMs();
+    return {ms / 1000, static_cast<int>(ms % 1000)};
+}
+
+void DispatchTemperature(const MonitorRecord& r, MonitorSink& sink, bool quiet) {
+    int value = r.body[0];
+    int channel = r.body[1];
+    if (channel != 0 && channel != 1) return;
+    const int number = channel + 1;
+    if (value == 0) {
+        if (!quiet) ConsoleLine("Температура на %d канале: датчик не наложен на пациента\n", number);
+    } else if (value == kNoValue) {
+        if (!quiet) ConsoleLine("Температура на %d канале: датчик не подключен\n", number);
+    } else {
+        float t = static_cast<float>(value) / 10 + 20;
+        if (!quiet) ConsoleLine("Температура на %d канале=%f\n", number, t);
+        sink.SetTemperature(t);
+    }
+}
+
+void DispatchOximetry(const MonitorRecord& r, MonitorSink& sink, bool quiet) {
+    sink.SetOximeterPulseRate(r.body[1]);
+    sink.SetSpO2(r.body[0]);
+    sink.AddPlethAndSpO2(r);
+    if (quiet) return;
+    if (r.body[1] == kNoValue) ConsoleLine("ЧП: нет значения; ");
+    else ConsoleLine("ЧП=%d; ", r.body[1]);
+    ConsoleLine("ФПГ=%d\n", static_cast<signed char>(r.body[6]));
+    ConsoleLine("\n");
+}
+
+// The end of a measurement: the intervals between oscillations, their
+// median, and the pulse rate from the number of median intervals counted.
+void FinishCuffMeasurement(MonitorSink& sink) {
+    CuffOscillations& cuff = MonitorCuff;
+    if (cuff.stamp_count <= 2) return;
+    std::FILE* bangs = platform::OpenFile(cuff.bangs_path, "w");
+    const int n = cuff.stamp_count - 1;
+    for (int i = 1; i <= n; ++i) {
+        const auto& now = cuff.stamps[i];
+        const auto& before = cuff.stamps[i - 1];
+        cuff.intervals[i - 1] =
+            static_cast<int>((now.seconds - before.seconds) * 1000 + (now.milliseconds - before.milliseconds));
+        if (bangs)
+            std::fprintf(bangs, "%lld:%d    %d\n", static_cast<long long>(now.seconds), now.milliseconds,
+                         cuff.intervals[i - 1]);
+    }
+    int median = MedianOfInts(cuff.intervals, n);
+    if (median > 0) {
+        int beats = 0;
+        for (int i = 0; i < n; ++i) beats += (median / 2 + cuff.intervals[i]) / median;
+        if (beats > 10) {
+            int64_t seconds = cuff.stamps[n].seconds - cuff.stamps[0].seconds;
+            if (seconds > 0)
+                sink.SetCuffPulseRate(static_cast<int>(std::floor(beats * 60.0 / static_cast<double>(seconds) + 0.5)));
+        }
+    }
+    if (bangs) std::fclose(bangs);
+}
+
+void FollowCuffMeasurement(unsigned char flags, MonitorSink& sink) {
+    CuffOscillations& cuff = MonitorCuff;
+    if (flags & kFlagCuffRunning) {
+        if (flags & kFlagOscillation) {
+            ++cuff.count;
+            if (cuff.stamp_count < CuffOscillations::kMaxStamps) cuff.stamps[cuff.stamp_count++] = StampNow();
+            ConsoleLine(">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>> bang >>>>>>>>>>>>>>\n");
+        }
+        if (!sink.CuffMeasurement()) sink.SetCuffMeasurement(true);
+        return;
+    }
+    if (cuff.count > 0) {
+        FinishCuffMeasurement(sink);
+        cuff.count = 0;
+    }
+    sink.SetCuffMeasurement(false);
+    cuff.stamp_count = 0;
+}
+
+void DispatchPressure(const MonitorRecord& r, MonitorSink& sink) {
+    int systolic = r.body[0];
+    int diastolic = r.body[1];
+    sink.SetPressure(diastolic, systolic, r.body[2]);
+    FollowCuffMeasurement(r.body[3], sink);
+    if (systolic == kNoValue) ConsoleLine("Сист.давление: нет значения; ");
+    else ConsoleLine("Сист.давление: %d; ", systolic);
+    if (diastolic == kNoValue) ConsoleLine("Диаст.давление: нет значения; ");
+    else ConsoleLine("Диаст.давление: %d; ", diastolic);
+    if (systolic != kNoValue && diastolic != kNoValue)
+        ConsoleLine("Среднее давление: %d ", (systolic + diastolic) / 2);
+    ConsoleLine("\n");
+}
+
+int DecodeRecordArea(const unsigned char* area, int n, MonitorRecord* records, int* count) {
+    *count = 0;
+    int offset = 0;
+    while (offset < n) {
+        unsigned char type;
+        TakeBytes(area, &offset, &type, 1);
+        const TypeInfo* info = FindType(type);
+        if (!info) return -14;
+        int length = MonitorBodyLength(info->kind);
+        if (offset + length > n) return info->cut_code;
+        MonitorRecord& record = records[*count];
+        record = MonitorRecord{};
+        TakeBytes(area, &offset, record.body, length);
+        record.kind = info->kind;
+        record.type = type;
+        ++*count;
+        if (info->kind == kMonitorTemperature) ConsoleLine("t:\n");
+    }
+    return 0;
+}
+
+}  // namespace
+
+platform::ClockHook& MonitorLinkClock() {
+    static platform::ClockHook hook;
+    return hook;
+}
+
+int PortFrameSource::ReadHeader(unsigned char header[kMonitorHeaderSize]) {
+    if (!port_->IsOpen()) return -1;
+    // A hunt that finds nothing leaves the header as it was: start clean,
+    // so an earlier frame's sync never passes for this one's.
+    std::memset(header, 0, kMonitorHeaderSize);
+    return ReadUntilSync(port_, header, kMonitorHeaderSize, kFrameSyncBudget, kMonitorSync, 4,
+                         &MonitorStopCounter);
+}
+
+int PortFrameSource::ReadArea(unsigned char* area, int n) {
+    return ReadPortExact(port_, area, n, &MonitorStopCounter) == 0 ? 0 : -8;
+}
+
+int StreamFrameSource::ReadHeader(unsigned char header[kMonitorHeaderSize]) {
+    return std::fread(header, 1, kMonitorHeaderSize, stream_) == kMonitorHeaderSize ? 0 : 1;
+}
+
+int StreamFrameSource::ReadArea(unsigned char* area, int n) {
+    return std::fread(area, 1, static_cast<std::size_t>(n), stream_) == static_cast<std::size_t>(n) ? 0 : -8;
+}
+
+int ReadMonitorFrame(MonitorFrameSource& source, platform::SerialPort* port, MonitorRecord* records,
+                     int* count) {
+    unsigned char header[kMonitorHeaderSize];
+    if (int result = source.ReadHeader(header); result != 0) return result;
+    if (std::memcmp(header, kMonitorSync, sizeof kMonitorSync) != 0) {
+        PrintAndShowStr("bad data");
+        ClosePort(port);
+        return -7;
+    }
+    const int n = header[5];
+    unsigned char area[256];
+    if (source.ReadArea(area, n) != 0) return -8;
+    return DecodeRecordArea(area, n, records, count);
+}
+
+int ReadMonitorFrame(platform::SerialPort* port, MonitorRecord* records, int* count) {
+    if (ReplayFromFile.load() == 0) {
+        PortFrameSource source(port);
+        return ReadMonitorFrame(source, port, records, count);
+    }
+    MonitorLinkClock().Get().SleepMs(kReplayFrameMs);
+    if (!replay_file) replay_file = platform::OpenFile("r.bin", "rb");
+    if (!replay_file) return -2;
+    StreamFrameSource source(replay_file);
+    return ReadMonitorFrame(source, port, records, count);
+}
+
+void CloseMonitorReplay() {
+    if (replay_file) std::fclose(replay_file);
+    replay_file = nullptr;
+}
+
+void DispatchMonitorRecord(const MonitorRecord& record, MonitorSink& sink) {
+    const bool quiet = MonitorCuff.count != 0;
+    switch (record.kind) {
+        case kMonitorEcg:
+            if (MonitorCuff.count == 0 && (record.body[0] & kFlagEcgRate)) sink.SetEcgHeartRate(record.body[2]);
+            sink.AddEcgSamples(record);
+            break;
+        case kMonitorTemperature: DispatchTemperature(record, sink, quiet); break;
+        case kMonitorOximetry: DispatchOximetry(record, sink, quiet); break;
+        case kMonitorPressure: DispatchPressure(record, sink); break;
+        default: break;
+    }
+}
+
+int MedianOfInts(const int* values, int n) {
+    if (n < 1) return 0;
+    std::vector<int> sorted(values, values + n);
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[static_cast<std::size_t>(n / 2)];
+}
+
+int OpenMonitorPort(int n) {
+    platform::SerialPort port(platform::OpenSerialDevice(platform::ComPortPath(n)));
+    if (!port.IsOpen()) return -1;
+    platform::SerialSettings settings;
+    const int fd = port.Handle();
+    if (!platform::ReadSerialSettings(fd, settings) || !platform::SetSerialLineFormat(settings, kMonitorBaud) ||
+        !platform::SetSerialReadReturnsAtOnce(fd) || !platform::ApplySerialSettings(fd, settings))
+        return -1;  // the port closes with its variable
+    SendDataRequest(&port);
+    int state = 0;
+    for (int i = 0; i < kOpenSyncBudget; ++i) {
+        unsigned char byte;
+        if (ReadPortExact(&port, &byte, 1, &MonitorStopCounter) != 0) return -1;
+        if (byte == kMonitorSync[state]) {
+            if (++state == 4) return port.Release();
+        } else {
+            state = 0;
+        }
+    }
+    return -1;
+}
+
+int FindMonitorPort(int* n) {
+    *n = -1;
+    if (ReplayFromFile.load() != 0) return -1;
+    for (int candidate = kFirstComPort; candidate <= kLastComPort; ++candidate) {
+        if (MonitorStopCounter.load() != 0) break;
+        int fd = OpenMonitorPort(candidate);
+        if (fd != -1) {
+            *n = candidate;
+            return fd;
+        }
+    }
+    return -1;
+}
+
+int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink) {
+    platform::Clock& clock = MonitorLinkClock().Get();
+    SendDataRequest(port);
+    clock.SleepMs(20);
+    int errors = 0;
+    int base = 0;
+    MonitorRecordStore.total = 0;
+    int64_t last_keep_alive = clock.NowMs();
+    bool last_failed = false;
+    for (int pass = 0;; ++pass) {
+        if (MonitorStopCounter.load() != 0 && MonitorStopCounter.fetch_add(1) + 1 >= kStopPasses) {
+            ClosePort(port);
+            break;
+        }
+        if (clock.NowMs() - last_keep_alive > kKeepAliveMs) {
+            if (SendDataRequest(port) != 0) ConsoleLine("Не удается отправить монитору запрос данных\n");
+            last_keep_alive = clock.NowMs();
+        }
+        int count = 0;
+        bool lost_port = false;
+        int result = ReadMonitorFrame(port, &MonitorRecordStore.records[base], &count);
+        last_failed = result != 0;
+        if (last_failed) {
+            if (ReplayFromFile.load() != 0) CloseMonitorReplay();
+            ConsoleLine("ERROR!!!\n");
+            ++errors;
+            if (!port->IsOpen()) {
+                int number;
+                port->Assign(FindMonitorPort(&number));
+                lost_port = !port->IsOpen();
+            }
+        }
+        sink.OnMonitorFrame();
+        for (int i = base; i < base + count; ++i) {
+            const MonitorRecord& record = MonitorRecordStore.records[i];
+            if (record.CheckSum() == 0) DispatchMonitorRecord(record, sink);
+        }
+        if (!lost_port) {
+            MonitorRecordStore.total += count;
+            base += count;
+            if (MonitorRecordStore.total > 5) MonitorRecordStore.total = base = 0;
+        }
+    }
+    ConsoleLine("NErrors=%d\n", errors);
+    return last_failed ? -1 : 0;
+}
+
+int MonitorLinkThread(MonitorSink* sink) {
+    for (;;) {
+        int number = -1;
+        MonitorPort.Assign(FindMonitorPort(&number));
+        if (MonitorStopCounter.load() != 0) {
+            ClosePort(&MonitorPort);
+            break;
+        }
+        RunMonitorSession(&MonitorPort, *sink);
+        if (MonitorStopCounter.load() != 0) break;
+    }
+    MonitorStopCounter.store(0);
+    return 1;
+}
+
+bool StartMonitorLink(MonitorSink* sink) {
+    if (MonitorThread.Running()) {
+        MonitorThread.WaitForEnd(platform::kInfinite);
+        MonitorStopCounter.store(0);
+    }
+    return MonitorThread.Start([sink] { MonitorLinkThread(sink); });
+}
+
+bool StopMonitorLink(int wait_ms) {
+    MonitorStopCounter.store(1);
+    if (!MonitorThread.WaitForEnd(wait_ms)) return false;
+    MonitorStopCounter.store(0);
+    return true;
+}

@@ -1,0 +1,132 @@
+// The bedside-monitor link: a thread of its own finds the monitor on the COM
+// ports, keeps it sending with the data request, reads its frames, checks
+// every record and hands the readings to the main window's sinks. It follows
+// cuff measurements and computes a pulse rate from their oscillations. With
+// ReplayFromFile set it replays the recorded stream r.bin instead.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/serial.h"
+#include "workstation/monitor_record.h"
+#include "workstation/monitor_sink.h"
+
+// The monitor's port; its owner is the link thread, the main window's cuff
+// commands write to it as well.
+extern platform::SerialPort MonitorPort;
+
+constexpr int kMonitorStoreSize = 1000;
+
+// Every frame's records go to records[base] onwards; base follows total and
+// both return to 0 once total passes 5.
+struct MonitorRecordStoreT {
+    int total = 0;
+    MonitorRecord records[kMonitorStoreSize];
+};
+extern MonitorRecordStoreT MonitorRecordStore;
+
+// What the link follows of a cuff measurement. It outlives the link thread:
+// a stop and a restart of the link keep it.
+struct CuffOscillations {
+    static constexpr int kMaxStamps = 1000;
+    struct Stamp {
+        int64_t seconds;
+        int milliseconds;
+    };
+    int count = 0;  // oscillations of the measurement that is running
+    Stamp stamps[kMaxStamps] = {};
+    int stamp_count = 0;
+    int intervals[kMaxStamps] = {};
+    std::string bangs_path = "/tmp/Bangs.txt";
+};
+extern CuffOscillations MonitorCuff;
+
+// The monitor's sync bytes, the first four of every frame.
+constexpr unsigned char kMonitorSync[4] = {0xCA, 0xDA, 0xE7, 0xC7};
+constexpr int kMonitorHeaderSize = 7;
+
+// Where frames come from.
+class MonitorFrameSource {
+public:
+    virtual ~MonitorFrameSource() = default;
+    // The 7 header bytes: 0, or the frame reader's code for a failure.
+    virtual int ReadHeader(unsigned char header[kMonitorHeaderSize]) = 0;
+    // The n bytes of the record area: 0, or -8.
+    virtual int ReadArea(unsigned char* area, int n) = 0;
+};
+
+// Frames from the monitor's port.
+class PortFrameSource : public MonitorFrameSource {
+public:
+    explicit PortFrameSource(platform::SerialPort* port) : port_(port) {}
+    int ReadHeader(unsigned char header[kMonitorHeaderSize]) override;
+    int ReadArea(unsigned char* area, int n) override;
+
+private:
+    platform::SerialPort* port_;
+};
+
+// Frames from a recorded stream, frame after frame; a header that comes up
+// short (the end of the stream) gives 1.
+class StreamFrameSource : public MonitorFrameSource {
+public:
+    explicit StreamFrameSource(std::FILE* stream) : stream_(stream) {}
+    int ReadHeader(unsigned char header[kMonitorHeaderSize]) override;
+    int ReadArea(unsigned char* area, int n) override;
+
+private:
+    std::FILE* stream_;
+};
+
+// Reads one frame from the source into records[0..*count-1]: 0, or
+//  -1 port closed, -2 r.bin cannot be opened, 1 end of the replay,
+//  -7 no sync (shows "bad data", closes MonitorPort's given port),
+//  -8 the record area or a type byte cannot be read,
+//  -9 to -13 a body of type 0x30, 0x70, 0x50, 0xA0 or 0x60 cut short,
+//  -14 an unknown type byte.
+// Records taken before a failure stay in the output with their count.
+// `port` is the port that a lost sync closes (may be closed already).
+int ReadMonitorFrame(MonitorFrameSource& source, platform::SerialPort* port,
+                     MonitorRecord* records, int* count);
+// The link's reader: from r.bin in the current directory, 40 ms per frame,
+// while ReplayFromFile is set, else from the port.
+int ReadMonitorFrame(platform::SerialPort* port, MonitorRecord* records, int* count);
+// Forgets the replay file, so that the next replayed frame is the first.
+void CloseMonitorReplay();
+
+// Hands one record with a right checksum to the sinks, follows the cuff
+// measurement and writes the console lines.
+void DispatchMonitorRecord(const MonitorRecord& record, MonitorSink& sink);
+
+// The median: 0 when n < 1, else element n / 2 of an ascending sort of a
+// copy (the upper middle one for even n).
+int MedianOfInts(const int* values, int n);
+
+// Opens COMn, sets it up, sends the data request and hunts for the sync in
+// up to 100 bytes: the descriptor, or -1.
+int OpenMonitorPort(int n);
+// The first COM port from 1 to 99 where the monitor answers, with its number
+// in *n: the descriptor, or -1 (*n -1). With ReplayFromFile set, or once a
+// stop has been asked for, -1 at once.
+int FindMonitorPort(int* n);
+// The receive loop; runs until the stop request. 0, or -1 when its last pass
+// failed.
+int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink);
+// The thread procedure: scan, run, rescan, until the stop request; it clears
+// MonitorStopCounter as it ends. Returns 1.
+int MonitorLinkThread(MonitorSink* sink);
+
+// Starts MonitorLinkThread on MonitorThread. A thread of an earlier link
+// whose stop was asked for but has not ended yet is waited for first, so
+// two never run side by side.
+// False when no thread could be started.
+bool StartMonitorLink(MonitorSink* sink);
+// Asks the thread to stop and waits up to wait_ms for it: true when there
+// was none or it ended, and then the request is withdrawn.
+bool StopMonitorLink(int wait_ms);
+
+// The clock the link sleeps on and takes its times from.
+platform::ClockHook& MonitorLinkClock();
