@@ -14,3 +14,8 @@ kavrel_add_test(monitor_serial_routines_tests
 kavrel_add_test(monitor_frame_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/monitor_frame_test.cpp
     LIBS ws_monitor_link tools_monitor_sim)
+
+kavrel_add_test(monitor_link_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/monitor_link_test.cpp
+    LIBS ws_monitor_link tools_monitor_sim
+    LABELS tsan)

@@ -1,0 +1,98 @@
+// A bedside-monitor simulator. MonitorPatient makes the frames a monitor
+// sends every 20 ms (ECG, oximetry with the plethysmogram, temperature, the
+// 0x60 record, and a cuff measurement's pressure records when one runs);
+// MonitorSimulator speaks them on a pseudo-terminal line while the host keeps
+// asking with the data request, answers the cuff and status commands and can
+// misbehave on request.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/pseudo_terminal.h"
+#include "tools/monitor_frames.h"
+
+namespace monitorsim {
+
+constexpr int kTickMs = 20;
+
+class MonitorPatient {
+public:
+    struct Values {
+        uint8_t spo2 = 97;
+        uint8_t pulse = 72;
+        uint8_t temperature = 166;  // 36.6 degrees
+        uint8_t systolic = 120;
+        uint8_t diastolic = 80;
+        int cuff_pulse_ms = 800;  // 75 a minute
+        int cuff_oscillations = 16;
+    };
+    MonitorPatient() = default;
+    explicit MonitorPatient(const Values& values) : values_(values) {}
+
+    // The frame of the next 20 ms.
+    Bytes NextFrame();
+    void StartCuff();
+    // Ends a running measurement without a result.
+    void StopCuff();
+    bool CuffRunning() const { return cuff_running_; }
+    // The answer to the status request: one pressure record.
+    Bytes StatusAnswer() const;
+
+private:
+    Values values_;
+    int64_t tick_ = 0;
+    bool cuff_running_ = false;
+    bool cuff_stopped_ = false;  // one record without values follows a stop
+    int64_t cuff_start_ = 0;
+    int oscillations_ = 0;
+};
+
+// Frames of `seconds` seconds, with a cuff measurement started at
+// `cuff_at_seconds` when that is 0 or more: the content of an r.bin file.
+Bytes Recording(int seconds, int cuff_at_seconds, const MonitorPatient::Values& values = {});
+bool WriteRecording(const std::string& path, int seconds, int cuff_at_seconds);
+
+class MonitorSimulator {
+public:
+    explicit MonitorSimulator(const MonitorPatient::Values& values = {});
+    ~MonitorSimulator();
+    MonitorSimulator(const MonitorSimulator&) = delete;
+    MonitorSimulator& operator=(const MonitorSimulator&) = delete;
+
+    bool Ok() const { return line_.Ok(); }
+    // The path a link opens as its port.
+    const std::string& PortPath() const { return line_.SlavePath(); }
+    void Start();
+    void Stop();
+
+    // Misbehaviour, each until switched off again.
+    std::atomic<bool> corrupt_checksums{false};  // the oximetry and temperature records
+    std::atomic<bool> cut_records{false};        // the last record of each frame cut short
+    std::atomic<bool> unknown_types{false};      // a 0x40 record in front of the others
+    std::atomic<bool> silent{false};             // nothing at all goes out
+    // Sends the first half of a frame, then closes the line for good.
+    void VanishMidFrame();
+
+    // Every command byte received so far.
+    std::vector<uint8_t> Received() const;
+    // How long frames flow after the last data request.
+    static constexpr int kRequestHoldMs = 2000;
+
+private:
+    void Run();
+    Bytes WithFaults(const Bytes& frame) const;
+
+    platform::PseudoTerminal line_;
+    MonitorPatient patient_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> vanish_{false};
+    std::thread thread_;
+    mutable std::mutex mutex_;  // patient_ and received_
+    std::vector<uint8_t> received_;
+};
+
+}  // namespace monitorsim

@@ -1,0 +1,248 @@
+// The link against the simulator on pseudo-terminal lines mapped as COM
+// ports, with real time.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "tools/monitor_simulator.h"
+#include "workstation/globals.h"
+#include "workstation/monitor_link.h"
+#include "workstation/serial_routines.h"
+#include "workstation/tests/link_test_support.h"
+#include "workstation/tests/recording_sink.h"
+
+namespace {
+
+using namespace std::chrono;
+namespace fs = std::filesystem;
+using linktest::RecordingSink;
+
+bool WaitFor(const std::function<bool()>& condition, milliseconds limit = seconds(10)) {
+    auto until = steady_clock::now() + limit;
+    while (!condition()) {
+        if (steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return true;
+}
+
+bool Contains(const std::vector<std::string>& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// Every COM port leads nowhere unless a test maps it; the link's console
+// lines go to the test's output.
+class MonitorLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("monitor-link-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        for (int n = 1; n <= 99; ++n) Map(n, (folder / ("absent" + std::to_string(n))).string());
+        MonitorCuff = CuffOscillations{};
+        MonitorCuff.bangs_path = (folder / "Bangs.txt").string();
+    }
+    void TearDown() override {
+        StopMonitorLink(10000);
+        fs::remove_all(folder);
+    }
+    void Map(int n, const std::string& path) {
+        ::setenv(("KAVREL_COM" + std::to_string(n)).c_str(), path.c_str(), 1);
+    }
+    // A COM path that can be pointed at another line later on.
+    std::string Relink(const std::string& name, const std::string& target) {
+        fs::path link = folder / name, fresh = folder / (name + ".new");
+        fs::remove(fresh);
+        fs::create_symlink(target, fresh);
+        fs::rename(fresh, link);
+        return link.string();
+    }
+    bool SinkSees(const std::string& call, milliseconds limit = seconds(10)) {
+        return WaitFor([&] { return Contains(sink.Calls(), call); }, limit);
+    }
+
+    fs::path folder;
+    RecordingSink sink;
+};
+
+TEST_F(MonitorLink, FindsTheMonitorOnTheThirdOfThreeMappedPorts) {
+    platform::PseudoTerminal quiet_line;  // a line where nothing answers
+    ASSERT_TRUE(quiet_line.Ok());
+    std::ofstream(folder / "not-a-tty") << "x";
+    monitorsim::MonitorSimulator monitor;
+    ASSERT_TRUE(monitor.Ok());
+    monitor.Start();
+    Map(1, quiet_line.SlavePath());
+    Map(2, (folder / "not-a-tty").string());
+    Map(3, monitor.PortPath());
+
+    int number = 0;
+    platform::SerialPort port(FindMonitorPort(&number));
+    EXPECT_EQ(number, 3);
+    ASSERT_TRUE(port.IsOpen());
+    EXPECT_EQ(monitor.Received().front(), 0x0E) << "the data request goes out at opening";
+    platform::SerialPort first(platform::OpenSerialDevice(quiet_line.SlavePath()));
+    EXPECT_TRUE(first.IsOpen()) << "ports tried on the way are closed again";
+    EXPECT_EQ(platform::OpenSerialDevice(monitor.PortPath()), -1) << "the found port stays locked";
+}
+
+TEST_F(MonitorLink, LiveValuesCuffCommandsAndStop) {
+    monitorsim::MonitorSimulator monitor;
+    ASSERT_TRUE(monitor.Ok());
+    monitor.Start();
+    Map(2, monitor.PortPath());
+    ASSERT_TRUE(StartMonitorLink(&sink));
+
+    EXPECT_TRUE(SinkSees("SetTemperature(36.6)"));
+    EXPECT_TRUE(SinkSees("SetSpO2(97)"));
+    EXPECT_TRUE(SinkSees("SetOximeterPulseRate(72)"));
+    EXPECT_TRUE(SinkSees("SetEcgHeartRate(72)"));
+    EXPECT_FALSE(sink.Calls("AddEcgSamples").empty());
+    EXPECT_FALSE(sink.Calls("AddPlethAndSpO2").empty());
+
+    // The window's cuff command: a measurement of 16 oscillations 800 ms
+    // apart, then the result; the pulse is counted from the oscillations.
+    EXPECT_EQ(SendStartPressure(&MonitorPort), 0);
+    EXPECT_TRUE(WaitFor([&] { return sink.CuffMeasurement(); }, seconds(3)));
+    EXPECT_TRUE(WaitFor([&] { return !sink.Calls("SetCuffPulseRate").empty(); }, seconds(25)));
+    std::vector<std::string> rates = sink.Calls("SetCuffPulseRate");
+    ASSERT_EQ(rates.size(), 1u);
+    int rate = std::atoi(rates[0].c_str() + std::string("SetCuffPulseRate(").size());
+    EXPECT_GE(rate, 70);  // 15 beats in 11 to 12 whole seconds of real time
+    EXPECT_LE(rate, 82);
+    EXPECT_TRUE(SinkSees("SetPressure(80,120,0)"));
+    EXPECT_FALSE(sink.CuffMeasurement());
+    std::ifstream bangs(MonitorCuff.bangs_path);
+    int lines = 0;
+    for (std::string line; std::getline(bangs, line);) ++lines;
+    EXPECT_EQ(lines, 15);
+
+    EXPECT_EQ(SendStopPressure(&MonitorPort), 0);
+    EXPECT_TRUE(WaitFor([&] {
+        auto got = monitor.Received();
+        return std::count(got.begin(), got.end(), 0xA1) == 1 && std::count(got.begin(), got.end(), 0xA2) == 1;
+    }, seconds(2)));
+
+    auto start = steady_clock::now();
+    EXPECT_TRUE(StopMonitorLink(10000));
+    EXPECT_LT(steady_clock::now() - start, seconds(5));
+    EXPECT_EQ(MonitorStopCounter, 0);
+    EXPECT_FALSE(MonitorPort.IsOpen());
+}
+
+TEST_F(MonitorLink, SurvivesTheMonitorVanishingMidFrameAndReconnects) {
+    auto first = std::make_unique<monitorsim::MonitorSimulator>();
+    ASSERT_TRUE(first->Ok());
+    first->Start();
+    Map(1, Relink("com1", first->PortPath()));
+    ASSERT_TRUE(StartMonitorLink(&sink));
+    ASSERT_TRUE(SinkSees("SetTemperature(36.6)"));
+
+    first->VanishMidFrame();
+    std::this_thread::sleep_for(milliseconds(1500));
+    first.reset();
+    monitorsim::MonitorPatient::Values warmer;
+    warmer.temperature = 171;
+    monitorsim::MonitorSimulator second(warmer);
+    ASSERT_TRUE(second.Ok());
+    second.Start();
+    Relink("com1", second.PortPath());
+    EXPECT_TRUE(SinkSees("SetTemperature(37.1)", seconds(15)));
+
+    auto start = steady_clock::now();
+    EXPECT_TRUE(StopMonitorLink(10000));
+    EXPECT_LT(steady_clock::now() - start, seconds(5));
+}
+
+TEST_F(MonitorLink, FaultyRecordsNeverReachTheSinks) {
+    monitorsim::MonitorSimulator monitor;
+    ASSERT_TRUE(monitor.Ok());
+    monitor.corrupt_checksums = true;
+    monitor.Start();
+    Map(1, monitor.PortPath());
+    ASSERT_TRUE(StartMonitorLink(&sink));
+    ASSERT_TRUE(WaitFor([&] { return sink.Calls("AddEcgSamples").size() > 60; }));
+    EXPECT_TRUE(sink.Calls("SetTemperature").empty());
+    EXPECT_TRUE(sink.Calls("SetSpO2").empty());
+
+    monitor.corrupt_checksums = false;
+    monitor.unknown_types = true;  // in front of every other record
+    std::this_thread::sleep_for(milliseconds(200));
+    sink.Clear();
+    int passes = sink.Passes();
+    ASSERT_TRUE(WaitFor([&] { return sink.Passes() > passes + 50; }));
+    for (const std::string& call : sink.Calls()) ADD_FAILURE() << call;
+
+    monitor.unknown_types = false;
+    EXPECT_TRUE(SinkSees("SetTemperature(36.6)")) << "good frames again";
+    EXPECT_TRUE(StopMonitorLink(10000));
+}
+
+TEST_F(MonitorLink, StopEndsTheThreadQuicklyOnASilentLineAndWithNoMonitorAtAll) {
+    monitorsim::MonitorSimulator monitor;
+    ASSERT_TRUE(monitor.Ok());
+    monitor.Start();
+    Map(1, monitor.PortPath());
+    ASSERT_TRUE(StartMonitorLink(&sink));
+    ASSERT_TRUE(SinkSees("SetSpO2(97)"));
+    monitor.silent = true;
+    std::this_thread::sleep_for(milliseconds(300));
+    auto start = steady_clock::now();
+    EXPECT_TRUE(StopMonitorLink(10000));
+    EXPECT_LT(steady_clock::now() - start, seconds(2));
+
+    // Nothing on any port: every pass rescans; the stop still ends it, and a
+    // new link may start at once after.
+    Map(1, (folder / "absent1").string());
+    ASSERT_TRUE(StartMonitorLink(&sink));
+    std::this_thread::sleep_for(milliseconds(300));
+    start = steady_clock::now();
+    EXPECT_TRUE(StopMonitorLink(10000));
+    EXPECT_LT(steady_clock::now() - start, seconds(2));
+    EXPECT_EQ(MonitorStopCounter, 0);
+}
+
+TEST_F(MonitorLink, ReplayOfARecordingGivesTheSameValuesEachTime) {
+    const fs::path old_folder = fs::current_path();
+    fs::current_path(folder);
+    ASSERT_TRUE(monitorsim::WriteRecording("r.bin", 20, 2));
+    const int frames = 20 * 1000 / monitorsim::kTickMs;
+    linktest::SteppingClock clock;
+    MonitorLinkClock().Set(&clock);
+    ReplayFromFile = 1;
+    size_t first_loop_end = 0, second_loop_end = 0;
+    sink.on_pass = [&](int n) {
+        if (n == frames + 1) first_loop_end = sink.Calls().size();
+        if (n == 2 * (frames + 1)) {
+            second_loop_end = sink.Calls().size();
+            MonitorStopCounter = 1;
+        }
+    };
+    testing::internal::CaptureStdout();
+    platform::SerialPort no_port;
+    RunMonitorSession(&no_port, sink);
+    testing::internal::GetCapturedStdout();
+    ReplayFromFile = 0;
+    MonitorLinkClock().Set(nullptr);
+    fs::current_path(old_folder);
+
+    std::vector<std::string> calls = sink.Calls();
+    ASSERT_GT(first_loop_end, 0u);
+    ASSERT_EQ(second_loop_end, 2 * first_loop_end);
+    std::vector<std::string> once(calls.begin(), calls.begin() + first_loop_end);
+    std::vector<std::string> again(calls.begin() + first_loop_end, calls.begin() + second_loop_end);
+    EXPECT_TRUE(once == again);
+    EXPECT_TRUE(Contains(once, "SetTemperature(36.6)"));
+    EXPECT_TRUE(Contains(once, "SetPressure(80,120,0)"));
+    EXPECT_EQ(std::count_if(once.begin(), once.end(),
+                            [](const std::string& c) { return c.rfind("SetCuffPulseRate(", 0) == 0; }),
+              1);
+}
+
+}  // namespace
