@@ -2,6 +2,32 @@
 
 namespace platform {
 
+void Mutex::lock() {
+    std::unique_lock<std::mutex> lock(state_);
+    const auto me = std::this_thread::get_id();
+    free_.wait(lock, [&] { return depth_ == 0 || owner_ == me; });
+    owner_ = me;
+    ++depth_;
+}
+
+bool Mutex::try_lock() {
+    std::lock_guard<std::mutex> lock(state_);
+    const auto me = std::this_thread::get_id();
+    if (depth_ != 0 && owner_ != me) return false;
+    owner_ = me;
+    ++depth_;
+    return true;
+}
+
+void Mutex::unlock() {
+    std::lock_guard<std::mutex> lock(state_);
+    if (depth_ == 0 || owner_ != std::this_thread::get_id()) return;  // not ours to release
+    if (--depth_ == 0) {
+        owner_ = std::thread::id();
+        free_.notify_one();
+    }
+}
+
 bool SingleLock::Lock(int timeout_ms) {
     if (locked_) return true;
     if (timeout_ms < 0) {

@@ -4,12 +4,45 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace platform {
 
 constexpr int kInfinite = -1;
 
-using Mutex = std::recursive_timed_mutex;
+// A recursive mutex with timed locking (std::recursive_timed_mutex's
+// interface). Built on std::mutex and a condition variable, whose waits the
+// thread sanitizer follows; libstdc++'s timed mutexes use calls it does not.
+class Mutex {
+public:
+    Mutex() = default;
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+
+    void lock();
+    bool try_lock();
+    void unlock();
+    template <class Rep, class Period>
+    bool try_lock_for(const std::chrono::duration<Rep, Period>& timeout) {
+        return try_lock_until(std::chrono::steady_clock::now() + timeout);
+    }
+    template <class C, class D>
+    bool try_lock_until(const std::chrono::time_point<C, D>& deadline) {
+        std::unique_lock<std::mutex> lock(state_);
+        const auto me = std::this_thread::get_id();
+        if (!free_.wait_until(lock, deadline, [&] { return depth_ == 0 || owner_ == me; }))
+            return false;
+        owner_ = me;
+        ++depth_;
+        return true;
+    }
+
+private:
+    std::mutex state_;
+    std::condition_variable free_;
+    std::thread::id owner_;
+    unsigned depth_ = 0;
+};
 
 // Takes a Mutex with a time-out and releases it when it goes out of scope.
 class SingleLock {
