@@ -19,3 +19,12 @@ kavrel_add_test(monitor_link_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/monitor_link_test.cpp
     LIBS ws_monitor_link tools_monitor_sim
     LABELS tsan)
+
+kavrel_add_fuzzer(monitor_frame_fuzz
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/monitor_frame_fuzz.cpp
+    LIBS ws_monitor_link
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/monitor_frames)
+
+kavrel_add_benchmark(monitor_decode_bench
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/monitor_decode_bench.cpp
+    LIBS ws_monitor_link tools_monitor_sim)

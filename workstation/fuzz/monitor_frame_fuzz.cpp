@@ -1,0 +1,57 @@
+// Arbitrary bytes as a recorded monitor stream: every frame is read, and
+// every record that passes its checksum is dispatched, as the link does.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "workstation/monitor_link.h"
+
+namespace {
+
+class NullSink : public MonitorSink {
+public:
+    int OnMonitorFrame() override { return 0; }
+    int SetCuffPulseRate(int) override { return 0; }
+    int SetEcgHeartRate(int) override { return 0; }
+    int SetOximeterPulseRate(int) override { return 0; }
+    int SetSpO2(int) override { return 0; }
+    int AddPlethAndSpO2(const MonitorRecord&) override { return 0; }
+    int AddEcgSamples(const MonitorRecord& r) override { return r.CheckSum(); }
+    int SetPressure(int, int, int) override { return 0; }
+    int StorePressure(const int[3]) override { return 0; }
+    int SetTemperature(double) override { return 0; }
+    void SetCuffMeasurement(bool running) override { cuff_ = running; }
+    bool CuffMeasurement() const override { return cuff_; }
+
+private:
+    bool cuff_ = false;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool once = [] {
+        // The link's console lines would drown the fuzzer's own output.
+        std::freopen("/dev/null", "w", stdout);
+        MonitorCuff.bangs_path = "/dev/null";
+        return true;
+    }();
+    (void)once;
+    if (size == 0) return 0;
+    std::FILE* stream = ::fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (!stream) return 0;
+    NullSink sink;
+    platform::SerialPort no_port;
+    StreamFrameSource source(stream);
+    MonitorRecord records[64];
+    for (int frame = 0; frame < 1000; ++frame) {
+        int count = 0;
+        int result = ReadMonitorFrame(source, &no_port, records, &count);
+        for (int i = 0; i < count; ++i)
+            if (records[i].CheckSum() == 0) DispatchMonitorRecord(records[i], sink);
+        if (result == 1 || result == -8 || result == -7) break;
+    }
+    std::fclose(stream);
+    return 0;
+}
