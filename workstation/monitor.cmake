@@ -17,7 +17,7 @@ kavrel_add_test(monitor_frame_tests
 
 kavrel_add_test(monitor_link_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/monitor_link_test.cpp
-    LIBS ws_monitor_link tools_monitor_sim
+    LIBS ws_monitor_link tools_monitor_sim ws_vitals
     LABELS tsan)
 
 kavrel_add_fuzzer(monitor_frame_fuzz

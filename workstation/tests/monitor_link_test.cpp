@@ -13,6 +13,7 @@
 
 #include "tools/monitor_simulator.h"
 #include "workstation/globals.h"
+#include "workstation/monitor_data_sinks.h"
 #include "workstation/monitor_link.h"
 #include "workstation/serial_routines.h"
 #include "workstation/tests/link_test_support.h"
@@ -134,6 +135,35 @@ TEST_F(MonitorLink, LiveValuesCuffCommandsAndStop) {
     EXPECT_LT(steady_clock::now() - start, seconds(5));
     EXPECT_EQ(MonitorStopCounter, 0);
     EXPECT_FALSE(MonitorPort.IsOpen());
+}
+
+TEST_F(MonitorLink, ValuesReachTheVitalValuesAndCurves) {
+    monitorsim::MonitorSimulator monitor;
+    ASSERT_TRUE(monitor.Ok());
+    monitor.Start();
+    Map(1, monitor.PortPath());
+    VitalValueSet values;
+    CurveSamples pleth, lead1, lead2;
+    for (CurveSamples* curve : {&pleth, &lead1, &lead2}) curve->SetSize(1000, 512);
+    std::atomic<int> repaints{0};
+    MonitorDataSinks sinks(values, {&pleth, &lead1, &lead2}, [&] { ++repaints; });
+    ASSERT_TRUE(StartMonitorLink(&sinks));
+
+    EXPECT_TRUE(WaitFor([&] { return ReadVital(values.temperature) > 0 && ReadVital(values.spo2) > 0; }));
+    EXPECT_FLOAT_EQ(ReadVital(values.temperature), 36.6f);
+    EXPECT_FLOAT_EQ(ReadVital(values.spo2), 97);
+    EXPECT_FLOAT_EQ(ReadVital(values.heartRate), 72);
+    // The status request is answered with a pressure record: 120/80.
+    EXPECT_EQ(SendPressureStatusRequest(&MonitorPort), 0);
+    EXPECT_TRUE(WaitFor([&] { return ReadVital(values.systolic) > 0; }, seconds(3)));
+    EXPECT_FLOAT_EQ(ReadVital(values.systolic), 120);
+    EXPECT_FLOAT_EQ(ReadVital(values.diastolic), 80);
+    EXPECT_FLOAT_EQ(ReadVital(values.mean), 93);
+    EXPECT_TRUE(StopMonitorLink(10000));
+    EXPECT_GT(pleth.Count(), 50);
+    EXPECT_GT(lead1.Count(), 100);
+    EXPECT_EQ(lead2.Count(), lead1.Count()) << "the midpoint fills lead 2 to lead 1's rate";
+    EXPECT_GT(repaints, 0);
 }
 
 TEST_F(MonitorLink, SurvivesTheMonitorVanishingMidFrameAndReconnects) {
