@@ -13,24 +13,31 @@
 
 namespace {
 
-const std::string& Root() {
-    static const std::string root = [] {
-        std::string r = "/tmp/kavrel-par-fuzz-" + std::to_string(getpid()) + "/";
-        setenv("KAVREL_DATA_ROOT", r.c_str(), 1);
+// A data root of the fuzzer's own, removed when the fuzzer ends.
+struct FuzzRoot {
+    FuzzRoot() : path("/tmp/kavrel-par-fuzz-" + std::to_string(getpid()) + "/") {
+        setenv("KAVREL_DATA_ROOT", path.c_str(), 1);
         platform::SetMessageBoxTestHook(
             [](const std::string&, const std::string&, int) { return platform::IDOK; });
-        platform::MakeFolders(r + "pars");
-        std::atexit([] { std::filesystem::remove_all(Root()); });
-        return r;
-    }();
-    return root;
+        platform::MakeFolders(path + "pars");
+    }
+    ~FuzzRoot() { std::filesystem::remove_all(path); }
+    const std::string path;
+};
+
+const std::string& Root() {
+    static const FuzzRoot root;
+    return root.path;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = Root() + "pars/CVolpraDlg.par";
-    platform::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
+    FILE* f = platform::OpenFile(path, "wb");
+    if (!f) __builtin_trap();
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
     {
         ParamStore store;
         store.Load();
