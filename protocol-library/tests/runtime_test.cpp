@@ -140,10 +140,25 @@ bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 5000) {
     return true;
 }
 bool Free(int record) { return ThBlocks[record].hThread.load() == kFreeHandle; }
+// The block of `record` has been stopped and its stop line is among the
+// first `lines` lines (the record is freed just before that line is shown).
+bool Stopped(int record, size_t lines) {
+    return WaitUntil([&] { return Free(record) && Lines().size() >= lines; });
+}
 bool NoneRunning() {
     for (int i = 0; i < NThBlock.load(); ++i)
         if (ThBlocks[i].Running()) return false;
     return true;
+}
+
+// Activates a block whose first run waits one second, and lets that second
+// pass once the activation has shown its line, so that the block's own lines
+// follow the activation line.
+int StartBlock(int (*block)(), int period, const char* name) {
+    const int sleeping = clock_.Sleepers();
+    const int result = ActivateBlock(block, period, name, 1);
+    if (result == 0 && clock_.WaitForSleepers(sleeping + 1)) clock_.Advance(1000, 0);
+    return result;
 }
 
 // Counters the block functions below share with the tests.
@@ -164,7 +179,7 @@ protected:
     }
     void TearDown() override {
         SetStop(1);
-        for (int i = 0; i < 200 && !NoneRunning(); ++i) clock_.Advance(1000, 0);
+        for (int i = 0; i < 200 && !WaitUntil(NoneRunning, 10); ++i) clock_.Advance(1000, 0);
         EXPECT_TRUE(NoneRunning()) << "a block did not end";
         platform::SetMessageBoxTestHook({});
     }
@@ -241,12 +256,12 @@ TEST_F(Runtime, HostStopDuringThePeriodEndsTheBlockWithinASecondQuietly) {
 
 TEST_F(Runtime, HostStopDuringADoctorCallEndsTheBlockAfterTheCall) {
     host.on_doctor_call = [] { return SetStop(1), 1; };
-    ASSERT_EQ(ActivateBlock([] {
+    ASSERT_EQ(StartBlock([] {
                   CallDoctor("SpO2 низкая", 60);
                   ++after_stop_point;
                   return 0;
-              }, 0, "контроль_спо2", 0), 0);
-    ASSERT_TRUE(WaitUntil([] { return Free(0); }));
+              }, 0, "контроль_спо2"), 0);
+    ASSERT_TRUE(Stopped(0, 2));
     EXPECT_EQ(after_stop_point, 0) << "the block's code does not go on";
     EXPECT_EQ(Lines(), (Texts{"Активирован блок 'контроль_спо2'", "Остановлен блок 'контроль_спо2'"}));
     EXPECT_EQ(ThBlocks[0].stop, 1);
@@ -258,13 +273,13 @@ TEST_F(Runtime, StopBlockEndsAPeriodicBlockAndIsRefusedInTheEntryBlock) {
     EXPECT_EQ(Boxes(), (Texts{"(20031351)Can't find thread to stop "}));
     EXPECT_TRUE(Lines().empty());
 
-    ASSERT_EQ(ActivateBlock([] {
+    ASSERT_EQ(StartBlock([] {
                   ++runs;
                   StopBlock();
                   ++after_stop_point;
                   return 0;
-              }, 0, "выход", 0), 0);
-    ASSERT_TRUE(WaitUntil([] { return Free(0); }));
+              }, 0, "выход"), 0);
+    ASSERT_TRUE(Stopped(0, 2));
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(after_stop_point, 0);
     EXPECT_EQ(Lines(), (Texts{"Активирован блок 'выход'", "Остановлен блок 'выход'"}));
@@ -280,12 +295,12 @@ TEST_F(Runtime, TotalStopFromTheEntryBlockSetsTheFlagAndShowsItsLine) {
 TEST_F(Runtime, TotalStopFromAPeriodicBlockStopsItFirstAndThenTheOthers) {
     ASSERT_EQ(ActivateBlock([] { return ++other_runs, 0; }, 3600, "ждущий", 0), 0);
     ASSERT_TRUE(clock_.WaitForSleepers(1));
-    ASSERT_EQ(ActivateBlock([] {
+    ASSERT_EQ(StartBlock([] {
                   TotalStop();
                   ++after_stop_point;
                   return 0;
-              }, 0, "стоп", 0), 0);
-    ASSERT_TRUE(WaitUntil([] { return Free(1); }));
+              }, 0, "стоп"), 0);
+    ASSERT_TRUE(Stopped(1, 3));
     EXPECT_EQ(host.stop, 1);
     EXPECT_EQ(after_stop_point, 0);
     clock_.Advance(1000, 0);
@@ -379,14 +394,14 @@ TEST_F(Runtime, FreedRecordsAreTakenAgainAndTheSameBlockRunsTwiceSideBySide) {
 }
 
 TEST_F(Runtime, BlockAskedToStopThatActivatesAnotherEndsThereAndTheOtherNeverStarts) {
-    ASSERT_EQ(ActivateBlock([] {
+    ASSERT_EQ(StartBlock([] {
                   ThBlocks[0].stop = 1;  // this block's own stop flag
                   ActivateBlock([] { return ++other_runs, 0; }, 0, "второй", 0);
                   ++after_stop_point;
                   return 0;
-              }, 0, "первый", 0), 0);
-    ASSERT_TRUE(WaitUntil([] { return Free(0); }));
-    EXPECT_TRUE(Free(1));
+              }, 0, "первый"), 0);
+    ASSERT_TRUE(Stopped(0, 2));
+    EXPECT_TRUE(WaitUntil([] { return Free(1); })) << "the new block's record is freed";
     EXPECT_EQ(NThBlock, 2);
     EXPECT_EQ(after_stop_point, 0);
     EXPECT_EQ(other_runs, 0);
@@ -395,13 +410,13 @@ TEST_F(Runtime, BlockAskedToStopThatActivatesAnotherEndsThereAndTheOtherNeverSta
 }
 
 TEST_F(Runtime, OutputInABlockAskedToStopShowsTheStopLineInstead) {
-    ASSERT_EQ(ActivateBlock([] {
+    ASSERT_EQ(StartBlock([] {
                   ThBlocks[0].stop = 1;
                   Output("текст");
                   ++after_stop_point;
                   return 0;
-              }, 0, "вывод", 0), 0);
-    ASSERT_TRUE(WaitUntil([] { return Free(0); }));
+              }, 0, "вывод"), 0);
+    ASSERT_TRUE(Stopped(0, 2));
     EXPECT_EQ(after_stop_point, 0);
     EXPECT_EQ(Lines(), (Texts{"Активирован блок 'вывод'", "Остановлен блок 'вывод'"}));
 }
@@ -534,13 +549,13 @@ TEST_F(Runtime, DoctorCallAndWaitCarryTheBlocksNameInTheirHeaders) {
 
 TEST_F(Runtime, WithoutTheDoctorServiceCallsReturnMinusOneWithoutAStopPoint) {
     SetAddData(4, nullptr, 0);
-    ASSERT_EQ(ActivateBlock([] {
+    ASSERT_EQ(StartBlock([] {
                   ThBlocks[0].stop = 1;
                   if (CallDoctor("т", 1) == -1 && SleepBeforeOK("т", 1) == -1) ++after_stop_point;
                   Output("дальше");
                   return 0;
-              }, 0, "без_врача", 0), 0);
-    ASSERT_TRUE(WaitUntil([] { return Free(0); }));
+              }, 0, "без_врача"), 0);
+    ASSERT_TRUE(Stopped(0, 2));
     EXPECT_EQ(after_stop_point, 1);
     EXPECT_EQ(Lines(), (Texts{"Активирован блок 'без_врача'", "Остановлен блок 'без_врача'"}));
 }
