@@ -12,4 +12,4 @@ if [ ! -x "$bin/kavrel" ]; then
     echo "The workstation is not part of this build yet; the platform layer is built and its tests pass with scripts/test.sh."
     exit 0
 fi
-exec bash scripts/start-workstation.sh "$@"
+exec bash scripts/with-monitor-sim.sh bash scripts/start-workstation.sh "$@"
