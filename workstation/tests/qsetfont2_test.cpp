@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -208,4 +209,45 @@ TEST_F(FontHelpers, TextAfterAScopeIsDrawnInTheRestoredFontAndColour) {
     EXPECT_GT(count(qRgb(255, 0, 0), 0, 50), 0);
     EXPECT_EQ(count(qRgb(255, 0, 0), 50, 100), 0);
     EXPECT_GT(count(qRgb(255, 255, 255), 50, 100), 0);
+}
+
+namespace {
+
+// A window that paints itself through the paint form of the scope.
+class PaintedWindow : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        PaintDeviceContext dc(this);
+        dc.FillSolidRect(Rect{0, 0, width(), height()}, 0x000000);
+        LOGFONT lf = Face("DejaVu Sans", -24);
+        lf.lfQuality = NONANTIALIASED_QUALITY;
+        SelectFontScope scope(lf, dc, 0);
+        dc.SetTextColor(0x00FF00);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextAlign(TA_LEFT | TA_BOTTOM);
+        dc.TextOut(5, 40, "ЧСС");
+        extent = dc.GetTextExtent("ЧСС");
+    }
+
+public:
+    Size extent;
+};
+
+}  // namespace
+
+TEST_F(FontHelpers, WindowPaintsThroughItsPaintContext) {
+    PaintedWindow window;
+    window.resize(120, 60);
+    QImage image(120, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    window.render(&image);
+    EXPECT_GT(window.extent.cy, 24);
+    QRect green;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == qRgb(0, 255, 0)) green |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(green.isEmpty());
+    EXPECT_LE(green.bottom(), 39);
+    EXPECT_GE(green.top(), 40 - window.extent.cy);
+    EXPECT_EQ(image.pixel(119, 59), qRgb(0, 0, 0));
 }
