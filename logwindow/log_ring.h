@@ -1,5 +1,5 @@
 // The queue of messages between LogMessage and the work thread: a ring of
-// 1000 slots that holds at most 999 messages.
+// 1000 entries that holds at most 999 messages.
 #pragma once
 #include <ctime>
 #include <memory>
@@ -12,7 +12,7 @@ struct LogRingEntry {
 
 struct LogRing {
     static constexpr int kSlots = 1000;
-    std::unique_ptr<LogRingEntry[]> slots;  // null: no ring
+    std::unique_ptr<LogRingEntry[]> entries;  // null: no ring
     int readIndex = 0;   // the oldest queued message
     int writeIndex = 0;  // the slot the next message fills
 };

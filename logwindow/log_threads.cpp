@@ -121,14 +121,14 @@ void QCD_LogTableThread2Dialog::OnStop(std::atomic<int>* result) {
 }
 
 QCD_LogTableThread22Work::QCD_LogTableThread22Work() : QCD_LogTableThread22(0) {
-    ring.slots = std::make_unique<LogRingEntry[]>(LogRing::kSlots);
+    ring.entries = std::make_unique<LogRingEntry[]>(LogRing::kSlots);
 }
 
 QCD_LogTableThread22Work::~QCD_LogTableThread22Work() {
     // LogMessage may be queueing into this ring right now.
     platform::SingleLock lock(LogWriterMutex);
     lock.Lock();
-    ring.slots.reset();
+    ring.entries.reset();
     if (LogWorkThread == this) LogWorkThread = nullptr;
 }
 

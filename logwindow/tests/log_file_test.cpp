@@ -97,7 +97,7 @@ TEST(LogRing, HoldsAtMost999AndWrapsAround) {
     EXPECT_FALSE(LogRingPush(ring, 0, "no ring"));
     EXPECT_FALSE(LogRingPop(ring, entry));
 
-    ring.slots = std::make_unique<LogRingEntry[]>(LogRing::kSlots);
+    ring.entries = std::make_unique<LogRingEntry[]>(LogRing::kSlots);
     EXPECT_FALSE(LogRingPop(ring, entry));
     for (int i = 0; i < 999; ++i) ASSERT_TRUE(LogRingPush(ring, i, std::to_string(i).c_str()));
     EXPECT_FALSE(LogRingPush(ring, 999, "full"));
