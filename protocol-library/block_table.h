@@ -48,5 +48,9 @@ void CheckBlockStop();
 // before its first run.
 void BlockThreadProc(ThBlock* record, int first_wait_s);
 
+// Block threads created and not yet ended, the last step of each thread
+// included: nothing of the library runs on them once this is 0.
+extern std::atomic<int> BlockThreadsAlive;
+
 // The clock through which the run-time sleeps and tells the time.
 platform::ClockHook& BrevixClock();

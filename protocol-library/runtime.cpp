@@ -17,6 +17,7 @@
 ThBlock ThBlocks[NThBlockMax];
 std::atomic<int> NThBlock{0};
 platform::Mutex ThBlockMutex;
+std::atomic<int> BlockThreadsAlive{0};
 
 namespace {
 
@@ -108,6 +109,9 @@ platform::ClockHook& BrevixClock() {
 // Test hosts put the run-time of a loaded library on their own clock.
 extern "C" void BrevixSetClock(platform::Clock* clock) { BrevixClock().Set(clock); }
 
+// Hosts wait for this to be 0 before they let the library go.
+extern "C" int BrevixBlockThreadsAlive() { return BlockThreadsAlive.load(); }
+
 extern "C" long long BrevixWallTime() { return static_cast<long long>(BrevixClock().Get().WallNow()); }
 
 // ---------------------------------------------------------------------------
@@ -175,10 +179,11 @@ void BlockThreadProc(ThBlock* record, int first_wait_s) {
             if (AskedToStop(*record)) break;
             run = WaitSeconds(record->CallPreiodSec, *record);
         }
+        FreeRecord(*record);
     } catch (const BlockStopped&) {
-        return;  // the stop point has freed the record; it may be taken again already
+        // The stop point has freed the record; it may be taken again already.
     }
-    FreeRecord(*record);
+    --BlockThreadsAlive;
 }
 
 int ActivateBlock(int (*obrabotka)(), int CallPreiodSec, const char* sName, int DtFirstWait) {
@@ -212,9 +217,11 @@ int ActivateBlock(int (*obrabotka)(), int CallPreiodSec, const char* sName, int 
 
     UnstartedRecord unstarted(*record);
     CheckBlockStop();
+    ++BlockThreadsAlive;
     try {
         std::thread(BlockThreadProc, record, DtFirstWait).detach();
     } catch (const std::system_error&) {
+        --BlockThreadsAlive;
         return -1;  // the record is freed on the way out
     }
     unstarted.Started();

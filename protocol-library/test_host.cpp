@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "platform/thread.h"
 
@@ -83,6 +84,7 @@ struct TestHost::State {
     int (*set_add_data)(int, void*, int) = nullptr;
     int (*vkhod)() = nullptr;
     void (*set_clock)(platform::Clock*) = nullptr;
+    int (*block_threads_alive)() = nullptr;
     platform::Thread entry;
 
     // The host's objects that the library receives pointers to.
@@ -190,6 +192,11 @@ TestHost::~TestHost() {
         }
     }
     state_->entry.Join();
+    // Blocks left running are asked to stop, and every block thread finishes
+    // its last steps: none may run once the host is gone.
+    SetStop(1);
+    for (int i = 0; i < 10000 && state_->block_threads_alive && state_->block_threads_alive() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // The library must not keep pointers into this host.
     if (state_->set_add_data)
         for (int number = 1; number <= 22; ++number) state_->set_add_data(number, nullptr, 0);
@@ -208,6 +215,7 @@ bool TestHost::Load(const std::string& library_path) {
     state_->set_add_data = reinterpret_cast<int (*)(int, void*, int)>(dlsym(library, "SetAddData"));
     state_->vkhod = reinterpret_cast<int (*)()>(dlsym(library, "vkhod"));
     state_->set_clock = reinterpret_cast<void (*)(platform::Clock*)>(dlsym(library, "BrevixSetClock"));
+    state_->block_threads_alive = reinterpret_cast<int (*)()>(dlsym(library, "BrevixBlockThreadsAlive"));
     if (!state_->get_alg_name || !state_->set_add_data || !state_->vkhod) {
         state_->load_error = "GetAlgName, SetAddData or vkhod missing in " + library_path;
         return false;

@@ -44,7 +44,8 @@ struct HostCall {
 class TestHost {
 public:
     TestHost();
-    // Asks a protocol that still runs to stop (stop flag) and waits for it.
+    // Asks a protocol that still runs to stop (stop flag) and waits for it
+    // and for the library's block threads to end.
     ~TestHost();
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;

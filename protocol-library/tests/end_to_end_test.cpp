@@ -116,6 +116,45 @@ TEST(NuvorEndToEnd, HostStopFlagEndsAWaitingBlockAndTheEntryBlock) {
     EXPECT_EQ(doctor[0].numbers, (std::vector<double>{60}));
 }
 
+// A loop of generated code that waits for a value the host writes, with
+// nothing in its body but the stop test: built without optimisation, it
+// reads the value again on every pass.
+const char* const kBusyWaitProtocol = R"(#include "stdafx.h"
+#include "TranslateQ.h"
+extern "C" int PASCAL EXPORT vkhod()
+{CString VSetText;
+CHK_TOTAL_STOP
+  ActivateBlock((int (__cdecl*)())zhdatj,3600,"ждать",0);
+  WaitThreadsEnd();
+return 0;
+}
+extern "C" int PASCAL EXPORT zhdatj()
+{CString VSetText;
+CHK_TOTAL_STOP
+  while(vSpO2<0){
+CHK_TOTAL_STOP
+  }
+CHK_TOTAL_STOP
+  Output("SpO2 "+ToString(vSpO2));
+StopBlock();return 0;
+}
+extern "C" const char* PASCAL EXPORT GetAlgName(){static char s[]="Ожидание SpO2";return s;}
+)";
+
+TEST(NuvorEndToEnd, GeneratedWaitingLoopSeesTheValueTheHostWrites) {
+    const std::string library = Build(kBusyWaitProtocol, {{"zhdatj", "ждать"}});
+    nuvor::TestHost host;
+    ASSERT_TRUE(host.Load(library)) << host.LoadError();
+    host.HandOver();
+    host.StartEntry();
+    ASSERT_TRUE(host.WaitForLines(1, 10000));
+    EXPECT_FALSE(host.WaitEntry(200)) << "the block waits for SpO2";
+    host.SetVital(10, 93);
+    ASSERT_TRUE(host.WaitEntry(10000));
+    EXPECT_EQ(host.Lines(), (Lines{"Активирован блок 'ждать'", "SpO2 93", "Остановлен блок 'ждать'",
+                                   "Все блоки завершили работу"}));
+}
+
 TEST(NuvorEndToEnd, FailedBuildEndsWithTheErrorVerdictOnlyAndLeavesNoLibrary) {
     const std::string brevix = nuvor::PrepareBrevixFolder(nuvor::MakeTempFolder());
     // A first build succeeds, so a stale library would be there to find.

@@ -181,6 +181,7 @@ protected:
         SetStop(1);
         for (int i = 0; i < 200 && !WaitUntil(NoneRunning, 10); ++i) clock_.Advance(1000, 0);
         EXPECT_TRUE(NoneRunning()) << "a block did not end";
+        EXPECT_TRUE(WaitUntil([] { return BlockThreadsAlive == 0; })) << "a block thread did not end";
         platform::SetMessageBoxTestHook({});
     }
 };
