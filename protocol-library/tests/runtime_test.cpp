@@ -561,6 +561,19 @@ TEST_F(Runtime, WithoutTheDoctorServiceCallsReturnMinusOneWithoutAStopPoint) {
     EXPECT_EQ(Lines(), (Texts{"Активирован блок 'без_врача'", "Остановлен блок 'без_врача'"}));
 }
 
+TEST_F(Runtime, WithoutTheShowServiceOutputStillStopsABlockAskedToStop) {
+    SetAddData(1, nullptr, 0);
+    ASSERT_EQ(ActivateBlock([] {
+                  ThBlocks[0].stop = 1;
+                  Output("текст");
+                  ++after_stop_point;
+                  return 0;
+              }, 0, "немой", 0), 0);
+    ASSERT_TRUE(WaitUntil([] { return Free(0) && BlockThreadsAlive == 0; }));
+    EXPECT_EQ(after_stop_point, 0);
+    EXPECT_TRUE(Lines().empty());
+}
+
 int UsesTotalStopMacro() {
     CHK_TOTAL_STOP
     return 1;
