@@ -25,3 +25,33 @@ kavrel_add_test(shown_vitals_tests
             ${CMAKE_CURRENT_LIST_DIR}/tests/curve_samples_test.cpp
     LIBS ws_vitals
     LABELS tsan)
+
+# Panel buttons, the raised panels and the curve panels' logic (Qt-free),
+# and their window side: captions, titles and traces in the display fonts,
+# the shown-string painter and the trend window dialog.
+add_library(ws_curves STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/panel_button.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/curve_draw_data.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/trend_window.cpp)
+target_link_libraries(ws_curves PUBLIC ws_vitals ws_display)
+
+kavrel_add_test(shown_curves_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/curve_buttons_test.cpp
+    LIBS ws_curves)
+
+if(KAVREL_WITH_QT)
+  add_library(ws_panels STATIC
+      ${CMAKE_CURRENT_LIST_DIR}/panel_drawing.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/curve_drawing.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/show_strings_drawing.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/qcd_segment_time_set.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/widget_panel_host.cpp)
+  target_link_libraries(ws_panels PUBLIC ws_curves ws_shown_strings ws_display_ui)
+endif()
+
+kavrel_add_test(shown_panels_tests QT
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/panel_drawing_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/curve_drawing_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/show_strings_drawing_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/trend_window_test.cpp
+    LIBS ws_panels)
