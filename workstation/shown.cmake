@@ -55,3 +55,7 @@ kavrel_add_test(shown_panels_tests QT
             ${CMAKE_CURRENT_LIST_DIR}/tests/show_strings_drawing_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/trend_window_test.cpp
     LIBS ws_panels)
+
+kavrel_add_benchmark(shown_curve_panel_bench QT
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/curve_panel_bench.cpp
+    LIBS ws_panels)
