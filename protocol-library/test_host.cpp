@@ -23,10 +23,14 @@ namespace nuvor {
 
 namespace fs = std::filesystem;
 
-std::string MakeTempFolder() {
+TempFolder::TempFolder() {
     std::string pattern = (fs::temp_directory_path() / "nuvor-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return {};
-    return pattern;
+    if (mkdtemp(pattern.data())) path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
 }
 
 std::string PrepareBrevixFolder(const std::string& parent) {
@@ -295,12 +299,12 @@ std::vector<std::string> TestHost::Lines() const {
     return lines;
 }
 
-bool TestHost::WaitForLines(size_t count, int timeout_ms) const {
+bool TestHost::WaitForCalls(int service, size_t count, int timeout_ms) const {
     std::unique_lock<std::mutex> lock(state_->mutex);
     return state_->changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-        size_t lines = 0;
-        for (const HostCall& call : state_->calls) lines += call.service == 1;
-        return lines >= count;
+        size_t calls = 0;
+        for (const HostCall& call : state_->calls) calls += call.service == service;
+        return calls >= count;
     });
 }
 

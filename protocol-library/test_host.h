@@ -14,8 +14,20 @@
 
 namespace nuvor {
 
-// A new empty folder under the system's temporary folder (ends without "/").
-std::string MakeTempFolder();
+// A new empty folder under the system's temporary folder, removed with all
+// it holds when the object goes (a library loaded from it stays loaded).
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    // Without a trailing "/".
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 // Makes `parent`/Brevix afresh as a copy of the build's Brevix folder
 // (stdafx.h, r.sh, the run-time); returns its path.
@@ -83,8 +95,10 @@ public:
     std::vector<HostCall> Calls() const;
     // The lines shown through AddShowStr, in order.
     std::vector<std::string> Lines() const;
+    // Waits until service `service` has been called at least `count` times.
+    bool WaitForCalls(int service, size_t count, int timeout_ms) const;
     // Waits until at least `count` lines have been shown.
-    bool WaitForLines(size_t count, int timeout_ms) const;
+    bool WaitForLines(size_t count, int timeout_ms) const { return WaitForCalls(1, count, timeout_ms); }
 
     struct State;
 

@@ -14,7 +14,8 @@ using Lines = std::vector<std::string>;
 
 // Builds `lib_cpp` in a fresh Brevix folder and returns the library's path.
 std::string Build(const std::string& lib_cpp, const std::vector<nuvor::HeaderBlock>& blocks) {
-    const std::string brevix = nuvor::PrepareBrevixFolder(nuvor::MakeTempFolder());
+    static nuvor::TempFolder folder;
+    const std::string brevix = nuvor::PrepareBrevixFolder(folder.Path());
     std::string report;
     const std::string verdict = nuvor::BuildInBrevixFolder(brevix, lib_cpp, blocks, &report);
     EXPECT_EQ(verdict, "SUCCESS") << report;
@@ -96,13 +97,7 @@ TEST(NuvorEndToEnd, HostStopFlagEndsAWaitingBlockAndTheEntryBlock) {
     host.StartEntry();
     ASSERT_TRUE(host.WaitForLines(1, 10000));
     host.SetVital(10, 85.5f);  // the block stops waiting and calls the doctor
-    const auto doctor_called = [&] {
-        for (const nuvor::HostCall& call : host.Calls())
-            if (call.service == 4) return true;
-        return false;
-    };
-    for (int i = 0; i < 100 && !doctor_called(); ++i) host.WaitForLines(99, 50);
-    ASSERT_TRUE(doctor_called());
+    ASSERT_TRUE(host.WaitForCalls(4, 1, 5000));
     EXPECT_EQ(host.NeedFlag(4), 1);
     EXPECT_FALSE(host.WaitEntry(300)) << "the block waits its period";
     host.SetStop(1);
@@ -156,7 +151,8 @@ TEST(NuvorEndToEnd, GeneratedWaitingLoopSeesTheValueTheHostWrites) {
 }
 
 TEST(NuvorEndToEnd, FailedBuildEndsWithTheErrorVerdictOnlyAndLeavesNoLibrary) {
-    const std::string brevix = nuvor::PrepareBrevixFolder(nuvor::MakeTempFolder());
+    nuvor::TempFolder folder;
+    const std::string brevix = nuvor::PrepareBrevixFolder(folder.Path());
     // A first build succeeds, so a stale library would be there to find.
     ASSERT_EQ(nuvor::BuildInBrevixFolder(brevix, kWaitingProtocol, {{"kontroljl", "контроль"}}), "SUCCESS");
     std::string report;
