@@ -165,6 +165,16 @@ TEST_F(LogThreads, MessageEndingInNewlineWritesAndShowsAnEmptyLine) {
     EXPECT_EQ(ReadAll(LogPath()), "\ntext\n");
 }
 
+TEST_F(LogThreads, FileErrorStaysInsideAndTheMessageIsStillShown) {
+    StartLogThreads();
+    std::system(("rm -rf '" + root.Path() + "Logs'").c_str());
+    LogMessage("no folder for the file");
+    // Shown at once, not only after the work loop's 3-second time-out.
+    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 1; }, 2000));
+    EXPECT_EQ(host.window->list.front(), "no folder for the file");
+    EXPECT_FALSE(platform::FileExists(LogPath()));
+}
+
 TEST_F(LogThreads, ThousandthWaitingMessageIsLostForFileAndWindow) {
     StartLogThreads();
     // While the gate is held the work thread takes nothing from the ring.
