@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <climits>
 #include <cstdio>
 #include <functional>
@@ -170,9 +172,15 @@ class Runtime : public ::testing::Test {
 protected:
     void SetUp() override {
         BrevixClock().Set(&clock_);
+        // A box is modal: the table must not stay locked while it is shown.
         platform::SetMessageBoxTestHook([](const std::string& text, const std::string&, int) {
+            bool table_locked = false;
+            std::thread([&] {
+                if (ThBlockMutex.try_lock()) ThBlockMutex.unlock();
+                else table_locked = true;
+            }).join();
             std::lock_guard<std::mutex> lock(host.mutex);
-            host.boxes.push_back(text);
+            host.boxes.push_back(table_locked ? text + " [table locked]" : text);
             return platform::IDOK;
         });
         HandOverAll();
@@ -422,6 +430,34 @@ TEST_F(Runtime, OutputInABlockAskedToStopShowsTheStopLineInstead) {
     EXPECT_EQ(Lines(), (Texts{"Активирован блок 'вывод'", "Остановлен блок 'вывод'"}));
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // shadow memory makes an address-space limit meaningless
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST_F(Runtime, BlockThreadThatCannotBeCreatedFreesItsRecordAndFails) {
+    if (kSanitized) GTEST_SKIP() << "needs a plain build";
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_TRUE(statm && std::fscanf(statm, "%ld", &pages) == 1);
+    std::fclose(statm);
+    // Leave too little address space for a new thread's stack.
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old_limit), 0);
+    rlimit tight = old_limit;
+    tight.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (1 << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    const int result = ActivateBlock([] { return ++runs, 0; }, 0, "без_потока", 0);
+    setrlimit(RLIMIT_AS, &old_limit);
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(Free(0));
+    EXPECT_EQ(BlockThreadsAlive, 0);
+    EXPECT_TRUE(Lines().empty()) << "no activation line for a block that never started";
+    ASSERT_EQ(ActivateBlock([] { return ++runs, 0; }, 3600, "с_потоком", 0), 0);
+    EXPECT_EQ(NThBlock, 1) << "the freed record is taken again";
+}
+
 TEST_F(Runtime, TableLockTimeoutsAreReportedAndTheOperationSkipped) {
     std::atomic<bool> held{false}, release{false};
     std::thread holder([&] {
@@ -436,7 +472,8 @@ TEST_F(Runtime, TableLockTimeoutsAreReportedAndTheOperationSkipped) {
     CheckBlockStop();
     release = true;
     holder.join();
-    EXPECT_EQ(Boxes(), (Texts{"(183334)Can't lock ", "(183335)Can't lock ", "(183336)Can't lock "}));
+    EXPECT_EQ(Boxes(), (Texts{"(183334)Can't lock  [table locked]", "(183335)Can't lock  [table locked]",
+                              "(183336)Can't lock  [table locked]"})) << "held by the other thread";
     EXPECT_EQ(NThBlock, 0);
     EXPECT_EQ(runs, 0);
 }
