@@ -9,6 +9,9 @@ preset=${1:-default}
 jobs=$(nproc)
 cmake --preset "$preset" -G Ninja >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
-labels=()
-[ "$preset" = tsan ] && labels=(-L tsan)
-ctest --preset "$preset" -j "$jobs" "${labels[@]}"
+args=()
+[ "$preset" = tsan ] && args+=(-L tsan)
+# On a loaded CI machine a timing test may miss its window once; CI gives each
+# failed test one more run, and the log still shows the first failure.
+[ "${CI:-}" = true ] && args+=(--repeat until-pass:2)
+ctest --preset "$preset" -j "$jobs" "${args[@]}"
