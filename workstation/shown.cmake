@@ -45,7 +45,8 @@ if(KAVREL_WITH_QT)
       ${CMAKE_CURRENT_LIST_DIR}/curve_drawing.cpp
       ${CMAKE_CURRENT_LIST_DIR}/show_strings_drawing.cpp
       ${CMAKE_CURRENT_LIST_DIR}/qcd_segment_time_set.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/widget_panel_host.cpp)
+      ${CMAKE_CURRENT_LIST_DIR}/widget_panel_host.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/kavrel_panels.cpp)
   target_link_libraries(ws_panels PUBLIC ws_curves ws_shown_strings ws_display_ui)
 endif()
 
@@ -54,6 +55,7 @@ kavrel_add_test(shown_panels_tests QT
             ${CMAKE_CURRENT_LIST_DIR}/tests/curve_drawing_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/show_strings_drawing_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/trend_window_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/kavrel_panels_test.cpp
     LIBS ws_panels)
 
 kavrel_add_benchmark(shown_curve_panel_bench QT
