@@ -15,4 +15,6 @@ target_link_libraries(translator_translate PUBLIC translator_core charclass nuvo
 kavrel_add_test(translator_translate_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/translate_fixture.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/driver_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/control_flow_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/expressions_test.cpp
     LIBS translator_translate)

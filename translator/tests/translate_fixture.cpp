@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "translator/expressions.h"
 #include "translator/translate_protocol.h"
 #include "translator/work_state.h"
 
@@ -22,10 +23,13 @@ void TranslateTest::SetUp() {
     source_path_ = dir_ / "protocol.txt";
     output_path_ = dir_ / "out" / "lib.cpp";
     SetMessageHookForTests([this](const std::string& text) { messages_.push_back(text); });
+    // The drug file changes the process-wide table; each test starts afresh.
+    saved_drug_names_ = DrugNames;
 }
 
 void TranslateTest::TearDown() {
     SetMessageHookForTests({});
+    DrugNames = saved_drug_names_;
     std::filesystem::current_path(previous_dir_);
     std::filesystem::remove_all(dir_);
 }

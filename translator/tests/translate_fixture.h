@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ protected:
 
 private:
     std::filesystem::path previous_dir_;
+    std::array<std::string, 1000> saved_drug_names_;
 };
 
 }  // namespace translator::testing

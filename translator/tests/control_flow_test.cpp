@@ -1,0 +1,169 @@
+// Declarations, blocks, conditions and loops, as the driver writes them.
+#include <gtest/gtest.h>
+
+#include "translator/tests/translate_fixture.h"
+#include "translator/translate_protocol.h"
+#include "translator/work_state.h"
+
+namespace translator::testing {
+namespace {
+
+struct Case {
+    const char* source;
+    const char* body;  // the code file after the include lines
+    int result;
+    const char* message;  // the one message expected, or null for none
+};
+
+class ControlFlowTest : public TranslateTest {
+protected:
+    void Check(const Case* cases, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            const Case& c = cases[i];
+            messages_.clear();
+            EXPECT_EQ(Translate(c.source), c.result) << c.source;
+            EXPECT_EQ(Body(), c.body) << c.source;
+            if (c.message) {
+                EXPECT_EQ(messages_, std::vector<std::string>{c.message}) << c.source;
+            } else {
+                EXPECT_TRUE(messages_.empty()) << c.source << "\n" << messages_.front();
+            }
+        }
+    }
+};
+
+#define VKHOD "extern \"C\" int PASCAL EXPORT vkhod()\n{"
+#define VKHOD_END "WaitThreadsEnd();\nreturn 0;\n}\n"
+
+TEST_F(ControlFlowTest, Declarations) {
+    const Case cases[] = {
+        {"переменные доза, скорость = 1.5\nблок вход\nконец_блока",
+         "double doza, skorostjl=1.5;\n" VKHOD "skorostjl=1.5;CString VSetText;\n" VKHOD_END, 0, nullptr},
+        {"переменные массив [ 3 ] = { 1 , 2 , 3 }\nблок вход\nконец_блока",
+         "double massiv[(int)3]={1,2,3};\n" VKHOD
+         "{double XXXX__[(int)3]={1,2,3};memcpy(massiv,XXXX__,sizeof(XXXX__));}CString VSetText;\n" VKHOD_END,
+         0, nullptr},
+        {"переменные abc", "double hahbhc;\n", 0, nullptr},
+        // Every statement declares its own variables; the entry block
+        // initialises all of them, but an array without a list is left alone.
+        {"переменные а = 1, м [ 2 ]\nпеременные б = 2 : в\nблок вход\nконец_блока",
+         "double a=1, m[(int)2];\ndouble b=2, v;\n" VKHOD "a=1;b=2;CString VSetText;\n" VKHOD_END, 0, nullptr},
+        {"переменные м [ 2 ] = { } , н", "double m[(int)2]={}, n;\n", 0, nullptr},
+        {"переменные , :", "\n", 0, nullptr},
+        {"переменные х = - 1", "", kBadVariables,
+         "Строка #1: <переменные х = - 1>\nПеременная <1> должна начинаться с буквы или символа подчеркивания"},
+        {"переменные [ 3 ] м", "", kBadVariables,
+         "Строка #1: <переменные [ 3 ] м>\nПеременная <[> должна начинаться с буквы или символа подчеркивания"},
+        {"переменные а\nпеременные [ 3 ]", "double a;\n", kBadVariables,
+         "Строка #2: <переменные [ 3 ]>\nПеременная <[> должна начинаться с буквы или символа подчеркивания"},
+        {"переменные м [ 3 , н", "", kBadVariables,
+         "Строка #1: <переменные м [ 3 , н>\nПеременная <[> должна начинаться с буквы или символа подчеркивания"},
+        {"строки с = \"Текст\", _т\nстроки у\nблок вход\nконец_блока",
+         "CString s=\"Текст\", _t;\nCString u;\n" VKHOD "CString VSetText;\n" VKHOD_END, 0, nullptr},
+        {"строки 5с", "", kBadStatement,
+         "Строка #1: <строки 5с>\nИмя строки <5> должно начинаться с буквы или символа подчеркивания"},
+    };
+    Check(cases, std::size(cases));
+}
+
+TEST_F(ControlFlowTest, Blocks) {
+    const Case cases[] = {
+        {"переменные скорость = 1.5\nблок вход ( интервал = 1 мин )\nконец_блока",
+         "double skorostjl=1.5;\n" VKHOD "FSleep(60);skorostjl=1.5;CString VSetText;\n" VKHOD_END, 0, nullptr},
+        {"блок контроль ( интервал = 30 сек )\nконец_блока // конец",
+         "extern \"C\" int PASCAL EXPORT kontroljl()\n{FSleep(30);CString VSetText;\nreturn 0;\n}// конец\n", 0,
+         nullptr},
+        {"блок к ( интервал 1.5 мин )\nконец_блока", "extern \"C\" int PASCAL EXPORT k()\n{FSleep(60);CString VSetText;\nreturn 0;\n}\n", 0,
+         nullptr},
+        {"блок к ( интервал = 2 ч )\nконец_блока", "extern \"C\" int PASCAL EXPORT k()\n{FSleep(7200);CString VSetText;\nreturn 0;\n}\n", 0,
+         nullptr},
+        {"блок к ( период = 2 ч )\nконец_блока", "extern \"C\" int PASCAL EXPORT k()\n{CString VSetText;\nreturn 0;\n}\n", 0,
+         nullptr},
+        {"блок к ( интервал = )", "", kBadStatement,
+         "Строка #1: <блок к ( интервал = )>\nЗначение интервала должно быть задано в виде: 'интервал=Nсек', "
+         "где N - число"},
+        {"блок к ( интервал =", "", kBadStatement, "Строка #1: <блок к ( интервал =>\nНе задано значение интервала"},
+        {"блок к ( интервал = час )", "", kBadStatement,
+         "Строка #1: <блок к ( интервал = час )>\nЗначение интервала должно быть задано в виде: 'интервал=Nсек', "
+         "где N - число"},
+        {"блок к ( интервал = 99999999 ч )", "", kBadStatement,
+         "Строка #1: <блок к ( интервал = 99999999 ч )>\nЗначение интервала должно быть задано в виде: "
+         "'интервал=Nсек', где N - число"},
+        {"блок к ( интервал = 5 дней )", "", kBadStatement,
+         "Строка #1: <блок к ( интервал = 5 дней )>\nЕдиницы измерения длины интервала должны быть либо `сек', "
+         "либо `мин', `ч'"},
+        {"блок вход\nблок б ( интервал = 1 сек )", VKHOD "CString VSetText;\n", kBadStatement,
+         "Строка #2: <блок б ( интервал = 1 сек )>\nБлок не может располагаться внутри другого блока"},
+        {"конец_блока", "", kBadClosing,
+         "Строка #1: <конец_блока>\nОператору `конец_блока' не предшествует оператор `блок'"},
+        {"блок вход\nесли 1 то\nконец_блока", VKHOD "CString VSetText;\n  if(1){\n", kBadClosing,
+         "Строка #3: <конец_блока>\nНе закрыт оператор оператор `если'"},
+        {"блок вход\nповторять_в_течение ( 1 сек )\nконец_блока",
+         VKHOD "CString VSetText;\nCHK_TOTAL_STOP\n  CTime TDD1=CTime::GetCurrentTime(); "
+               "while((CTime::GetCurrentTime()-TDD1).GetTotalSeconds()<1){\n",
+         kBadClosing, "Строка #3: <конец_блока>\nНе закрыт оператор `повторять_в_течение'"},
+        {"блок вход\nпока 1\nконец_блока", VKHOD "CString VSetText;\nCHK_TOTAL_STOP\n  while(1){\n", kBadClosing,
+         "Строка #3: <конец_блока>\nНе закрыт оператор `пока'"},
+        // Left open at the end of the text.
+        {"блок вход", VKHOD "CString VSetText;\n", kBadClosing,
+         "Строка #1: <блок вход>\nТекст закончился, а оператор `блок' не закрыт"},
+        {"блок вход\nконец_блока\nесли 1 то", VKHOD "CString VSetText;\n" VKHOD_END "if(1){\n", kBadClosing,
+         "Строка #3: <если 1 то>\nТекст закончился, а оператор `если' не закрыт"},
+        {"пока 1", "CHK_TOTAL_STOP\nwhile(1){\n", kBadClosing,
+         "Строка #1: <пока 1>\nТекст закончился, а оператор `пока' не закрыт"},
+        {"повторять_в_течение ( 1 мин )",
+         "CHK_TOTAL_STOP\nCTime TDD1=CTime::GetCurrentTime(); while((CTime::GetCurrentTime()-TDD1).GetTotalSeconds()<60){\n",
+         kBadClosing, "Строка #1: <повторять_в_течение ( 1 мин )>\nТекст закончился, а оператор `повторять_в_течение' не закрыт"},
+    };
+    Check(cases, std::size(cases));
+}
+
+TEST_F(ControlFlowTest, Conditions) {
+    const Case cases[] = {
+        {"если чсс > 120 то\nf();\nконец_если", "if(vCHSS>120){\n  f();\n}\n", 0, nullptr},
+        {"переменные доза\nесли доза == 1 то доза = 2 иначе доза = 3 конец_если",
+         "double doza;\nif(doza==1){doza=2;} else {doza=3;}\n", 0, nullptr},
+        {"переменные а, б, в\nесли а и б или в то г = 1 конец_если лишнее", "double a, b, v;\nif(a&&b||v){г=1;}\n", 0,
+         nullptr},
+        {"если 1 то д конец_если\nx;", "if(1){;}\nx;\n", 0, nullptr},
+        {"если 1 то\nx;\nиначе если 2 то у = 1 конец_если", "if(1){\n  x;\n  } else if(2){у=1;}\n", 0, nullptr},
+        {"если \"и\" == с то\nконец_если", "if(\"и\"==с){\n}\n", 0, nullptr},
+        {"если 1 то\nиначе лишнее\nконец_если", "if(1){\n} else {\n}\n", 0, nullptr},
+        {"если чсс > 120", "", kBadStatement,
+         "Строка #1: <если чсс > 120>\nВ операторе 'ЕСЛИ' после слова 'ТО' в той же строке допускаются операторы "
+         "только если в конце строки стоит оператор 'КОНЕЦ_ЕСЛИ' "},
+        {"если 1 то х = 1", "", kBadStatement,
+         "Строка #1: <если 1 то х = 1>\nВ операторе 'ЕСЛИ' после слова 'ТО' в той же строке допускаются операторы "
+         "только если в конце строки стоит оператор 'КОНЕЦ_ЕСЛИ' "},
+        {"если 1 то\nиначе если 2", "if(1){\n", kBadStatement,
+         "Строка #2: <иначе если 2>\nВ операторе 'ЕСЛИ' после слова 'ТО' в той же строке допускаются операторы "
+         "только если в конце строки стоит оператор 'КОНЕЦ_ЕСЛИ' "},
+        {"конец_если", "", kBadClosing, "Строка #1: <конец_если>\nОператору `конец_если' не предшествует оператор `если'"},
+    };
+    Check(cases, std::size(cases));
+}
+
+TEST_F(ControlFlowTest, Loops) {
+    const Case cases[] = {
+        {"пока ( спо2 < 90 )\nx;\nконец_пока", "CHK_TOTAL_STOP\nwhile(vSpO2<90){\n  x;\n}\n", 0, nullptr},
+        {"пока чсс > 0 и ад > 0\nконец_пока", "CHK_TOTAL_STOP\nwhile(vCHSS>0&&vAD>0){\n}\n", 0, nullptr},
+        {"повторять_в_течение ( 1 ч 30 мин )\nконец_повтора\nповторять_в_течение ( 0.5 мин )\nконец_повтора",
+         "CHK_TOTAL_STOP\nCTime TDD1=CTime::GetCurrentTime(); while((CTime::GetCurrentTime()-TDD1).GetTotalSeconds()<5400){\n"
+         "}\n"
+         "CHK_TOTAL_STOP\nCTime TDD2=CTime::GetCurrentTime(); while((CTime::GetCurrentTime()-TDD2).GetTotalSeconds()<30){\n"
+         "}\n",
+         0, nullptr},
+        {"повторять_в_течение 1 сек", "CHK_TOTAL_STOP\n", kBadStatement,
+         "Строка #1: <повторять_в_течение 1 сек>\nНеправильный формат оператора ПОВТОРЯТЬ_В_ТЕЧЕНИЕ. Оператор "
+         "должен выглядеть следующим образом: ПОВТОРЯТЬ_В_ТЕЧЕНИЕ(xxx сек)"},
+        {"повторять_в_течение ( 1 час 30 )", "CHK_TOTAL_STOP\n", kBadStatement,
+         "Строка #1: <повторять_в_течение ( 1 час 30 )>\nВремя должно задаваться в виде '[x ч] [y мин] [z сек]'"},
+        {"конец_пока", "", kBadClosing, "Строка #1: <конец_пока>\nОператору `конец_пока' не предшествует оператор `пока'"},
+        {"конец_повтора", "", kBadClosing,
+         "Строка #1: <конец_повтора>\nОператору `конец_повтора' не предшествует оператор `повторять_в_течение'"},
+    };
+    Check(cases, std::size(cases));
+}
+
+}  // namespace
+}  // namespace translator::testing

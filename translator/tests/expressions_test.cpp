@@ -1,0 +1,198 @@
+// Expressions, assignments, the vocabulary and the drug file; the duration
+// readers that statements share.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/message_box.h"
+#include "translator/durations.h"
+#include "translator/expressions.h"
+#include "translator/tests/translate_fixture.h"
+#include "translator/translate_protocol.h"
+#include "translator/work_state.h"
+
+namespace translator::testing {
+namespace {
+
+using ExpressionTest = TranslateTest;
+
+const char kDeclarations[] = "переменные доза, масса, возраст, массив [ 3 ], н, флаг\nблок вход\n";
+
+// One statement in the entry block after the declarations above: the
+// statement's written line (after its "CHK_TOTAL_STOP"), or its messages.
+struct Case {
+    const char* statement;
+    const char* written;  // null when the statement is refused
+    std::vector<std::string> messages;
+};
+
+TEST_F(ExpressionTest, Assignments) {
+    const Case cases[] = {
+        {"доза = 0.5 * масса", "  doza=0.5*massa;", {}},
+        {"Возраст = ввод(\"Возраст?\", 0, 120)", "  vozrast=vvod(\"Возраст?\",0,120);", {}},
+        {"н = выбор(\"Что?\", \"да\", истина, \"нет\", ложь, \"?\", неопределено)",
+         "  n=vybor(\"Что?\",\"да\",1,\"нет\",0,\"?\",vNULL);", {}},
+        {"н = ПрошлоМинут + прошломинут + ПРОШЛОМИНУТ + ПрошлоЧасов + ПрошлоСекунд + ПрошлоВсегоСекунд",
+         "  n=TimeCountMin()+TimeCountMin()+TimeCountMin()+TimeCountH()+TimeCountSec()+TimeCountTotalSec();", {}},
+        {"н = срад + ад + сад + дад + чсс + чдд + спо2 + темп", "  n=vAD+vAD+vSAD+vDAD+vCHSS+vCHDD+vSpO2+vTemp;", {}},
+        // Names on the right side are transliterated, declared or not;
+        // operators outside the plain set pass through.
+        {"флаг = чсс > 100 и неизвестно <= 2", "  flag=vCHSS>100&&njeizvjestno<=2;", {}},
+        {"массив [ н ] = массив [ 0 ] + 1", "  massiv[(int)n]=massiv[(int)0]+1;", {}},
+        {"массив [ н + 1 ] = 0", "  massiv[(int)n+1]=0;", {}},
+        {"н = строка(доза)", nullptr, {"Строка #3: <н = строка(доза)>\nНекорректное имя функции 'строка'"}},
+        {"н = вывод(\"т\")", nullptr, {"Строка #3: <н = вывод(\"т\")>\nНекорректное имя функции 'вывод'"}},
+        {"массив [ 1 ] = неизвестно(1)", nullptr,
+         {"Строка #3: <массив [ 1 ] = неизвестно(1)>\nНекорректное имя функции 'неизвестно'"}},
+        {"икс = 1", nullptr,
+         {"стока 3: iks не является именем переменной", "Строка #3: <икс = 1>\nНекорректное имя переменной 'iks'"}},
+        {"икс [ 1 ] = 1", nullptr,
+         {"стока 3: iks не является именем переменной", "Строка #3: <икс [ 1 ] = 1>\nНекорректное имя переменной 'iks'"}},
+        {"массив [ н + 1 = 0", nullptr, {"нет закрывающейся фигурной скобки"}},
+        {"массив [ н + 1 ] 0", nullptr, {"нет оператора присваивания"}},
+    };
+    for (const Case& c : cases) {
+        messages_.clear();
+        const int result = Translate(std::string(kDeclarations) + c.statement + "\n");
+        const std::string head =
+            "double doza, massa, vozrast, massiv[(int)3], n, flag;\n"
+            "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\nCHK_TOTAL_STOP\n";
+        if (c.written) {
+            EXPECT_EQ(result, kBadClosing) << c.statement;  // the block is left open
+            EXPECT_EQ(Body(), head + c.written + "\n") << c.statement;
+        } else {
+            EXPECT_EQ(result, kBadAssignment) << c.statement;
+            EXPECT_EQ(Body(), head) << c.statement;
+            EXPECT_EQ(messages_, c.messages) << c.statement;
+        }
+    }
+}
+
+TEST_F(ExpressionTest, AssignmentOutsideABlock) {
+    EXPECT_EQ(Translate("переменные х\nх = 1\n"), kBadAssignment);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Строка #2: <х = 1>\nОператор вне блока"});
+}
+
+TEST_F(ExpressionTest, ExpressionMapsDeclaredAndPredefinedNamesOnly) {
+    Work.VariableNames = {"doza", "hahbhc"};
+    Work.Words = {"доза", "+", "abc", "*", "масса", "/", "чсс", "-", "\"доза\"", "+", "1.5"};
+    EXPECT_EQ(TranslateExpression(0, Work.WordCount()), "doza+hahbhc*масса/vCHSS-\"доза\"+1.5");
+    EXPECT_EQ(TranslateExpression(2, 3), "hahbhc*масса");
+    EXPECT_EQ(TranslateExpression(0, 0), "");
+    // Words past the line's end are missing and add nothing.
+    EXPECT_EQ(TranslateExpression(9, 5), "+1.5");
+}
+
+TEST_F(ExpressionTest, LogicalWordsOutsideStringLiterals) {
+    Work.Words = {"а", "и", "б", "или", "\"и\"", "иили"};
+    ReplaceLogicalWords();
+    EXPECT_EQ(Work.Words, (std::vector<std::string>{"а", "&&", "б", "||", "\"и\"", "иили"}));
+}
+
+TEST_F(ExpressionTest, VocabularyCounts) {
+    ASSERT_EQ(Translate(""), 0);
+    EXPECT_EQ(Work.BuiltinFunctionCount, 3);
+    EXPECT_EQ(Work.DrugCount, 7);
+    EXPECT_EQ(DrugNames[5], "нитро");
+}
+
+TEST_F(ExpressionTest, DrugFile) {
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxTestHook([&](const std::string& text, const std::string&, int type) {
+        EXPECT_EQ(type, platform::MB_OK);
+        boxes.push_back(text);
+        return platform::IDOK;
+    });
+    std::filesystem::create_directories(dir_ / "root" / "ENUMS");
+    const std::string path = (dir_ / "root" / "ENUMS" / "drug.txt").string();
+    WriteFile(path,
+              "# comment line\r\n"
+              "7 \"Новый препарат\"\r\n"
+              "  8\t\tмезатон  \n"
+              "9адреналин\n"
+              "3 нитроглицерин_2\n"
+              "1000 лишний\n"
+              "10 после_ошибки\n");
+    LoadDrugNames();
+    platform::SetMessageBoxTestHook({});
+    EXPECT_EQ(DrugNames[7], "Новый препарат");
+    EXPECT_EQ(DrugNames[8], "мезатон  ");
+    EXPECT_EQ(DrugNames[9], "");
+    EXPECT_EQ(DrugNames[3], "нитроглицерин_2");
+    EXPECT_EQ(DrugNames[10], "");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Некорректное значение номера препарата в файле " + path +
+                                              ":\n1000 лишний"});
+    // The empty name under 9 ends the searched names.
+    EXPECT_EQ(CountDrugNames(), 9);
+}
+
+TEST_F(ExpressionTest, DrugNumberZeroCannotBeReplaced) {
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxTestHook([&](const std::string& text, const std::string&, int) {
+        boxes.push_back(text);
+        return platform::IDOK;
+    });
+    std::filesystem::create_directories(dir_ / "root" / "ENUMS");
+    WriteFile(dir_ / "root" / "ENUMS" / "drug.txt", "0 другой\n1 морфин_2\n");
+    LoadDrugNames();
+    platform::SetMessageBoxTestHook({});
+    EXPECT_EQ(DrugNames[0], "фуросемид");
+    EXPECT_EQ(DrugNames[1], "морфин");
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(ExpressionTest, Durations) {
+    struct DurationCase {
+        std::vector<std::string> words;
+        int seconds;
+    };
+    const DurationCase cases[] = {
+        {{"1.5", "ч"}, 5400},
+        {{"10", "мин", "30", "сек"}, 630},
+        {{"30", "сек", "1", "час", "1", "мин"}, 3690},
+        {{"2", "сек", "2", "сек"}, 4},
+        {{"0.4", "сек"}, 0},
+        {{"1", "час", "30"}, -1},
+        {{}, -1},
+        {{"1", "сек", "1", "сек", "1", "сек", "1", "сек"}, -1},
+        {{"час", "1"}, -2},
+        {{"inf", "сек"}, -2},
+        {{"nan", "сек"}, -2},
+        {{"1e300", "сек"}, -2},
+        {{"400000", "ч", "400000", "ч"}, -2},
+        {{"1", "дней"}, -3},
+        {{"1", "Сек"}, -3},
+    };
+    for (const DurationCase& c : cases) {
+        messages_.clear();
+        Work.Words = c.words;
+        Work.LineContext = "Строка #1: <>\n";
+        EXPECT_EQ(ParseDuration(0, Work.WordCount()), c.seconds) << c.words.size();
+        if (c.seconds < 0) {
+            EXPECT_EQ(messages_,
+                      std::vector<std::string>{"Строка #1: <>\nВремя должно задаваться в виде '[x ч] [y мин] [z сек]'"});
+        } else {
+            EXPECT_TRUE(messages_.empty());
+        }
+    }
+}
+
+TEST_F(ExpressionTest, Intervals) {
+    Work.LineContext = "Строка #4: <>\n";
+    EXPECT_EQ(ParseInterval("10", "мин"), 600);
+    EXPECT_EQ(ParseInterval("1.5", "час"), 3600);
+    EXPECT_EQ(ParseInterval("7сек", "сек"), 7);
+    EXPECT_TRUE(messages_.empty());
+    const std::string number_message =
+        "Строка #4: <>\nЗначение интервала должно быть задано в виде: 'Nч', или 'Nмин', или 'Nсек', где N - число";
+    const std::string unit_message =
+        "Строка #4: <>\nЕдиницы измерения длины интервала должны быть либо `сек', либо `мин', `ч'";
+    EXPECT_EQ(ParseInterval(")", "сек"), -1001);
+    EXPECT_EQ(ParseInterval("9999999", "ч"), -1001);
+    EXPECT_EQ(ParseInterval("10", "дней"), -1001);
+    EXPECT_EQ(ParseInterval("10", ""), -1001);
+    EXPECT_EQ(messages_, (std::vector<std::string>{number_message, number_message, unit_message, unit_message}));
+}
+
+}  // namespace
+}  // namespace translator::testing
