@@ -18,3 +18,12 @@ kavrel_add_test(translator_translate_tests
             ${CMAKE_CURRENT_LIST_DIR}/tests/control_flow_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/expressions_test.cpp
     LIBS translator_translate)
+
+# Protocols translated, built by r.sh and run in the protocol library's test
+# host.
+if(NOT KAVREL_FUZZ)
+  kavrel_add_test(translator_translate_end_to_end_tests
+      SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/translate_fixture.cpp
+              ${CMAKE_CURRENT_LIST_DIR}/tests/end_to_end_test.cpp
+      LIBS translator_translate nuvor_testhost)
+endif()

@@ -1,6 +1,7 @@
 // What the protocol library's sources (the run-time and the generated code)
 // take from the class library: a CString of code page 1251 bytes, CTime and
-// CTimeSpan, BOOL, NULL and a CWinApp for the library's application object.
+// CTimeSpan, BOOL, NULL and a CWinApp for the library's application object,
+// and the C library's memcpy, with which the entry block fills arrays.
 // The calling-convention and export macros are empty: the exports have C
 // linkage and default visibility.
 #pragma once
@@ -8,6 +9,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <locale.h>
 #include <string>
 
