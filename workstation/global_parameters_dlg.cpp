@@ -1,0 +1,166 @@
+#include "workstation/global_parameters_dlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/message_box.h"
+#include "platform/qt/dialog_units.h"
+#include "platform/qt/qt_text.h"
+#include "workstation/globals.h"
+#include "workstation/settings_files.h"
+
+namespace {
+
+struct ComboRow {
+    const char* text;
+    int data;
+};
+constexpr ComboRow kFontRows[] = {
+    {"Шрифты, цвета, min/max для отображения", 0},
+    {"ЧСС/ЭКГ", 1},
+    {"ЧДД", 7},
+    {"SpO2", 8},
+    {"T", 9},
+    {"Давление", 10},
+    {"Текст кнопок", 3},
+    {"Текст заголовка блока инфузомата", 4},
+    {"Текст информации инфузомата", 5},
+};
+
+void ShowNotAvailable(const char* what) {
+    platform::ShowMessageBox(std::string(what) + ": пока не доступно в этой версии программы",
+                             AppName, platform::MB_OK);
+}
+
+}  // namespace
+
+QCDGlobalParameters::QCDGlobalParameters(QWidget* parent) : QDialog(parent) {
+    replay_check = ReplayFromFile.load();
+    pump_kind_radio = PumpKind;
+    setWindowTitle(platform::ToQString("Установка параметров"));
+
+    fonts_combo_ = new QComboBox(this);
+    fonts_combo_->setObjectName(QStringLiteral("1003"));
+    bounds_combo_ = new QComboBox(this);
+    bounds_combo_->setObjectName(QStringLiteral("1004"));
+
+    auto* pumps = new QGroupBox(platform::ToQString("Вид ифузоматов"), this);
+    pump_kinds_ = new QButtonGroup(this);
+    auto* pumps_layout = new QVBoxLayout(pumps);
+    const char* const kinds[] = {"команды на ввод задаются вручную",
+                                 "инфузомаьы от мобильного комплекса", "AITECS"};
+    for (int kind = 0; kind < 3; ++kind) {
+        auto* radio = new QRadioButton(platform::ToQString(kinds[kind]), pumps);
+        radio->setObjectName(QString::number(1007 + kind));
+        pump_kinds_->addButton(radio, kind);
+        pumps_layout->addWidget(radio);
+    }
+
+    k_edit_ = new QLineEdit(this);
+    k_edit_->setObjectName(QStringLiteral("135"));
+    auto* k_label = new QLabel(platform::ToQString(
+        "=K, где внутренняя скорость инфузомата= X мл/сек  / K, т.е. для скорости 10мл/ч и "
+        "K=3600 внутр.скорость=10"), this);
+    k_label->setWordWrap(true);
+    replay_box_ = new QCheckBox(platform::ToQString("читать данные из файла r.bin"), this);
+    replay_box_->setObjectName(QStringLiteral("139"));
+
+    auto* exit_button = new QPushButton(platform::ToQString("Выйти"), this);
+    exit_button->setObjectName(QStringLiteral("1"));
+    exit_button->setDefault(true);
+    auto* cancel_button = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_button->setObjectName(QStringLiteral("2"));
+    cancel_button->hide();
+    connect(exit_button, &QPushButton::clicked, this, &QCDGlobalParameters::accept);
+    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(fonts_combo_, 0, 0);
+    layout->addWidget(bounds_combo_, 1, 0);
+    layout->addWidget(pumps, 2, 0, 1, 2);
+    layout->addWidget(k_edit_, 3, 0);
+    layout->addWidget(k_label, 3, 1);
+    layout->addWidget(replay_box_, 4, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(exit_button);
+    buttons->addWidget(cancel_button);
+    layout->addLayout(buttons, 5, 0, 1, 2);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(6, 1);
+    resize(platform::DialogUnitsToPixels(font(), 477, 279));
+
+    for (const ComboRow& row : kFontRows)
+        fonts_combo_->addItem(platform::ToQString(row.text), row.data);
+    fonts_combo_->setCurrentIndex(0);
+    bounds_combo_->addItem(platform::ToQString("Граничные значения показателей"), 0);
+    bounds_combo_->setCurrentIndex(0);
+    char k[64];
+    std::snprintf(k, sizeof k, "%lg", SpeedFactorK);
+    k_text = k;
+    UpdateData(false);
+
+    connect(fonts_combo_, &QComboBox::currentIndexChanged, this,
+            [this] { OnFontsSelectionChanged(); });
+    connect(bounds_combo_, &QComboBox::currentIndexChanged, this,
+            [this] { OnBoundsSelectionChanged(); });
+}
+
+void QCDGlobalParameters::UpdateData(bool save_and_validate) {
+    if (save_and_validate) {
+        replay_check = replay_box_->isChecked() ? 1 : 0;
+        k_text = platform::FromQString(k_edit_->text());
+        pump_kind_radio = pump_kinds_->checkedId();
+        return;
+    }
+    replay_box_->setChecked(replay_check != 0);
+    k_edit_->setText(platform::ToQString(k_text));
+    if (QAbstractButton* radio = pump_kinds_->button(pump_kind_radio)) radio->setChecked(true);
+}
+
+void QCDGlobalParameters::OnFontsSelectionChanged() {
+    if (busy_) return;
+    busy_ = 1;
+    UpdateData(true);
+    if (fonts_combo_->currentData().toInt() != 0)
+        ShowNotAvailable("Настройка шрифтов и цветов");
+    fonts_combo_->setCurrentIndex(0);
+    UpdateData(false);
+    update();
+    busy_ = 0;
+}
+
+void QCDGlobalParameters::OnBoundsSelectionChanged() {
+    if (busy_) return;
+    busy_ = 1;
+    UpdateData(true);
+    if (bounds_combo_->currentData().toInt() != 0) ShowNotAvailable("Граничные значения");
+    bounds_combo_->setCurrentIndex(0);
+    UpdateData(false);
+    update();
+    busy_ = 0;
+}
+
+void QCDGlobalParameters::accept() {
+    UpdateData(true);
+    // K divides the pump rate: only a positive finite number is taken.
+    double k = 0;
+    char rest = 0;
+    if (std::sscanf(k_text.c_str(), "%lg %c", &k, &rest) == 1 && std::isfinite(k) && k > 0)
+        SpeedFactorK = k;
+    if (pump_kind_radio >= 0 && pump_kind_radio <= 2) PumpKind = pump_kind_radio;
+    WriteGlobalParams();
+    ReplayFromFile.store(replay_check);
+    QDialog::accept();
+}

@@ -1,0 +1,39 @@
+// The parameters dialog: the pump kind, the pump speed factor K and the
+// replay switch, and the entries to the display-settings dialogs.
+#pragma once
+#include <QDialog>
+#include <string>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+class QCDGlobalParameters : public QDialog {
+public:
+    explicit QCDGlobalParameters(QWidget* parent = nullptr);
+
+    // The values the controls hold: the replay check, the K text and the
+    // pump-kind radio index (-1: none selected).
+    int replay_check = 0;
+    std::string k_text;
+    int pump_kind_radio = 0;
+
+    // Moves the controls' values into the members (true) or back (false).
+    void UpdateData(bool save_and_validate);
+
+    // "Выйти": takes K when it is a positive finite number, the pump kind
+    // and the replay switch, writes GlobalParams.txt and closes.
+    void accept() override;
+
+    void OnFontsSelectionChanged();
+    void OnBoundsSelectionChanged();
+
+private:
+    QComboBox* fonts_combo_;
+    QComboBox* bounds_combo_;
+    QButtonGroup* pump_kinds_;
+    QLineEdit* k_edit_;
+    QCheckBox* replay_box_;
+    int busy_ = 0;
+};

@@ -1,0 +1,209 @@
+#include "workstation/kavrel_dlg.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "platform/qt/dialog_units.h"
+#include "platform/qt/qt_text.h"
+#include "workstation/about_dlg.h"
+#include "workstation/globals.h"
+#include "workstation/settings_files.h"
+
+namespace {
+
+// The client area of the main window: it paints through the window's back
+// buffer without erasing and hands the mouse and size changes to the window.
+class KavrelClientArea : public QWidget {
+public:
+    explicit KavrelClientArea(CKavrelDlg* window) : QWidget(window), window_(window) {
+        setObjectName(QStringLiteral("ClientArea"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        window_->OnPaint(painter);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        window_->OnSize(event->size().width(), event->size().height());
+    }
+    void mouseMoveEvent(QMouseEvent*) override { window_->OnMouseMove(); }
+
+private:
+    CKavrelDlg* window_;
+};
+
+// The window icon: a red cross on white.
+QIcon KavrelIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::white);
+    QPainter painter(&pixmap);
+    painter.fillRect(12, 4, 8, 24, QColor(200, 0, 0));
+    painter.fillRect(4, 12, 24, 8, QColor(200, 0, 0));
+    return QIcon(pixmap);
+}
+
+QPushButton* HiddenButton(QWidget* parent, const char* text, int id) {
+    auto* button = new QPushButton(platform::ToQString(text), parent);
+    button->setObjectName(QString::number(id));
+    button->hide();
+    return button;
+}
+
+}  // namespace
+
+CKavrelDlg::CKavrelDlg(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
+    // Expert mode starts as the command line asked.
+    expert_mode_ = CommandLineExpertFlag;
+    icon_ = KavrelIcon();
+    setWindowTitle(platform::ToQString("Комплекс поддержания жизнедеятельности"));
+
+    menu_bar_ = new QMenuBar(this);
+    client_area_ = new KavrelClientArea(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menu_bar_);
+    layout->addWidget(client_area_);
+
+    // The template's controls are all hidden: OK and Cancel, and three
+    // buttons that only mark regions for the layout.
+    QPushButton* ok = HiddenButton(client_area_, "ОК", 1);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
+    QPushButton* cancel = HiddenButton(client_area_, "Отмена", 2);
+    connect(cancel, &QPushButton::clicked, this, [this] { OnBnClickedCancel(); });
+    const QFont& font = this->font();
+    HiddenButton(client_area_, "Btn_InfusRegion", 142)->setGeometry(platform::DialogRectToPixels(font, 1, 1, 149, 76));
+    HiddenButton(client_area_, "Btn_InfoRgn", 145)->setGeometry(platform::DialogRectToPixels(font, 1, 1, 393, 40));
+    HiddenButton(client_area_, "Btn_CurveRgn", 143)->setGeometry(platform::DialogRectToPixels(font, 400, 1, 286, 103));
+
+    BuildMenu();
+    BuildCommandTable();
+    QSize client = platform::DialogUnitsToPixels(font, 689, 338);
+    resize(client.width(), client.height() + menu_bar_->sizeHint().height());
+
+    MainDlg.store(this);
+}
+
+CKavrelDlg::~CKavrelDlg() {
+    // Other threads find the window gone before any of it is destroyed.
+    MainDlg.store(nullptr);
+    ClearLocalParFile();
+}
+
+int CKavrelDlg::DoModal() {
+    if (!init_done_) OnInitDialog();
+    return exec();
+}
+
+bool CKavrelDlg::OnInitDialog() {
+    // The about box sits where the system menu would hold it: in the
+    // window's context menu.
+    about_item_ = new QAction(platform::ToQString("&О проекте Kavrel..."), this);
+    connect(about_item_, &QAction::triggered, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
+
+    setWindowIcon(icon_);
+    BuildAccelerators();
+
+    client_rect_ = client_area_->rect();
+    ApplyClientSize(client_rect_.width(), client_rect_.height(), client_rect_);
+
+    // The SpO2 wave and ECG leads 1 and 2 are shown until ./params.bin says
+    // otherwise; the trends start hidden.
+    spo2_curve_visible = 1;
+    ecg_visible.fill(0);
+    ecg_visible[0] = ecg_visible[1] = 1;
+    trend_visible.fill(0);
+
+    LoadParams();
+    MenuItem(ID_STOP_PROTOCOL)->setEnabled(false);
+    MonitorDisconnect();
+    ReadGlobalParams();
+
+    init_done_ = 1;
+    UpdateMenuChecks();
+    return true;
+}
+
+void CKavrelDlg::accept() { OnBnClickedOk(); }
+
+void CKavrelDlg::reject() { OnBnClickedCancel(); }
+
+// Enter never closes the window.
+void CKavrelDlg::OnBnClickedOk() {}
+
+void CKavrelDlg::OnBnClickedCancel() {
+    MonitorDisconnect();
+    SaveParams();
+    QDialog::reject();
+}
+
+void CKavrelDlg::contextMenuEvent(QContextMenuEvent* event) {
+    if (!about_item_) return;
+    QMenu menu(this);
+    menu.addAction(about_item_);
+    menu.exec(event->globalPos());
+}
+
+void CKavrelDlg::OnSysCommand(int command) {
+    if ((command & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about(this);
+        about.exec();
+    }
+}
+
+void CKavrelDlg::OnSize(int width, int height) {
+    if (!init_done_) return;
+    client_rect_ = QRect(0, 0, width, height);
+    ApplyClientSize(width, height, client_rect_);
+    client_area_->update();
+}
+
+void CKavrelDlg::ApplyClientSize(int, int, const QRect& client) {
+    back_buffer_ = QImage(std::max(1, client.width()), std::max(1, client.height()),
+                          QImage::Format_RGB32);
+    back_buffer_.fill(Qt::black);
+}
+
+void CKavrelDlg::OnMouseMove() { last_mouse_move_ = std::time(nullptr); }
+
+void CKavrelDlg::OnPaint(QPainter& target) {
+    // The window background is black; the panels, values and texts are drawn
+    // over it by the painting of the main window.
+    back_buffer_.fill(Qt::black);
+    target.drawImage(0, 0, back_buffer_);
+}
+
+void CKavrelDlg::SaveParams(const char* file_name) {
+    ParamsBinContent content;
+    content.spo2_visible = spo2_curve_visible;
+    content.ecg_visible = ecg_visible;
+    for (int i = 0; i < kPatientInfoLineCount; ++i) content.patient_lines[i] = PatientInfoLines[i];
+    WriteParamsBin(file_name ? file_name : kDefaultParamsBinFile, content);
+}
+
+void CKavrelDlg::LoadParams(const char* file_name) {
+    ParamsBinContent content;
+    content.spo2_visible = spo2_curve_visible;
+    content.ecg_visible = ecg_visible;
+    for (int i = 0; i < kPatientInfoLineCount; ++i) content.patient_lines[i] = PatientInfoLines[i];
+    ReadParamsBin(file_name ? file_name : kDefaultParamsBinFile, content);
+    spo2_curve_visible = content.spo2_visible;
+    ecg_visible = content.ecg_visible;
+    for (int i = 0; i < kPatientInfoLineCount; ++i) PatientInfoLines[i] = content.patient_lines[i];
+}
+
+int CKavrelDlg::ClearLocalParFile() { return ClearLocalParFileAt(DataRoot); }

@@ -1,0 +1,144 @@
+// The workstation's main window: a modal dialog that owns the display state
+// of the program and receives every command of its menu and accelerators.
+// Painting and layout, the curve and pump panels, the value sinks and the
+// protocol commands join it from their own files.
+#pragma once
+#include <QDialog>
+#include <QIcon>
+#include <QImage>
+#include <QRect>
+#include <array>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+
+// Command numbers of menu 130. The Ctrl accelerators send the number + 14.
+enum KavrelCommand : int {
+    ID_EXPERT_MODE = 32771,
+    ID_SHOW_SPO2_CURVE = 32772,
+    ID_SHOW_ECG_LEAD_1 = 32773,  // leads 1 to 8: 32773 to 32780
+    ID_MONITOR_REFRESH = 32781,
+    ID_MONITOR_LINK = 32782,
+    ID_PUMPS_REFRESH = 32783,
+    ID_PUMP_LINK = 32784,
+    ID_PARAMETERS = 32800,
+    ID_SHOW_TREND_HEART_RATE = 32801,  // the five trends: 32801 to 32805
+    ID_START_PRESSURE = 32806,
+    ID_STOP_PRESSURE = 32807,
+    ID_START_PROTOCOL = 32808,
+    ID_STOP_PROTOCOL = 32809,
+    ID_PATIENT_INFO = 32810,
+};
+constexpr int kAcceleratorOffset = 14;
+// The system-menu command of the about box.
+constexpr int IDM_ABOUTBOX = 0x10;
+
+constexpr int kEcgPanelCount = 10;
+constexpr int kEcgLeadsInUse = 8;
+constexpr int kTrendCount = 5;  // heart rate, respiration rate, SpO2, temperature, pressure
+constexpr int kPatientInfoLineCount = 10;
+
+class CKavrelDlg : public QDialog {
+public:
+    explicit CKavrelDlg(QWidget* parent = nullptr);
+    ~CKavrelDlg() override;
+
+    // Initialises the window (once) and runs it modally.
+    int DoModal();
+    bool OnInitDialog();
+
+    // Sends a command number, as the menu, an accelerator or another part of
+    // the program does; false when no handler takes the number.
+    bool OnCommand(int command);
+    // The menu item of a command, for its text, check mark and enabled state.
+    QAction* MenuItem(int command) const;
+
+    void OnBnClickedOk();
+    void OnBnClickedCancel();
+    void OnSysCommand(int command);
+    void OnSize(int width, int height);
+    void OnMouseMove();
+
+    void UpdateMenuChecks();
+    void MonitorConnect();
+    void MonitorDisconnect();
+    void ApplyClientSize(int width, int height, const QRect& client);
+
+    // ./params.bin (null: "./params.bin").
+    void SaveParams(const char* file_name = nullptr);
+    void LoadParams(const char* file_name = nullptr);
+    int ClearLocalParFile();
+
+    int ExpertMode() const { return expert_mode_; }
+    bool InitDone() const { return init_done_ != 0; }
+    const QImage& BackBuffer() const { return back_buffer_; }
+    const QRect& ClientRect() const { return client_rect_; }
+    std::time_t LastMouseMove() const { return last_mouse_move_; }
+    QWidget* ClientArea() const { return client_area_; }
+
+    // The visible flags of the SpO2 wave, the ECG lead panels and the trend
+    // panels; the curve panels read them when they draw.
+    int spo2_curve_visible = 0;
+    std::array<int, kEcgPanelCount> ecg_visible{};
+    std::array<int, kTrendCount> trend_visible{};
+
+    std::string PatientInfoLines[kPatientInfoLineCount];
+
+    // Draws the client area into the back buffer and copies it to `target`.
+    void OnPaint(QPainter& target);
+
+protected:
+    void accept() override;
+    void reject() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    struct CommandEntry {
+        int command;
+        int accelerator;  // 0: none
+        std::function<void()> handler;
+    };
+
+    void BuildMenu();
+    void BuildAccelerators();
+    void BuildCommandTable();
+    void AddCommand(int command, bool accelerated, std::function<void()> handler);
+    QAction* AddMenuItem(QMenu* menu, int command, const char* text, bool checkable = false);
+    void SetMenuItemText(int command, const char* text);
+    void ShowNotAvailable(const std::string& what);
+    void Toggle(int& flag);
+
+    void OnToggleExpertMode();
+    void OnToggleSpO2Curve();
+    void OnToggleEcgLead(int lead);
+    void OnToggleTrend(int trend);
+    void OnParameters();
+    void OnPatientInfo();
+    void OnMonitorLink();
+    void OnStartPressure();
+    void OnStopPressure();
+    void OnPumpLink();
+    void StartProtocol();
+    void StopProtocol();
+
+    const int params_version_ = 10001;
+    int expert_mode_ = 0;
+    int init_done_ = 0;
+    std::time_t last_mouse_move_ = 0;
+    QImage back_buffer_;
+    QRect client_rect_{0, 0, 1, 1};
+    QIcon icon_;
+
+    QMenuBar* menu_bar_ = nullptr;
+    QWidget* client_area_ = nullptr;
+    std::map<int, QAction*> menu_items_;
+    std::vector<CommandEntry> commands_;
+    QAction* about_item_ = nullptr;
+};

@@ -1,0 +1,193 @@
+// The main window's menu 130, its Ctrl accelerators and the command handlers
+// of expert mode, the display toggles, the settings dialogs and the links.
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+
+#include "platform/message_box.h"
+#include "platform/qt/qt_text.h"
+#include "workstation/global_parameters_dlg.h"
+#include "workstation/globals.h"
+#include "workstation/kavrel_dlg.h"
+#include "workstation/patient_info_dlg.h"
+
+namespace {
+
+// The Ctrl key of each accelerated menu command.
+struct Accelerator {
+    int command;
+    Qt::Key key;
+};
+constexpr Accelerator kAccelerators[] = {
+    {ID_EXPERT_MODE, Qt::Key_E},     {ID_SHOW_SPO2_CURVE, Qt::Key_S},
+    {ID_SHOW_ECG_LEAD_1, Qt::Key_1}, {ID_SHOW_ECG_LEAD_1 + 1, Qt::Key_2},
+    {ID_SHOW_ECG_LEAD_1 + 2, Qt::Key_3}, {ID_SHOW_ECG_LEAD_1 + 3, Qt::Key_4},
+    {ID_SHOW_ECG_LEAD_1 + 4, Qt::Key_5}, {ID_SHOW_ECG_LEAD_1 + 5, Qt::Key_6},
+    {ID_SHOW_ECG_LEAD_1 + 6, Qt::Key_7}, {ID_SHOW_ECG_LEAD_1 + 7, Qt::Key_8},
+    {ID_MONITOR_REFRESH, Qt::Key_R}, {ID_MONITOR_LINK, Qt::Key_F},
+    {ID_PUMPS_REFRESH, Qt::Key_T},   {ID_PUMP_LINK, Qt::Key_G},
+};
+
+const char* const kEcgLeadTexts[kEcgLeadsInUse] = {
+    "Отведение ЭКГ №1 (^1)", "Отведение ЭКГ №2 (^2)", "Отведение ЭКГ №3 (^3)",
+    "Отведение ЭКГ №4 (^4)", "Отведение ЭКГ №5 (^5)", "Отведение ЭКГ №6 (^6)",
+    "Отведение ЭКГ №7 (^7)", "Отведение ЭКГ №8(^8)",
+};
+const char* const kTrendTexts[kTrendCount] = {
+    "Тренд ЧСС", "Тренд ЧДД", "Тренд SpO2", "Тренд температуры", "Тренд давления",
+};
+
+}  // namespace
+
+QAction* CKavrelDlg::AddMenuItem(QMenu* menu, int command, const char* text, bool checkable) {
+    QAction* item = menu->addAction(platform::ToQString(text));
+    item->setObjectName(QString::number(command));
+    item->setCheckable(checkable);
+    connect(item, &QAction::triggered, this, [this, command] { OnCommand(command); });
+    menu_items_[command] = item;
+    return item;
+}
+
+void CKavrelDlg::BuildMenu() {
+    QMenu* protocols = menu_bar_->addMenu(platform::ToQString("Алгоритмы"));
+    AddMenuItem(protocols, ID_START_PROTOCOL, "Алг0");
+    protocols->addSeparator();
+    AddMenuItem(protocols, ID_STOP_PROTOCOL, "Остановить работу алгоритма");
+
+    QMenu* settings = menu_bar_->addMenu(platform::ToQString("Установки"));
+    AddMenuItem(settings, ID_EXPERT_MODE, "Экспертный режим (^E)", true);
+    AddMenuItem(settings, ID_PARAMETERS, "Параметры");
+    AddMenuItem(settings, ID_PATIENT_INFO, "Задать общую информацию по пациенту");
+
+    QMenu* show = menu_bar_->addMenu(platform::ToQString("Показывать"));
+    AddMenuItem(show, ID_SHOW_SPO2_CURVE, "Кривая SpO2 (^S)", true);
+    for (int lead = 0; lead < kEcgLeadsInUse; ++lead)
+        AddMenuItem(show, ID_SHOW_ECG_LEAD_1 + lead, kEcgLeadTexts[lead], true);
+    for (int trend = 0; trend < kTrendCount; ++trend)
+        AddMenuItem(show, ID_SHOW_TREND_HEART_RATE + trend, kTrendTexts[trend], true);
+
+    QMenu* monitor = menu_bar_->addMenu(platform::ToQString("Прикр.монитор"));
+    AddMenuItem(monitor, ID_MONITOR_LINK, "Установить связь (^F)");
+    AddMenuItem(monitor, ID_MONITOR_REFRESH, "Обновить (^R)");
+    AddMenuItem(monitor, ID_START_PRESSURE, "Измерить давление");
+    AddMenuItem(monitor, ID_STOP_PRESSURE, "Остановить измерение давления");
+
+    QMenu* pumps = menu_bar_->addMenu(platform::ToQString("Инфуз.насосы"));
+    AddMenuItem(pumps, ID_PUMPS_REFRESH, "Обновить (^T)");
+    AddMenuItem(pumps, ID_PUMP_LINK, "Установить связь (^G)");
+}
+
+void CKavrelDlg::BuildAccelerators() {
+    for (const Accelerator& accelerator : kAccelerators) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | accelerator.key), this);
+        const int command = accelerator.command + kAcceleratorOffset;
+        shortcut->setObjectName(QString::number(command));
+        connect(shortcut, &QShortcut::activated, this, [this, command] { OnCommand(command); });
+    }
+}
+
+void CKavrelDlg::AddCommand(int command, bool accelerated, std::function<void()> handler) {
+    commands_.push_back({command, accelerated ? command + kAcceleratorOffset : 0, std::move(handler)});
+}
+
+void CKavrelDlg::BuildCommandTable() {
+    AddCommand(ID_START_PROTOCOL, false, [this] { StartProtocol(); });
+    AddCommand(ID_STOP_PROTOCOL, false, [this] { StopProtocol(); });
+    AddCommand(ID_EXPERT_MODE, true, [this] { OnToggleExpertMode(); });
+    AddCommand(ID_PARAMETERS, false, [this] { OnParameters(); });
+    AddCommand(ID_PATIENT_INFO, false, [this] { OnPatientInfo(); });
+    AddCommand(ID_SHOW_SPO2_CURVE, true, [this] { OnToggleSpO2Curve(); });
+    for (int lead = 1; lead <= kEcgLeadsInUse; ++lead)
+        AddCommand(ID_SHOW_ECG_LEAD_1 + lead - 1, true, [this, lead] { OnToggleEcgLead(lead); });
+    for (int trend = 0; trend < kTrendCount; ++trend)
+        AddCommand(ID_SHOW_TREND_HEART_RATE + trend, false, [this, trend] { OnToggleTrend(trend); });
+    AddCommand(ID_MONITOR_LINK, true, [this] { OnMonitorLink(); });
+    AddCommand(ID_MONITOR_REFRESH, true, [] {});
+    AddCommand(ID_START_PRESSURE, false, [this] { OnStartPressure(); });
+    AddCommand(ID_STOP_PRESSURE, false, [this] { OnStopPressure(); });
+    AddCommand(ID_PUMPS_REFRESH, true, [] {});
+    AddCommand(ID_PUMP_LINK, true, [this] { OnPumpLink(); });
+}
+
+bool CKavrelDlg::OnCommand(int command) {
+    for (const CommandEntry& entry : commands_) {
+        if (entry.command == command || (entry.accelerator != 0 && entry.accelerator == command)) {
+            entry.handler();
+            return true;
+        }
+    }
+    return false;
+}
+
+QAction* CKavrelDlg::MenuItem(int command) const {
+    auto found = menu_items_.find(command);
+    return found == menu_items_.end() ? nullptr : found->second;
+}
+
+void CKavrelDlg::SetMenuItemText(int command, const char* text) {
+    MenuItem(command)->setText(platform::ToQString(text));
+}
+
+void CKavrelDlg::ShowNotAvailable(const std::string& what) {
+    platform::ShowMessageBox(what + ": пока не доступно в этой версии программы", AppName,
+                             platform::MB_OK);
+}
+
+void CKavrelDlg::Toggle(int& flag) {
+    flag = flag ? 0 : 1;
+    UpdateMenuChecks();
+}
+
+void CKavrelDlg::UpdateMenuChecks() {
+    MenuItem(ID_EXPERT_MODE)->setChecked(expert_mode_ != 0);
+    MenuItem(ID_SHOW_SPO2_CURVE)->setChecked(spo2_curve_visible != 0);
+    for (int lead = 0; lead < kEcgLeadsInUse; ++lead)
+        MenuItem(ID_SHOW_ECG_LEAD_1 + lead)->setChecked(ecg_visible[lead] != 0);
+    for (int trend = 0; trend < kTrendCount; ++trend)
+        MenuItem(ID_SHOW_TREND_HEART_RATE + trend)->setChecked(trend_visible[trend] != 0);
+    client_area_->update();
+}
+
+void CKavrelDlg::OnToggleExpertMode() { Toggle(expert_mode_); }
+void CKavrelDlg::OnToggleSpO2Curve() { Toggle(spo2_curve_visible); }
+void CKavrelDlg::OnToggleEcgLead(int lead) { Toggle(ecg_visible[lead - 1]); }
+void CKavrelDlg::OnToggleTrend(int trend) { Toggle(trend_visible[trend]); }
+
+void CKavrelDlg::OnParameters() {
+    QCDGlobalParameters parameters(this);
+    parameters.exec();
+    client_area_->update();
+}
+
+void CKavrelDlg::OnPatientInfo() {
+    QCD_CommonPatientInfoSet patient(PatientInfoLines, kPatientInfoLineCount, this);
+    if (patient.exec() == QDialog::Accepted) SaveParams();
+    client_area_->update();
+}
+
+void CKavrelDlg::OnMonitorLink() {
+    if (MonitorLinkOn == 1) MonitorDisconnect();
+    else MonitorConnect();
+}
+
+void CKavrelDlg::MonitorConnect() {
+    ShowNotAvailable("Связь с прикроватным монитором");
+}
+
+void CKavrelDlg::MonitorDisconnect() {
+    MonitorLinkOn = 0;
+    MonitorStopCounter.store(1);
+    // A thread that does not end within 10 s keeps its stop request; the
+    // link is counted as disconnected, and no second link thread can start
+    // while it runs.
+    if (MonitorThread.WaitForEnd(10000)) MonitorStopCounter.store(0);
+    SetMenuItemText(ID_MONITOR_LINK, "Установить связь (^F)");
+    MenuItem(ID_START_PRESSURE)->setEnabled(false);
+    MenuItem(ID_STOP_PRESSURE)->setEnabled(false);
+}
+
+void CKavrelDlg::OnStartPressure() { ShowNotAvailable("Измерение давления"); }
+void CKavrelDlg::OnStopPressure() { ShowNotAvailable("Остановка измерения давления"); }
+void CKavrelDlg::OnPumpLink() { ShowNotAvailable("Связь с инфузоматами"); }
+void CKavrelDlg::StartProtocol() { ShowNotAvailable("Запуск алгоритма"); }
+void CKavrelDlg::StopProtocol() { ShowNotAvailable("Остановка алгоритма"); }

@@ -1,0 +1,313 @@
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QShortcut>
+#include <QTest>
+#include <QTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "platform/qt/qt_text.h"
+#include "workstation/kavrel_dlg.h"
+#include "workstation/patient_info_dlg.h"
+#include "workstation/settings_files.h"
+#include "workstation/tests/window_fixture.h"
+
+namespace {
+
+using MainWindow = WindowFixture;
+
+std::string ItemText(const CKavrelDlg& dlg, int command) {
+    return platform::FromQString(dlg.MenuItem(command)->text());
+}
+
+struct ItemState {
+    int command;
+    const char* text;
+    bool checkable;
+    bool checked;
+    bool enabled;
+};
+
+// Every menu command as the window opens on a fresh start.
+const ItemState kStartUpItems[] = {
+    {32808, "Алг0", false, false, true},
+    {32809, "Остановить работу алгоритма", false, false, false},
+    {32771, "Экспертный режим (^E)", true, false, true},
+    {32800, "Параметры", false, false, true},
+    {32810, "Задать общую информацию по пациенту", false, false, true},
+    {32772, "Кривая SpO2 (^S)", true, true, true},
+    {32773, "Отведение ЭКГ №1 (^1)", true, true, true},
+    {32774, "Отведение ЭКГ №2 (^2)", true, true, true},
+    {32775, "Отведение ЭКГ №3 (^3)", true, false, true},
+    {32776, "Отведение ЭКГ №4 (^4)", true, false, true},
+    {32777, "Отведение ЭКГ №5 (^5)", true, false, true},
+    {32778, "Отведение ЭКГ №6 (^6)", true, false, true},
+    {32779, "Отведение ЭКГ №7 (^7)", true, false, true},
+    {32780, "Отведение ЭКГ №8(^8)", true, false, true},
+    {32801, "Тренд ЧСС", true, false, true},
+    {32802, "Тренд ЧДД", true, false, true},
+    {32803, "Тренд SpO2", true, false, true},
+    {32804, "Тренд температуры", true, false, true},
+    {32805, "Тренд давления", true, false, true},
+    {32782, "Установить связь (^F)", false, false, true},
+    {32781, "Обновить (^R)", false, false, true},
+    {32806, "Измерить давление", false, false, false},
+    {32807, "Остановить измерение давления", false, false, false},
+    {32783, "Обновить (^T)", false, false, true},
+    {32784, "Установить связь (^G)", false, false, true},
+};
+
+TEST_F(MainWindow, EveryCommandAfterStartUp) {
+    CKavrelDlg dlg;
+    EXPECT_EQ(MainDlg.load(), &dlg);
+    ASSERT_TRUE(dlg.OnInitDialog());
+    EXPECT_TRUE(dlg.InitDone());
+    EXPECT_EQ(platform::FromQString(dlg.windowTitle()), "Комплекс поддержания жизнедеятельности");
+    for (const ItemState& item : kStartUpItems) {
+        ASSERT_NE(dlg.MenuItem(item.command), nullptr) << item.command;
+        EXPECT_EQ(ItemText(dlg, item.command), item.text) << item.command;
+        EXPECT_EQ(dlg.MenuItem(item.command)->isCheckable(), item.checkable) << item.command;
+        EXPECT_EQ(dlg.MenuItem(item.command)->isChecked(), item.checked) << item.command;
+        EXPECT_EQ(dlg.MenuItem(item.command)->isEnabled(), item.enabled) << item.command;
+    }
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MainWindow, ExpertModeStartsFromTheDebugSwitch) {
+    CommandLineExpertFlag = 1;
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    EXPECT_EQ(dlg.ExpertMode(), 1);
+    EXPECT_TRUE(dlg.MenuItem(ID_EXPERT_MODE)->isChecked());
+}
+
+TEST_F(MainWindow, ToggleCommandsFlipTheirFlagAndCheckMark) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    struct Toggle {
+        int command;
+        std::function<int()> flag;
+    };
+    std::vector<Toggle> toggles = {
+        {ID_EXPERT_MODE, [&] { return dlg.ExpertMode(); }},
+        {ID_SHOW_SPO2_CURVE, [&] { return dlg.spo2_curve_visible; }},
+    };
+    for (int lead = 0; lead < kEcgLeadsInUse; ++lead)
+        toggles.push_back({ID_SHOW_ECG_LEAD_1 + lead, [&dlg, lead] { return dlg.ecg_visible[lead]; }});
+    for (int trend = 0; trend < kTrendCount; ++trend)
+        toggles.push_back({ID_SHOW_TREND_HEART_RATE + trend, [&dlg, trend] { return dlg.trend_visible[trend]; }});
+    for (const Toggle& toggle : toggles) {
+        const int before = toggle.flag();
+        ASSERT_TRUE(dlg.OnCommand(toggle.command));
+        EXPECT_EQ(toggle.flag(), before ? 0 : 1) << toggle.command;
+        EXPECT_EQ(dlg.MenuItem(toggle.command)->isChecked(), before == 0) << toggle.command;
+        dlg.MenuItem(toggle.command)->trigger();  // the menu item reaches the same handler
+        EXPECT_EQ(toggle.flag(), before) << toggle.command;
+        EXPECT_EQ(dlg.MenuItem(toggle.command)->isChecked(), before != 0) << toggle.command;
+    }
+    // Leads 9 and 10 have no command.
+    EXPECT_EQ(dlg.ecg_visible[8], 0);
+    EXPECT_EQ(dlg.ecg_visible[9], 0);
+}
+
+TEST_F(MainWindow, AcceleratorsReachTheMenuHandlers) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+
+    struct Key {
+        Qt::Key key;
+        std::function<int()> flag;
+    };
+    const Key keys[] = {
+        {Qt::Key_E, [&] { return dlg.ExpertMode(); }},
+        {Qt::Key_S, [&] { return dlg.spo2_curve_visible; }},
+        {Qt::Key_1, [&] { return dlg.ecg_visible[0]; }},
+        {Qt::Key_4, [&] { return dlg.ecg_visible[3]; }},
+        {Qt::Key_8, [&] { return dlg.ecg_visible[7]; }},
+    };
+    for (const Key& key : keys) {
+        const int before = key.flag();
+        QTest::keyClick(&dlg, key.key, Qt::ControlModifier);
+        EXPECT_EQ(key.flag(), before ? 0 : 1) << key.key;
+    }
+    // The accelerator's own number goes to the same handler.
+    EXPECT_TRUE(dlg.OnCommand(ID_SHOW_ECG_LEAD_1 + 1 + kAcceleratorOffset));
+    EXPECT_EQ(dlg.ecg_visible[1], 0);
+    EXPECT_FALSE(dlg.MenuItem(ID_SHOW_ECG_LEAD_1 + 1)->isChecked());
+
+    // Ctrl+R and Ctrl+T do nothing.
+    QTest::keyClick(&dlg, Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(&dlg, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(boxes_.empty());
+
+    // Ctrl+F and Ctrl+G act as their menu items do; neither link exists in
+    // this build, and both say so.
+    QTest::keyClick(&dlg, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(&dlg, Qt::Key_G, Qt::ControlModifier);
+    dlg.MenuItem(ID_MONITOR_LINK)->trigger();
+    dlg.MenuItem(ID_PUMP_LINK)->trigger();
+    ASSERT_EQ(boxes_.size(), 4u);
+    EXPECT_EQ(boxes_[0].text, boxes_[2].text);
+    EXPECT_EQ(boxes_[1].text, boxes_[3].text);
+    EXPECT_NE(boxes_[0].text, boxes_[1].text);
+    EXPECT_EQ(ItemText(dlg, ID_MONITOR_LINK), "Установить связь (^F)");
+    EXPECT_EQ(ItemText(dlg, ID_PUMP_LINK), "Установить связь (^G)");
+    EXPECT_EQ(MonitorLinkOn, 0);
+
+    // Numbers that are neither a command nor its accelerator go nowhere.
+    EXPECT_FALSE(dlg.OnCommand(ID_PARAMETERS + kAcceleratorOffset));
+    EXPECT_FALSE(dlg.OnCommand(ID_START_PROTOCOL + kAcceleratorOffset));
+}
+
+TEST_F(MainWindow, CommandsWhoseSubsystemIsMissingSayTheyAreNotAvailable) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    for (int command : {ID_START_PROTOCOL, ID_STOP_PROTOCOL, ID_MONITOR_LINK, ID_START_PRESSURE,
+                        ID_STOP_PRESSURE, ID_PUMP_LINK}) {
+        boxes_.clear();
+        EXPECT_TRUE(dlg.OnCommand(command));
+        ASSERT_EQ(boxes_.size(), 1u) << command;
+        EXPECT_NE(boxes_[0].text.find("пока не доступно"), std::string::npos) << command;
+    }
+    EXPECT_FALSE(dlg.MenuItem(ID_START_PRESSURE)->isEnabled());
+    EXPECT_FALSE(dlg.MenuItem(ID_STOP_PROTOCOL)->isEnabled());
+}
+
+TEST_F(MainWindow, StartUpTakesParamsBinAndGlobalParams) {
+    Spit(Path("params.bin"), Golden("params_patient.bin"));
+    Spit(Path("pars/GlobalParams.txt"), Golden("GlobalParams.txt"));
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    EXPECT_FALSE(dlg.MenuItem(ID_SHOW_SPO2_CURVE)->isChecked());
+    EXPECT_TRUE(dlg.MenuItem(ID_SHOW_ECG_LEAD_1)->isChecked());
+    EXPECT_FALSE(dlg.MenuItem(ID_SHOW_ECG_LEAD_1 + 1)->isChecked());
+    EXPECT_TRUE(dlg.MenuItem(ID_SHOW_ECG_LEAD_1 + 2)->isChecked());
+    EXPECT_EQ(dlg.ecg_visible[9], 1);
+    EXPECT_EQ(dlg.PatientInfoLines[0], "Иванов Иван Иванович");
+    EXPECT_EQ(dlg.PatientInfoLines[9], "Вес 80 кг");
+    EXPECT_EQ(PumpKind, 1);
+    EXPECT_EQ(SpeedFactorK, 1800);
+}
+
+TEST_F(MainWindow, EnterDoesNothingAndEscClosesSavingParams) {
+    auto dlg = std::make_unique<CKavrelDlg>();
+    dlg->OnInitDialog();
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    QTest::keyClick(dlg.get(), Qt::Key_Return);
+    QTest::keyClick(dlg.get(), Qt::Key_Enter);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(Path("params.bin")));
+
+    dlg->OnCommand(ID_SHOW_ECG_LEAD_1 + 2);
+    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    ParamsBinContent saved;
+    ReadParamsBin(Path("params.bin"), saved);
+    EXPECT_EQ(saved.spo2_visible, 1);
+    EXPECT_EQ(saved.ecg_visible[2], 1);
+
+    // The destructor empties LocalPar.txt and clears MainDlg.
+    Spit(Path("pars/LocalPar.txt"), "left over\n");
+    dlg.reset();
+    EXPECT_EQ(MainDlg.load(), nullptr);
+    EXPECT_EQ(std::filesystem::file_size(Path("pars/LocalPar.txt")), 0u);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MainWindow, ClosingAFreshStartWritesTheDefaultParamsBin) {
+    {
+        CKavrelDlg dlg;
+        dlg.OnInitDialog();
+        dlg.show();
+        dlg.close();  // the close box goes the way of Esc
+        EXPECT_FALSE(dlg.isVisible());
+    }
+    EXPECT_EQ(Slurp(Path("params.bin")), Golden("params_fresh.bin"));
+    EXPECT_TRUE(std::filesystem::exists(Path("pars/LocalPar.txt")));
+}
+
+TEST_F(MainWindow, ClosingWithoutParsFolderShowsTheLocalParBox) {
+    std::filesystem::remove_all(Path("pars"));
+    {
+        CKavrelDlg dlg;
+        dlg.OnInitDialog();
+        dlg.OnBnClickedCancel();
+    }
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, "Can't open file");
+    EXPECT_EQ(boxes_[0].text, DataRoot + "pars/LocalPar.txt");
+    EXPECT_TRUE(std::filesystem::exists(Path("params.bin")));
+}
+
+TEST_F(MainWindow, BackBufferFollowsTheClientSizeOnceInitialised) {
+    CKavrelDlg dlg;
+    dlg.ClientArea()->resize(300, 200);
+    EXPECT_TRUE(dlg.BackBuffer().isNull());  // a resize before initialisation is ignored
+    dlg.OnInitDialog();
+    dlg.show();
+    dlg.resize(640, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.BackBuffer().size(), dlg.ClientArea()->size());
+    EXPECT_EQ(dlg.ClientRect(), dlg.ClientArea()->rect());
+    dlg.ClientArea()->resize(0, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.BackBuffer().size(), QSize(1, 1));
+}
+
+TEST_F(MainWindow, RendersOffscreenWithMenuAndBlackClientArea) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.show();
+    QApplication::processEvents();
+    QImage image = dlg.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), dlg.size() * dlg.devicePixelRatio());
+    QPoint inside = dlg.ClientArea()->geometry().center();
+    EXPECT_EQ(image.pixelColor(inside), QColor(Qt::black));
+    // The menu bar above the client area is drawn too.
+    EXPECT_NE(image.pixelColor(QPoint(inside.x(), dlg.ClientArea()->geometry().top() / 2)),
+              QColor(Qt::black));
+}
+
+TEST_F(MainWindow, PatientInformationOkSavesParamsBin) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.PatientInfoLines[0] = "Старая строка";
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* patient = dynamic_cast<QCD_CommonPatientInfoSet*>(QApplication::activeModalWidget());
+        ASSERT_NE(patient, nullptr);
+        patient->findChild<QPlainTextEdit*>(QStringLiteral("135"))
+            ->setPlainText(platform::ToQString("Петров\nПалата 5"));
+        patient->findChild<QPushButton*>(QStringLiteral("1"))->click();
+        answered = true;
+    });
+    dlg.OnCommand(ID_PATIENT_INFO);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(dlg.PatientInfoLines[0], "Петров");
+    EXPECT_EQ(dlg.PatientInfoLines[1], "Палата 5");
+    ParamsBinContent saved;
+    ReadParamsBin(Path("params.bin"), saved);
+    EXPECT_EQ(saved.patient_lines[1], "Палата 5");
+
+    // Cancel changes nothing and writes nothing.
+    std::filesystem::remove(Path("params.bin"));
+    QTimer::singleShot(0, [&] {
+        auto* patient = dynamic_cast<QCD_CommonPatientInfoSet*>(QApplication::activeModalWidget());
+        ASSERT_NE(patient, nullptr);
+        patient->findChild<QPlainTextEdit*>(QStringLiteral("135"))->clear();
+        patient->findChild<QPushButton*>(QStringLiteral("2"))->click();
+    });
+    dlg.OnCommand(ID_PATIENT_INFO);
+    EXPECT_EQ(dlg.PatientInfoLines[0], "Петров");
+    EXPECT_FALSE(std::filesystem::exists(Path("params.bin")));
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "platform/qt/qt_text.h"
+#include "workstation/global_parameters_dlg.h"
+#include "workstation/patient_info_dlg.h"
+#include "workstation/tests/window_fixture.h"
+
+namespace {
+
+using ParametersDialog = WindowFixture;
+using PatientDialog = WindowFixture;
+
+QLineEdit* KEdit(QDialog& dlg) { return dlg.findChild<QLineEdit*>(QStringLiteral("135")); }
+QRadioButton* Radio(QDialog& dlg, int id) { return dlg.findChild<QRadioButton*>(QString::number(id)); }
+QCheckBox* ReplayBox(QDialog& dlg) { return dlg.findChild<QCheckBox*>(QStringLiteral("139")); }
+
+TEST_F(ParametersDialog, OpensWithTheCurrentSettings) {
+    PumpKind = 2;
+    SpeedFactorK = 36.5;
+    ReplayFromFile = 1;
+    QCDGlobalParameters dlg;
+    EXPECT_EQ(platform::FromQString(dlg.windowTitle()), "Установка параметров");
+    EXPECT_EQ(KEdit(dlg)->text(), QStringLiteral("36.5"));
+    EXPECT_FALSE(Radio(dlg, 1007)->isChecked());
+    EXPECT_TRUE(Radio(dlg, 1009)->isChecked());
+    EXPECT_TRUE(ReplayBox(dlg)->isChecked());
+    auto* fonts = dlg.findChild<QComboBox*>(QStringLiteral("1003"));
+    ASSERT_EQ(fonts->count(), 9);
+    EXPECT_EQ(platform::FromQString(fonts->itemText(0)), "Шрифты, цвета, min/max для отображения");
+    EXPECT_EQ(platform::FromQString(fonts->itemText(5)), "Давление");
+    EXPECT_EQ(fonts->itemData(5).toInt(), 10);
+    EXPECT_EQ(fonts->itemData(8).toInt(), 5);
+    EXPECT_EQ(fonts->currentIndex(), 0);
+}
+
+TEST_F(ParametersDialog, ExitTakesKPumpKindAndReplayAndWritesTheFile) {
+    QCDGlobalParameters dlg;
+    dlg.show();
+    KEdit(dlg)->setText(QStringLiteral("1800"));
+    Radio(dlg, 1008)->setChecked(true);
+    ReplayBox(dlg)->setChecked(true);
+    dlg.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(SpeedFactorK, 1800);
+    EXPECT_EQ(PumpKind, 1);
+    EXPECT_EQ(ReplayFromFile.load(), 1);
+    EXPECT_EQ(Slurp(Path("pars/GlobalParams.txt")), "102\n1\n1800\n");
+}
+
+TEST_F(ParametersDialog, RefusedKKeepsTheOldValueAndWritesItAgain) {
+    for (const char* text : {"abc", "", "0", "-5", "inf", "nan", "36OO", "1e999"}) {
+        SpeedFactorK = 3600;
+        QCDGlobalParameters dlg;
+        KEdit(dlg)->setText(platform::ToQString(text));
+        Radio(dlg, 1009)->setChecked(true);
+        dlg.accept();
+        EXPECT_EQ(SpeedFactorK, 3600) << text;
+        EXPECT_EQ(PumpKind, 2) << text;
+        EXPECT_EQ(Slurp(Path("pars/GlobalParams.txt")), "102\n2\n3600\n") << text;
+    }
+    QCDGlobalParameters dlg;
+    KEdit(dlg)->setText(QStringLiteral(" 0.5 "));
+    dlg.accept();
+    EXPECT_EQ(SpeedFactorK, 0.5);
+}
+
+TEST_F(ParametersDialog, EscTakesNothingAndWritesNothing) {
+    QCDGlobalParameters dlg;
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    KEdit(dlg)->setText(QStringLiteral("10"));
+    Radio(dlg, 1009)->setChecked(true);
+    ReplayBox(dlg)->setChecked(true);
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_EQ(SpeedFactorK, 3600);
+    EXPECT_EQ(PumpKind, 0);
+    EXPECT_EQ(ReplayFromFile.load(), 0);
+    EXPECT_FALSE(std::filesystem::exists(Path("pars/GlobalParams.txt")));
+}
+
+TEST_F(ParametersDialog, DisplaySettingsRowSaysNotAvailableAndKeepsPendingEdits) {
+    QCDGlobalParameters dlg;
+    KEdit(dlg)->setText(QStringLiteral("900"));
+    Radio(dlg, 1008)->setChecked(true);
+    auto* fonts = dlg.findChild<QComboBox*>(QStringLiteral("1003"));
+    fonts->setCurrentIndex(3);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].text.find("пока не доступно"), std::string::npos);
+    EXPECT_EQ(fonts->currentIndex(), 0);
+    EXPECT_EQ(KEdit(dlg)->text(), QStringLiteral("900"));
+    EXPECT_TRUE(Radio(dlg, 1008)->isChecked());
+    dlg.accept();
+    EXPECT_EQ(SpeedFactorK, 900);
+    EXPECT_EQ(PumpKind, 1);
+}
+
+TEST_F(PatientDialog, ShowsNonEmptyLinesOnePerRow) {
+    std::string lines[10] = {"Иванов", "", "Палата 3"};
+    QCD_CommonPatientInfoSet dlg(lines, 10);
+    EXPECT_EQ(platform::FromQString(dlg.windowTitle()), "Задание основной информации по пациенту");
+    EXPECT_EQ(dlg.text, "Иванов\r\nПалата 3\r\n");
+    EXPECT_EQ(dlg.findChild<QPlainTextEdit*>(QStringLiteral("135"))->toPlainText(),
+              platform::ToQString("Иванов\nПалата 3\n"));
+}
+
+TEST_F(PatientDialog, OkTakesRowsOverEarlierLinesAndEmptyTextClears) {
+    std::string lines[10] = {"1", "2", "3", "4", "5"};
+    {
+        QCD_CommonPatientInfoSet dlg(lines, 10);
+        dlg.findChild<QPlainTextEdit*>(QStringLiteral("135"))->setPlainText(QStringLiteral("a\n\nb\nc"));
+        dlg.accept();
+        EXPECT_EQ(dlg.text, "a\r\n\r\nb\r\nc");
+    }
+    EXPECT_EQ(lines[0], "a");
+    EXPECT_EQ(lines[2], "c");
+    EXPECT_EQ(lines[3], "4");
+    EXPECT_EQ(lines[4], "5");
+    {
+        QCD_CommonPatientInfoSet dlg(lines, 10);
+        dlg.findChild<QPlainTextEdit*>(QStringLiteral("135"))->clear();
+        dlg.accept();
+    }
+    for (const std::string& line : lines) EXPECT_EQ(line, "");
+}
+
+TEST_F(PatientDialog, EnterMakesANewRowAndCancelKeepsTheLines) {
+    std::string lines[10] = {"Иванов"};
+    QCD_CommonPatientInfoSet dlg(lines, 10);
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    auto* edit = dlg.findChild<QPlainTextEdit*>(QStringLiteral("135"));
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, QStringLiteral("Room 5"));
+    EXPECT_TRUE(dlg.isVisible());
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(lines[0], "Иванов");
+    EXPECT_EQ(lines[1], "");
+}
+
+}  // namespace
