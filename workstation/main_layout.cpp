@@ -1,0 +1,104 @@
+#include "workstation/main_layout.h"
+
+int MaxInt(int a, int b) { return a > b ? a : b; }
+int MinInt(int a, int b) { return a < b ? a : b; }
+int MaxIntDouble(int a, double b) { return b > a ? static_cast<int>(b) : a; }
+
+ValueBoxesGeometry PlaceValueBoxes(TextMeasurer& measurer, const ValueBoxDisplays& displays,
+                                   const Rect& valuePanel, int mode) {
+    ValueBoxesGeometry result;
+    for (int i = 0; i < kValueBoxCount; ++i) {
+        const DataTypeDisplay& display = *displays[i];
+        result.labelExtents[i] = measurer.Extent(&display.labelFont, display.label + " ");
+        result.valueExtents[i] = measurer.Extent(&display.valueFont, display.widthSample);
+    }
+    const int defaultDash = measurer.Extent(nullptr, "-").cx;
+    const int rowHeight = MaxInt(result.labelExtents[0].cy, result.valueExtents[0].cy);
+    const int startX = valuePanel.left + 3;
+    int x = startX;
+    int y = valuePanel.top + 3 + rowHeight;
+    int firstRowWidth = 0;
+
+    for (int i = 0; i < kValueBoxCount; ++i) {
+        if (i == kPressureBox && mode == 2) {
+            firstRowWidth = x - startX;
+            y += rowHeight + 3;
+            x = startX;
+        }
+        const Size label = result.labelExtents[i];
+        const Size value = result.valueExtents[i];
+        ValueBoxGeometry& box = result.boxes[i];
+        box.box = {x + 1, y - MaxInt(value.cy, label.cy) + 1, x + label.cx + value.cx + defaultDash + 1, y};
+        box.labelAt = {x + 5, y - MaxInt(0, (value.cy - label.cy) / 2)};
+        x += label.cx;
+        box.valueAt = {x + 5, y};
+        x += value.cx + measurer.Extent(&displays[i]->valueFont, "-").cx;
+    }
+    result.width = firstRowWidth + (x - startX);
+    return result;
+}
+
+MainLayout LayoutMainWindow(const LayoutInput& input, TextMeasurer& measurer,
+                            const ValueBoxDisplays& displays, const LOGFONT& heartRateValueFont) {
+    const Rect& client = input.client;
+    MainLayout layout;
+
+    // The pump column: the placeholder grown to what the first panel needs.
+    Rect pump = input.pumpPlaceholder;
+    pump.right = pump.left + MaxInt(pump.Width(), input.pumpPanelSize.cx);
+    pump.bottom = pump.top + MaxInt(pump.Height(), input.pumpPanelSize.cy);
+    for (int i = 0; i < kPumpPanelCount; ++i) {
+        layout.pumpPanels[i] = pump;
+        layout.pumpPanels[i].OffsetRect(0, i * (pump.Height() + kLayoutGap));
+    }
+
+    Rect& info = layout.infoRegion;
+    info = input.infoPlaceholder;
+    info.left = layout.pumpPanels[0].right + kLayoutGap;
+    info.bottom = client.bottom - kLayoutGap;
+
+    // The value panel: one row of boxes when they fit with 30 pixels to
+    // spare, else two; at least rows + 1/2 times the height of "99" tall.
+    Rect& values = layout.valuePanel;
+    values = {info.right + kLayoutGap, 0, client.right - 2, input.infoPlaceholder.bottom};
+    layout.valueBoxes = PlaceValueBoxes(measurer, displays, values, 0);
+    layout.valueRows = layout.valueBoxes.width > values.Width() - 30 ? 2 : 1;
+    const int digitsHeight = measurer.Extent(&heartRateValueFont, "99").cy;
+    values.bottom = MaxIntDouble(values.bottom, values.top + (layout.valueRows + 0.5) * digitsHeight);
+
+    // A narrow information region takes a third of the width it shares with
+    // the value panel, which then starts right at its edge.
+    if (info.Width() < values.Width() / 2) {
+        info.right = info.left + (info.Width() + values.Width()) / 3;
+        values.left = info.right;
+    }
+
+    Rect& curves = layout.curveRegion;
+    curves = values;
+    curves.top = values.bottom + kLayoutGap;
+    curves.bottom = client.bottom - kLayoutGap;
+
+    const int panelHeight = MinInt(input.curvePlaceholder.Height(),
+                                   curves.Height() / MaxInt(1, input.visibleCurvePanels));
+    for (int k = 0; k < input.visibleCurvePanels; ++k)
+        layout.curvePanels.push_back({curves.left, curves.top + k * panelHeight, curves.right,
+                                      curves.top + (k + 1) * panelHeight - kLayoutGap});
+    return layout;
+}
+
+InfoRegionGeometry PlaceInfoRegion(TextMeasurer& measurer, const LOGFONT& font, const Rect& region,
+                                   const std::string (&lines)[kPatientLineCount]) {
+    InfoRegionGeometry result;
+    int y = 4;
+    for (int i = 0; i < kPatientLineCount; ++i) {
+        if (lines[i].empty()) continue;
+        y += measurer.Extent(&font, lines[i]).cy + 1;
+        result.lineAt[i] = {region.left + 2, region.top + y};
+        result.lineShown[i] = true;
+    }
+    y += 4;
+    result.separatorY = region.top + y;
+    result.patientLines = {region.left, region.top, region.right, result.separatorY};
+    result.shownList = {region.left, result.separatorY + 2, region.right, region.bottom};
+    return result;
+}

@@ -1,0 +1,101 @@
+// The layout of the main window's regions, worked out anew at every paint
+// from the client size, the three placeholder rectangles, the size the pump
+// panels need, the text extents of the value boxes and the number of visible
+// curve panels. Qt-free: text is measured through a TextMeasurer, so the
+// layout is the same for any measurer that gives the same extents.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/logfont.h"
+#include "workstation/data_type_display.h"
+
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+// Integer helpers of the layout. The double is truncated toward zero when it
+// is the larger.
+int MaxInt(int a, int b);
+int MinInt(int a, int b);
+int MaxIntDouble(int a, double b);
+
+// Extents of text as the painter's device context gives them.
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+    // The extent of the text in the font; a null font is the device
+    // context's default font.
+    virtual Size Extent(const LOGFONT* font, std::string_view text) = 0;
+};
+
+constexpr int kLayoutGap = 3;
+constexpr int kValueBoxCount = 5;
+constexpr int kPumpPanelCount = 3;
+constexpr int kPatientLineCount = 10;
+
+// Boxes in their order: heart rate, SpO2, temperature, pressure, respiration.
+enum ValueBoxIndex { kHeartRateBox, kSpO2Box, kTemperatureBox, kPressureBox, kRespirationBox };
+using ValueBoxDisplays = std::array<const DataTypeDisplay*, kValueBoxCount>;
+
+// One value box: its rectangle and the bottom-left points of its label and
+// value texts.
+struct ValueBoxGeometry {
+    Rect box;
+    Point labelAt;
+    Point valueAt;
+};
+
+struct ValueBoxesGeometry {
+    std::array<Size, kValueBoxCount> labelExtents{};  // the label and one space, label font
+    std::array<Size, kValueBoxCount> valueExtents{};  // the width sample, value font
+    std::array<ValueBoxGeometry, kValueBoxCount> boxes{};
+    // Modes 0 and 1: the width of the one row; mode 2: both rows' widths added.
+    int width = 0;
+};
+
+// Places the five boxes in the value panel, in one row (modes 0 and 1) or
+// in two (mode 2: pressure and respiration rate in the second row).
+ValueBoxesGeometry PlaceValueBoxes(TextMeasurer& measurer, const ValueBoxDisplays& displays,
+                                   const Rect& valuePanel, int mode);
+
+struct LayoutInput {
+    Rect client;
+    Rect pumpPlaceholder;   // the smallest pump panel
+    Rect infoPlaceholder;   // top and right of the information region, bottom of the value panel
+    Rect curvePlaceholder;  // its height is the largest height of one curve panel
+    Size pumpPanelSize;     // what the first pump panel needs; {} when it needs nothing more
+    int visibleCurvePanels = 0;
+};
+
+struct MainLayout {
+    std::array<Rect, kPumpPanelCount> pumpPanels{};
+    Rect infoRegion;
+    Rect valuePanel;
+    int valueRows = 1;
+    Rect curveRegion;
+    std::vector<Rect> curvePanels;  // one per visible panel, top to bottom
+    ValueBoxesGeometry valueBoxes;  // as measured for the row decision
+};
+
+// The regions of the main window. `heartRateValueFont` sizes the value
+// panel's height; the boxes are measured with their displays' fonts.
+MainLayout LayoutMainWindow(const LayoutInput& input, TextMeasurer& measurer,
+                            const ValueBoxDisplays& displays, const LOGFONT& heartRateValueFont);
+
+struct InfoRegionGeometry {
+    // The bottom-left point of each patient line; empty lines get none.
+    std::array<Point, kPatientLineCount> lineAt{};
+    std::array<bool, kPatientLineCount> lineShown{};
+    int separatorY = 0;
+    Rect patientLines;  // from the region's top to the separator
+    Rect shownList;     // from 2 pixels below the separator to the region's bottom
+};
+
+// The patient lines stacked from the top of the information region in
+// `font`, the separator below them and the shown-string list below that.
+InfoRegionGeometry PlaceInfoRegion(TextMeasurer& measurer, const LOGFONT& font, const Rect& region,
+                                   const std::string (&lines)[kPatientLineCount]);

@@ -1,0 +1,10 @@
+# The main window's layout (Qt-free, tested with a fake text measurer) and
+# the protocol run's state that its painting reads.
+add_library(ws_paint_layout STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/main_layout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/protocol_run_state.cpp)
+target_link_libraries(ws_paint_layout PUBLIC ws_display)
+
+kavrel_add_test(paint_layout_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/main_layout_test.cpp
+    LIBS ws_paint_layout)
