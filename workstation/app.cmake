@@ -29,7 +29,9 @@ if(KAVREL_WITH_QT)
       ${CMAKE_CURRENT_LIST_DIR}/patient_info_dlg.cpp
       ${CMAKE_CURRENT_LIST_DIR}/about_dlg.cpp
       ${CMAKE_CURRENT_LIST_DIR}/kavrel_app.cpp)
-  target_link_libraries(ws_main PUBLIC ws_start kplatform_qt)
+  # The protocol library is linked at load time: the workstation does not
+  # start without libNuvor.so beside it.
+  target_link_libraries(ws_main PUBLIC ws_start ws_display_ui Nuvor::Nuvor kplatform_qt)
 
   add_executable(kavrel ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
   target_link_libraries(kavrel PRIVATE ws_main)

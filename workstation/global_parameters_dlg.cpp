@@ -11,13 +11,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "platform/device_context.h"
 #include "platform/message_box.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
+#include "workstation/data_type_display.h"
 #include "workstation/globals.h"
+#include "workstation/qsetfont2.h"
 #include "workstation/settings_files.h"
 
 namespace {
@@ -104,8 +109,7 @@ QCDGlobalParameters::QCDGlobalParameters(QWidget* parent) : QDialog(parent) {
     for (const ComboRow& row : kFontRows)
         fonts_combo_->addItem(platform::ToQString(row.text), row.data);
     fonts_combo_->setCurrentIndex(0);
-    bounds_combo_->addItem(platform::ToQString("Граничные значения показателей"), 0);
-    bounds_combo_->setCurrentIndex(0);
+    FillBoundsRows();
     char k[64];
     std::snprintf(k, sizeof k, "%lg", SpeedFactorK);
     k_text = k;
@@ -115,6 +119,81 @@ QCDGlobalParameters::QCDGlobalParameters(QWidget* parent) : QDialog(parent) {
             [this] { OnFontsSelectionChanged(); });
     connect(bounds_combo_, &QComboBox::currentIndexChanged, this,
             [this] { OnBoundsSelectionChanged(); });
+}
+
+// Row 0 heads the list; the others show the first bound pair of their record,
+// the pressure all three pairs.
+void QCDGlobalParameters::FillBoundsRows() {
+    bounds_combo_->clear();
+    bounds_combo_->addItem(platform::ToQString("Граничные значения показателей"), 0);
+    struct Row {
+        const char* format;
+        const DataTypeDisplay& record;
+    };
+    const Row rows[] = {
+        {"ЧСС [%g/%g]", HeartRateDisplay},
+        {"ЧДД [%g/%g]", RespirationDisplay},
+        {"SpO2 [%g/%g]", SpO2Display},
+        {"Давление [%g/%g;%g/%g;%g/%g]", PressureDisplay},
+        {"Темп. [%g/%g]", TemperatureDisplay},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const float* b = rows[i].record.bounds;
+        char text[128];
+        std::snprintf(text, sizeof text, rows[i].format, b[0], b[1], b[2], b[3], b[4], b[5]);
+        bounds_combo_->addItem(platform::ToQString(text), i + 1);
+    }
+    bounds_combo_->setCurrentIndex(0);
+}
+
+void QCDGlobalParameters::paintEvent(QPaintEvent*) {
+    platform::PaintDeviceContext dc(this);
+    const QRect combo = fonts_combo_->geometry();
+    platform::Size value_size, label_size, spo2_label_size, spo2_value_size;
+    {
+        SelectFontScope font(HeartRateDisplay.valueFont, dc, 0);
+        value_size = dc.GetTextExtent(HeartRateDisplay.widthSample);
+    }
+    {
+        SelectFontScope font(HeartRateDisplay.labelFont, dc, 0);
+        label_size = dc.GetTextExtent(HeartRateDisplay.label);
+    }
+    {
+        SelectFontScope font(SpO2Display.labelFont, dc, 0);
+        spo2_label_size = dc.GetTextExtent(SpO2Display.label);
+    }
+    {
+        SelectFontScope font(SpO2Display.valueFont, dc, 0);
+        spo2_value_size = dc.GetTextExtent(SpO2Display.widthSample);
+    }
+    const unsigned old_align = dc.SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
+    const int old_mode = dc.SetBkMode(platform::TRANSPARENT);
+    const COLORREF old_colour = dc.GetTextColor();
+    int x = combo.x() + combo.width() + 5;
+    const int y = std::max(value_size.cy, label_size.cy);
+    dc.FillSolidRect({x - 2, 0, width(), y + 10}, 0x000000);
+    {
+        SelectFontScope font(HeartRateDisplay.labelFont, 0xFFFFFF, dc, 0, -1);
+        dc.TextOut(x, y, HeartRateDisplay.label + " ");
+    }
+    x += label_size.cx;
+    {
+        SelectFontScope font(HeartRateDisplay.valueFont, 0xFFFFFF, dc, 0, -1);
+        dc.TextOut(x, y, "80");
+    }
+    x += 2 * value_size.cx;
+    {
+        SelectFontScope font(SpO2Display.labelFont, SpO2Display.alarmLabelColour, dc, 0, -1);
+        dc.TextOut(x, y, SpO2Display.label + " ");
+    }
+    x += spo2_label_size.cx;
+    {
+        SelectFontScope font(SpO2Display.valueFont, SpO2Display.alarmValueColour, dc, 0, -1);
+        dc.TextOut(x, y, "15");
+    }
+    dc.SetTextColor(old_colour);
+    dc.SetBkMode(old_mode);
+    dc.SetTextAlign(old_align);
 }
 
 void QCDGlobalParameters::UpdateData(bool save_and_validate) {

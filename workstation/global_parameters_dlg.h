@@ -29,7 +29,14 @@ public:
     void OnFontsSelectionChanged();
     void OnBoundsSelectionChanged();
 
+protected:
+    // Previews the heart-rate label and value in white and the SpO2 label
+    // and value in its out-of-bounds colours, right of combo box 1003.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void FillBoundsRows();
+
     QComboBox* fonts_combo_;
     QComboBox* bounds_combo_;
     QButtonGroup* pump_kinds_;

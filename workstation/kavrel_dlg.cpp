@@ -12,8 +12,11 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/dialog_units.h"
+#include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
+#include "protocol-library/nuvor.h"
 #include "workstation/about_dlg.h"
+#include "workstation/data_type_display.h"
 #include "workstation/globals.h"
 #include "workstation/settings_files.h"
 
@@ -118,8 +121,14 @@ bool CKavrelDlg::OnInitDialog() {
     setWindowIcon(icon_);
     BuildAccelerators();
 
+    // The display records start from the desktop's message font (labels)
+    // and it at double height (values), then take their Font*.bin files.
+    message_font_ = platform::SystemMessageFont();
+
     client_rect_ = client_area_->rect();
     ApplyClientSize(client_rect_.width(), client_rect_.height(), client_rect_);
+
+    InitDisplayRecords(message_font_);
 
     // The SpO2 wave and ECG leads 1 and 2 are shown until ./params.bin says
     // otherwise; the trends start hidden.
@@ -129,6 +138,7 @@ bool CKavrelDlg::OnInitDialog() {
     trend_visible.fill(0);
 
     LoadParams();
+    SetMenuItemText(ID_START_PROTOCOL, GetAlgName());
     MenuItem(ID_STOP_PROTOCOL)->setEnabled(false);
     MonitorDisconnect();
     ReadGlobalParams();

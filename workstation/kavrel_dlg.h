@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/logfont.h"
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -128,7 +130,7 @@ private:
     void StartProtocol();
     void StopProtocol();
 
-    const int params_version_ = 10001;
+    platform::LOGFONT message_font_{};
     int expert_mode_ = 0;
     int init_done_ = 0;
     std::time_t last_mouse_move_ = 0;

@@ -7,7 +7,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
+#include "protocol-library/nuvor.h"
+#include "workstation/data_type_display.h"
 #include "workstation/kavrel_dlg.h"
 #include "workstation/patient_info_dlg.h"
 #include "workstation/settings_files.h"
@@ -31,7 +34,7 @@ struct ItemState {
 
 // Every menu command as the window opens on a fresh start.
 const ItemState kStartUpItems[] = {
-    {32808, "Алг0", false, false, true},
+    {32808, nullptr, false, false, true},  // the protocol's name
     {32809, "Остановить работу алгоритма", false, false, false},
     {32771, "Экспертный режим (^E)", true, false, true},
     {32800, "Параметры", false, false, true},
@@ -66,12 +69,26 @@ TEST_F(MainWindow, EveryCommandAfterStartUp) {
     EXPECT_EQ(platform::FromQString(dlg.windowTitle()), "Комплекс поддержания жизнедеятельности");
     for (const ItemState& item : kStartUpItems) {
         ASSERT_NE(dlg.MenuItem(item.command), nullptr) << item.command;
-        EXPECT_EQ(ItemText(dlg, item.command), item.text) << item.command;
+        EXPECT_EQ(ItemText(dlg, item.command), item.text ? item.text : GetAlgName()) << item.command;
         EXPECT_EQ(dlg.MenuItem(item.command)->isCheckable(), item.checkable) << item.command;
         EXPECT_EQ(dlg.MenuItem(item.command)->isChecked(), item.checked) << item.command;
         EXPECT_EQ(dlg.MenuItem(item.command)->isEnabled(), item.enabled) << item.command;
     }
     EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MainWindow, StartUpNamesTheProtocolAndInitialisesTheDisplayRecords) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    ASSERT_NE(std::string(GetAlgName()), "");
+    EXPECT_EQ(ItemText(dlg, ID_START_PROTOCOL), GetAlgName());
+    const platform::LOGFONT message = platform::SystemMessageFont();
+    EXPECT_EQ(HeartRateDisplay.label, "ЧСС:");
+    EXPECT_EQ(HeartRateDisplay.labelFont, message);
+    EXPECT_EQ(HeartRateDisplay.valueFont.lfHeight, 2 * message.lfHeight);
+    EXPECT_EQ(PressureDisplay.bounds[4], 60);
+    EXPECT_EQ(PumpHeaderDisplay.valueFont, message);
+    EXPECT_EQ(SpO2Display.alarmValueColour, 255u);
 }
 
 TEST_F(MainWindow, ExpertModeStartsFromTheDebugSwitch) {

@@ -7,7 +7,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
+#include "workstation/data_type_display.h"
 #include "workstation/global_parameters_dlg.h"
 #include "workstation/patient_info_dlg.h"
 #include "workstation/tests/window_fixture.h"
@@ -38,6 +40,48 @@ TEST_F(ParametersDialog, OpensWithTheCurrentSettings) {
     EXPECT_EQ(fonts->itemData(5).toInt(), 10);
     EXPECT_EQ(fonts->itemData(8).toInt(), 5);
     EXPECT_EQ(fonts->currentIndex(), 0);
+}
+
+TEST_F(ParametersDialog, BoundsRowsShowTheRecordsBounds) {
+    InitDisplayRecords(platform::SystemMessageFont());
+    TemperatureDisplay.bounds[0] = 35.5f;
+    QCDGlobalParameters dlg;
+    auto* bounds = dlg.findChild<QComboBox*>(QStringLiteral("1004"));
+    const char* const rows[] = {"Граничные значения показателей", "ЧСС [40/110]", "ЧДД [5/60]",
+                                "SpO2 [5/20]", "Давление [50/70;140/160;60/150]", "Темп. [35.5/37]"};
+    ASSERT_EQ(bounds->count(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(platform::FromQString(bounds->itemText(i)), rows[i]);
+        EXPECT_EQ(bounds->itemData(i).toInt(), i);
+    }
+    bounds->setCurrentIndex(5);
+    EXPECT_EQ(bounds->currentIndex(), 0);
+    ASSERT_EQ(boxes_.size(), 1u);
+}
+
+TEST_F(ParametersDialog, PreviewDrawsBesideTheFontsCombo) {
+    InitDisplayRecords(platform::SystemMessageFont());
+    SpO2Display.alarmLabelColour = 0x00FF00;  // green label, red value
+    QCDGlobalParameters dlg;
+    dlg.show();
+    QApplication::processEvents();
+    QImage image = dlg.grab().toImage();
+    const QRect combo = dlg.findChild<QComboBox*>(QStringLiteral("1003"))->geometry();
+    const int left = combo.right() + 6;
+    int white = 0, green = 0, red = 0, black = 0;
+    for (int y = 0; y < 30 && y < image.height(); ++y) {
+        for (int x = left; x < image.width(); ++x) {
+            QColor c = image.pixelColor(x, y);
+            if (c == QColor(Qt::white)) ++white;
+            else if (c == QColor(0, 255, 0)) ++green;
+            else if (c == QColor(255, 0, 0)) ++red;
+            else if (c == QColor(Qt::black)) ++black;
+        }
+    }
+    EXPECT_GT(black, 0);
+    EXPECT_GT(white, 0);
+    EXPECT_GT(green, 0);
+    EXPECT_GT(red, 0);
 }
 
 TEST_F(ParametersDialog, ExitTakesKPumpKindAndReplayAndWritesTheFile) {
