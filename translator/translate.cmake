@@ -27,3 +27,14 @@ if(NOT KAVREL_FUZZ)
               ${CMAKE_CURRENT_LIST_DIR}/tests/end_to_end_test.cpp
       LIBS translator_translate nuvor_testhost)
 endif()
+
+kavrel_add_fuzzer(translator_translate_fuzz
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/translate_fuzz.cpp
+    LIBS translator_translate
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/translate_corpus)
+
+if(NOT KAVREL_FUZZ)
+  kavrel_add_benchmark(translator_translate_bench
+      SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/translate_bench.cpp
+      LIBS translator_translate nuvor_testhost)
+endif()

@@ -1,0 +1,117 @@
+// Translation of a generated protocol of 10,000 lines, next to the build of
+// the same output by r.sh.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/locale.h"
+#include "protocol-library/test_host.h"
+#include "translator/translate_protocol.h"
+#include "translator/work_state.h"
+
+namespace {
+
+constexpr int kLines = 10000;
+
+// Declarations, then periodic blocks of conditions, loops and assignments,
+// and the entry block; exactly kLines lines.
+std::string GenerateProtocol() {
+    std::string text = "// Нагрузочный протокол\n";
+    int lines = 1;
+    auto add = [&](const std::string& line) {
+        text += line + "\n";
+        ++lines;
+    };
+    for (int i = 0; i < 20; ++i) {
+        add("переменные доза_" + std::to_string(i) + " = " + std::to_string(i) + ".5, шаг_" + std::to_string(i) +
+            ", ряд_" + std::to_string(i) + " [ 4 ] = { 1 , 2 , 3 , 4 } // дозы");
+    }
+    add("строки текст = \"Протокол\"");
+    const std::string body[] = {
+        "если чсс > 120 и доза_@ < 5 то",
+        "  доза_@ = доза_@ + 0.5 * шаг_@",
+        "иначе если спо2 < 90 или темп > 38 то",
+        "  если шаг_@ > 3 то шаг_@ = 1 иначе шаг_@ = 0 конец_если",
+        "  ряд_@ [ шаг_@ ] = ряд_@ [ 0 ] + ПрошлоМинут",
+        "иначе",
+        "  шаг_@ = выбор(\"Шаг?\", \"малый\", 1, \"большой\", 2)",
+        "конец_если",
+        "пока ( ад < 60 )",
+        "  доза_@ = ввод(\"Доза\", 0, 10) // ждём давления",
+        "конец_пока",
+        "повторять_в_течение ( 1 мин 30 сек )",
+        "  шаг_@ = шаг_@ + 1",
+        "конец_повтора",
+    };
+    const int body_lines = static_cast<int>(std::size(body));
+    for (int block = 0; lines + 2 + body_lines + 4 <= kLines; ++block) {
+        const std::string n = std::to_string(block % 20);
+        add("блок блок_" + std::to_string(block) + " ( интервал = " + std::to_string(block % 50 + 1) + " сек )");
+        for (int repeat = 0; repeat < 7 && lines + body_lines + 5 <= kLines; ++repeat) {
+            for (std::string line : body) {
+                for (size_t at; (at = line.find('@')) != std::string::npos;) line.replace(at, 1, n);
+                add(line);
+            }
+        }
+        add("конец_блока");
+    }
+    add("блок вход");
+    while (lines < kLines - 1) add("доза_0 = доза_0 + 1");
+    add("конец_блока");
+    return text;
+}
+
+struct Workspace {
+    nuvor::TempFolder temp;
+    std::string folder = temp.Path();
+    std::string source = folder + "/protocol.txt";
+    std::string output = folder + "/out/lib.cpp";
+
+    Workspace() {
+        platform::SetNumericLocaleC();
+        std::filesystem::create_directories(folder + "/out");
+        setenv("KAVREL_DATA_ROOT", (folder + "/root/").c_str(), 1);
+        if (chdir(folder.c_str()) != 0) std::abort();
+        std::ofstream(source, std::ios::binary) << GenerateProtocol();
+        translator::SetMessageHookForTests([](const std::string&) {});
+    }
+};
+
+void BM_Translate10000Lines(benchmark::State& state) {
+    Workspace work;
+    const std::string text = GenerateProtocol();
+    state.counters["source_lines"] = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
+    for (auto _ : state) {
+        if (translator::TranslateProtocol(work.source, work.output) != 0) {
+            state.SkipWithError("the generated protocol does not translate");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_Translate10000Lines)->Unit(benchmark::kMillisecond);
+
+void BM_BuildTranslatedOutputWithRsh(benchmark::State& state) {
+    Workspace work;
+    const std::string brevix = nuvor::PrepareBrevixFolder(work.folder);
+    if (translator::TranslateProtocol(work.source, work.output) != 0) {
+        state.SkipWithError("the generated protocol does not translate");
+        return;
+    }
+    std::filesystem::copy_file(work.output, brevix + "/lib.cpp");
+    for (auto _ : state) {
+        if (nuvor::RunBrevixScript(brevix) != "SUCCESS") {
+            state.SkipWithError("r.sh did not build the translated protocol");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_BuildTranslatedOutputWithRsh)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
