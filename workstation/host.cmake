@@ -1,0 +1,23 @@
+# The protocol host: the services handed to the protocol library, the start
+# and stop of a run and its worker thread (ws_protocol_host, Qt-free), bound
+# to the linked libNuvor.so by ws_protocol_link; the service dialogs and the
+# main window's protocol commands (ws_protocol_dialogs).
+add_library(ws_protocol_host STATIC ${CMAKE_CURRENT_LIST_DIR}/protocol_host.cpp)
+target_link_libraries(ws_protocol_host PUBLIC ws_vitals ws_shown_strings ws_start kplatform)
+
+kavrel_add_test(host_core_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/protocol_host_test.cpp
+    LIBS ws_protocol_host
+    LABELS tsan)
+
+if(KAVREL_FUZZ)
+  return()
+endif()
+
+add_library(ws_protocol_link STATIC ${CMAKE_CURRENT_LIST_DIR}/protocol_library_link.cpp)
+target_link_libraries(ws_protocol_link PUBLIC ws_protocol_host Nuvor::Nuvor)
+
+kavrel_add_test(host_library_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/protocol_host_library_test.cpp
+    LIBS ws_protocol_link
+    LABELS tsan)

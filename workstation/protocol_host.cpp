@@ -1,0 +1,195 @@
+#include "workstation/protocol_host.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "platform/message_box.h"
+#include "workstation/globals.h"
+#include "workstation/show_strings.h"
+#include "workstation/vital_values.h"
+
+int ProtocolStopFlag = 0;
+int ProtocolRunning = 0;
+int ProtocolNeedValueFlags[kNeedValueFlagCount] = {};
+AlgorithmSlot AlgorithmSlots[kAlgorithmSlotCount];
+
+int LoadShared(const int& value) {
+    return std::atomic_ref<int>(const_cast<int&>(value)).load();
+}
+
+void StoreShared(int& value, int v) { std::atomic_ref<int>(value).store(v); }
+
+namespace {
+
+std::mutex dialogs_mutex;
+ServiceDialogs& Dialogs() {
+    static ServiceDialogs dialogs;
+    return dialogs;
+}
+ServiceDialogs CurrentDialogs() {
+    std::lock_guard<std::mutex> lock(dialogs_mutex);
+    return Dialogs();
+}
+
+void InvalidateMainWindow(const ServiceDialogs& dialogs) {
+    if (dialogs.invalidateMainWindow) dialogs.invalidateMainWindow();
+}
+
+// The worker of the current or last run. Never destroyed: a worker still
+// inside the library when the program ends is not joined.
+platform::Thread& Worker() {
+    static platform::Thread* worker = new platform::Thread;
+    return *worker;
+}
+
+std::atomic<int64_t> time_count_start_ms{0};
+std::atomic<int> blink_ticks{0};
+
+int64_t TimeCountedMs() {
+    return ProtocolHostClock().Get().NowMs() - time_count_start_ms.load();
+}
+
+}  // namespace
+
+void SetServiceDialogs(ServiceDialogs dialogs) {
+    std::lock_guard<std::mutex> lock(dialogs_mutex);
+    Dialogs() = std::move(dialogs);
+}
+
+// Without installed dialogs nobody can answer: the number entry gives its
+// lower bound and the choice 0, as if closed without a choice.
+double InputDoubleValueCallback(const char* text, double min, double max) {
+    ServiceDialogs dialogs = CurrentDialogs();
+    if (!dialogs.inputValue) return min;
+    return dialogs.inputValue(text ? text : "", min, max);
+}
+
+double SelectValueCallback(const char* text, const char* s1, double v1, const char* s2, double v2,
+                           const char* s3, double v3, const char* s4, double v4, const char* s5,
+                           double v5, const char* s6, double v6, const char* s7, double v7,
+                           const char* s8, double v8, const char* s9, double v9, const char* s10,
+                           double v10, const char* s11, double v11) {
+    const char* const labels[11] = {s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11};
+    const double values[11] = {v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11};
+    ServiceDialogs dialogs = CurrentDialogs();
+    if (!dialogs.selectValue) return 0;
+    return dialogs.selectValue(text ? text : "", labels, values);
+}
+
+int ShowDoctorCall(int seconds, const char* text, const char* header) {
+    const bool doctor_call = header && std::strncmp(header, "Выз", 3) == 0;
+    std::string line(1, doctor_call ? kRedOpaqueMarker : kRedTransparentMarker);
+    if (text) line += text;
+    AddShowStr(line.c_str());
+    ServiceDialogs dialogs = CurrentDialogs();
+    InvalidateMainWindow(dialogs);
+    if (dialogs.doctorCall) dialogs.doctorCall(seconds, text ? text : "", header ? header : "");
+    InvalidateMainWindow(dialogs);
+    return 0;
+}
+
+platform::ClockHook& ProtocolHostClock() {
+    static platform::ClockHook hook;
+    return hook;
+}
+
+int TimeCountStart() {
+    time_count_start_ms.store(ProtocolHostClock().Get().NowMs());
+    return 0;
+}
+int TimeCountSec() { return static_cast<int>(TimeCountedMs() / 1000 % 60); }
+int TimeCountMin() { return static_cast<int>(TimeCountedMs() / 60000 % 60); }
+int TimeCountH() { return static_cast<int>(TimeCountedMs() / 3600000); }
+int TimeCountTotalSec() { return static_cast<int>(TimeCountedMs() / 1000); }
+
+void ReadAlgorithmName(const ProtocolLibrary& library) {
+    const char* name = library.GetAlgName();
+    AlgorithmSlots[0].name = name ? name : "";
+}
+
+bool ProtocolWorkerRunning() { return Worker().Running(); }
+
+bool WaitForProtocolWorker(int timeout_ms) { return Worker().WaitForEnd(timeout_ms); }
+
+bool StartProtocolRun(const ProtocolLibrary& library,
+                      const std::function<void()>& clearCuffMeasurement) {
+    // The blocks of an earlier run would otherwise go on beside the new one.
+    if (Worker().Running()) return false;
+    AlgorithmSlot& slot = AlgorithmSlots[0];
+
+    StoreShared(ProtocolRunning, 1);
+    StoreShared(ProtocolStopFlag, 0);
+    slot.running.store(1);
+    ClearVitalValues(VitalValues);
+    if (clearCuffMeasurement) clearCuffMeasurement();
+    TimeCountStart();
+
+    using Service = void*;
+    auto set = library.SetAddData;
+    set(1, reinterpret_cast<Service>(&AddShowStr), 0);
+    set(2, reinterpret_cast<Service>(&InputDoubleValueCallback), 0);
+    set(3, reinterpret_cast<Service>(&SelectValueCallback), 0);
+    set(4, reinterpret_cast<Service>(&ShowDoctorCall), 0);
+    set(5, &ProtocolStopFlag, 0);
+    set(6, &VitalValues.heartRate, 0);
+    set(7, &VitalValues.respiration, 0);
+    set(8, &VitalValues.systolic, 0);
+    set(9, &VitalValues.diastolic, 0);
+    set(10, &VitalValues.spo2, 0);
+    set(11, &VitalValues.temperature, 0);
+    for (int& flag : ProtocolNeedValueFlags) StoreShared(flag, 0);
+    set(12, ProtocolNeedValueFlags, 0);
+    // Generated code reads these without a test: a protocol naming the mean
+    // pressure or a time counter must not meet a null pointer.
+    set(16, &VitalValues.mean, 0);
+    set(18, reinterpret_cast<Service>(&TimeCountStart), 0);
+    set(19, reinterpret_cast<Service>(&TimeCountSec), 0);
+    set(20, reinterpret_cast<Service>(&TimeCountMin), 0);
+    set(21, reinterpret_cast<Service>(&TimeCountH), 0);
+    set(22, reinterpret_cast<Service>(&TimeCountTotalSec), 0);
+
+    AddShowStr(("Запущен алгоритм '" + slot.name + "'").c_str());
+
+    platform::Thread& worker = Worker();
+    slot.thread.store(&worker);
+    auto vkhod = library.vkhod;
+    if (!worker.Start([vkhod] { ProtocolThreadProc(vkhod); })) slot.thread.store(nullptr);
+    return true;
+}
+
+void ProtocolThreadProc(int (*vkhod)()) {
+    AlgorithmSlot& slot = AlgorithmSlots[0];
+    slot.threadId.store(gettid());
+    vkhod();
+    slot.running.store(0);
+    slot.thread.store(nullptr);
+    AddShowStr(("Алгоритм '" + slot.name + "' остановлен").c_str());
+}
+
+ProtocolStart ConfirmAndStartProtocol(const ProtocolLibrary& library,
+                                      const std::function<void()>& clearCuffMeasurement) {
+    const std::string& name = AlgorithmSlots[0].name;
+    if (platform::ShowMessageBox("Запустить алгоритм '" + name + "'?", AppName,
+                                 platform::MB_OKCANCEL) != platform::IDOK)
+        return ProtocolStart::Cancelled;
+    if (!StartProtocolRun(library, clearCuffMeasurement)) {
+        platform::ShowMessageBox("Алгоритм '" + name +
+                                     "' ещё работает: новый запуск возможен, когда появится "
+                                     "строка о его остановке",
+                                 AppName, platform::MB_OK);
+        return ProtocolStart::Refused;
+    }
+    return ProtocolStart::Started;
+}
+
+void StopProtocolRun() {
+    StoreShared(ProtocolStopFlag, 1);
+    StoreShared(ProtocolRunning, 0);
+}
+
+int BlinkTick() {
+    const int ticks = blink_ticks.fetch_add(1) + 1;
+    return ticks % 12 < 6 ? 1 : 0;
+}
