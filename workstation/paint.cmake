@@ -8,3 +8,13 @@ target_link_libraries(ws_paint_layout PUBLIC ws_display)
 kavrel_add_test(paint_layout_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/main_layout_test.cpp
     LIBS ws_paint_layout)
+
+# The main window's painters of the information region and the value boxes.
+if(KAVREL_WITH_QT)
+  add_library(ws_paint STATIC ${CMAKE_CURRENT_LIST_DIR}/main_window_painting.cpp)
+  target_link_libraries(ws_paint PUBLIC ws_paint_layout ws_panels)
+endif()
+
+kavrel_add_test(paint_drawing_tests QT
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/main_window_painting_test.cpp
+    LIBS ws_paint)

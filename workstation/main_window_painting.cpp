@@ -1,0 +1,119 @@
+#include "workstation/main_window_painting.h"
+
+#include <cstdio>
+
+#include "workstation/panel_button.h"
+#include "workstation/protocol_run_state.h"
+#include "workstation/qsetfont2.h"
+#include "workstation/show_strings_drawing.h"
+
+using platform::DeviceContext;
+
+namespace {
+
+// INT_TYPE numbers of the boxes' need flags.
+constexpr int kHeartRateNeed = 1;
+constexpr int kPressureNeed = 3;
+constexpr int kSpO2Need = 4;
+constexpr int kTemperatureNeed = 6;
+constexpr int kRespirationNeed = 2;
+
+constexpr int kTransparent = 1;  // SelectFontScope's background request
+
+// A box's label and value texts, in its colours, bottom-left at their points.
+void DrawBoxTexts(DeviceContext& dc, const DataTypeDisplay& display, const ValueBoxGeometry& place,
+                  COLORREF labelColour, COLORREF valueColour, const std::string& valueText) {
+    {
+        SelectFontScope label(display.labelFont, labelColour, dc, 0, kTransparent);
+        dc.TextOut(place.labelAt.x, place.labelAt.y, display.label);
+    }
+    SelectFontScope value(display.valueFont, valueColour, dc, 0, kTransparent);
+    dc.TextOut(place.valueAt.x, place.valueAt.y, valueText);
+}
+
+void DrawMissingValueBox(DeviceContext& dc, const Rect& box, int needFlag) {
+    DrawRaisedPanel(dc, box, needFlag && BlinkPhaseOn() ? kNeededValueBlink : kMainWindowBackground);
+}
+
+}  // namespace
+
+Size DeviceTextMeasurer::Extent(const LOGFONT* font, std::string_view text) {
+    if (!font) {
+        platform::Font previous = dc_.SelectFont(platform::Font{});
+        Size extent = dc_.GetTextExtent(text);
+        dc_.SelectFont(previous);
+        return extent;
+    }
+    SelectFontScope scope(*font, dc_, 0);
+    return dc_.GetTextExtent(text);
+}
+
+ValueBoxDisplays MainWindowValueDisplays() {
+    return {&HeartRateDisplay, &SpO2Display, &TemperatureDisplay, &PressureDisplay, &RespirationDisplay};
+}
+
+InfoRegionGeometry DrawInfoRegion(DeviceContext& dc, const Rect& region,
+                                  const std::string (&patientLines)[kPatientLineCount]) {
+    DrawRaisedPanel(dc, region, kMainWindowBackground);
+    const LOGFONT& font = PumpTextDisplay.labelFont;
+    SelectFontScope scope(font, 0xFFFFFF, dc, 0, kTransparent);
+    DeviceTextMeasurer measurer(dc);
+    const InfoRegionGeometry geometry = PlaceInfoRegion(measurer, font, region, patientLines);
+
+    const unsigned previousAlign = dc.SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
+    for (int i = 0; i < kPatientLineCount; ++i)
+        if (geometry.lineShown[i]) dc.TextOut(geometry.lineAt[i].x, geometry.lineAt[i].y, patientLines[i]);
+    dc.SetTextAlign(previousAlign);
+
+    const platform::Pen previousPen = dc.SelectPen({platform::PS_SOLID, 2, 0xFFFFFF});
+    dc.MoveTo(region.left + 1, geometry.separatorY);
+    dc.LineTo(region.right - 3, geometry.separatorY);
+    dc.SelectPen(previousPen);
+
+    PaintShowStrings(dc, geometry.shownList);
+    return geometry;
+}
+
+int DrawValueBoxes(DeviceContext& dc, const Rect& valuePanel, int mode, const VitalValueSet& values) {
+    DeviceTextMeasurer measurer(dc);
+    const ValueBoxesGeometry geometry = PlaceValueBoxes(measurer, MainWindowValueDisplays(), valuePanel, mode);
+    if (mode != 0) DrawRaisedPanel(dc, valuePanel, kMainWindowBackground);
+    const unsigned previousAlign = dc.SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
+
+    const auto& boxes = geometry.boxes;
+    DrawValueBox(dc, HeartRateDisplay, ValueNeeded(kHeartRateNeed), ReadVital(values.heartRate), mode,
+                 boxes[kHeartRateBox]);
+    DrawValueBox(dc, SpO2Display, ValueNeeded(kSpO2Need), ReadVital(values.spo2), mode, boxes[kSpO2Box]);
+    DrawValueBox(dc, TemperatureDisplay, ValueNeeded(kTemperatureNeed), ReadVital(values.temperature),
+                 mode, boxes[kTemperatureBox]);
+    DrawPressureBox(dc, PressureDisplay, ValueNeeded(kPressureNeed), ReadVital(values.diastolic),
+                    ReadVital(values.systolic), ReadVital(values.mean), mode, boxes[kPressureBox]);
+    DrawValueBox(dc, RespirationDisplay, ValueNeeded(kRespirationNeed), ReadVital(values.respiration),
+                 mode, boxes[kRespirationBox]);
+
+    dc.SetTextAlign(previousAlign);
+    return geometry.width;
+}
+
+void DrawValueBox(DeviceContext& dc, DataTypeDisplay& display, int needFlag, float value, int mode,
+                  const ValueBoxGeometry& place) {
+    display.boxRect = place.box;
+    if (mode == 0) return;
+    if (ProtocolRunning() && value <= 0) DrawMissingValueBox(dc, place.box, needFlag);
+    char text[32] = "---";
+    if (value > 0) std::snprintf(text, sizeof text, "%g", value);
+    DrawBoxTexts(dc, display, place, display.LabelColour(value), display.ValueColour(value), text);
+}
+
+void DrawPressureBox(DeviceContext& dc, DataTypeDisplay& display, int needFlag, float diastolic,
+                     float systolic, float mean, int mode, const ValueBoxGeometry& place) {
+    display.boxRect = place.box;
+    if (mode == 0) return;
+    if (ProtocolRunning() && diastolic <= 0 && systolic <= 0 && mean <= 0)
+        DrawMissingValueBox(dc, place.box, needFlag);
+    char text[96] = "---";
+    if (diastolic > 0 || systolic > 0 || mean > 0)
+        std::snprintf(text, sizeof text, "%g/%g (%g)", diastolic, systolic, mean);
+    DrawBoxTexts(dc, display, place, display.LabelColour3(diastolic, systolic, mean),
+                 display.ValueColour3(diastolic, systolic, mean), text);
+}

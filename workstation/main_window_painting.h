@@ -1,0 +1,46 @@
+// The main window's painters: the information region and the value boxes,
+// drawn into the window's back buffer from the layout of this paint.
+#pragma once
+#include <string>
+
+#include "platform/device_context.h"
+#include "workstation/main_layout.h"
+#include "workstation/vital_values.h"
+
+// The background of the main window and of its regions.
+constexpr COLORREF kMainWindowBackground = 0x000000;
+// A needed missing value's box in the blink's on phase: light red.
+constexpr COLORREF kNeededValueBlink = 0x6464FF;
+
+// Measures text in the device context with each font created and selected
+// for the one measurement, as painting selects it.
+class DeviceTextMeasurer : public TextMeasurer {
+public:
+    explicit DeviceTextMeasurer(platform::DeviceContext& dc) : dc_(dc) {}
+    Size Extent(const LOGFONT* font, std::string_view text) override;
+
+private:
+    platform::DeviceContext& dc_;
+};
+
+// The five display records in box order.
+ValueBoxDisplays MainWindowValueDisplays();
+
+// The raised information region with the non-empty patient lines, the
+// separator and the shown-string list below it; returns where they went.
+InfoRegionGeometry DrawInfoRegion(platform::DeviceContext& dc, const Rect& region,
+                                  const std::string (&patientLines)[kPatientLineCount]);
+
+// Mode 0 measures only; 1 draws the boxes in one row, 2 in two rows. Each
+// display record keeps its box in boxRect. Returns the width as
+// PlaceValueBoxes gives it.
+int DrawValueBoxes(platform::DeviceContext& dc, const Rect& valuePanel, int mode,
+                   const VitalValueSet& values);
+
+// One box at its place. While a protocol runs a missing value gets a raised
+// box, light red in the blink's on phase when a block waits for it.
+void DrawValueBox(platform::DeviceContext& dc, DataTypeDisplay& display, int needFlag, float value,
+                  int mode, const ValueBoxGeometry& place);
+void DrawPressureBox(platform::DeviceContext& dc, DataTypeDisplay& display, int needFlag,
+                     float diastolic, float systolic, float mean, int mode,
+                     const ValueBoxGeometry& place);
