@@ -18,6 +18,7 @@
 #include "workstation/about_dlg.h"
 #include "workstation/data_type_display.h"
 #include "workstation/globals.h"
+#include "workstation/kavrel_panels.h"
 #include "workstation/settings_files.h"
 
 namespace {
@@ -41,6 +42,12 @@ protected:
         window_->OnSize(event->size().width(), event->size().height());
     }
     void mouseMoveEvent(QMouseEvent*) override { window_->OnMouseMove(); }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) window_->OnLButtonDown(event->position().toPoint());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) window_->OnLButtonUp(event->position().toPoint());
+    }
 
 private:
     CKavrelDlg* window_;
@@ -75,6 +82,7 @@ CKavrelDlg::CKavrelDlg(QWidget* parent)
 
     menu_bar_ = new QMenuBar(this);
     client_area_ = new KavrelClientArea(this);
+    panels_ = std::make_unique<KavrelPanels>(client_area_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -189,6 +197,24 @@ void CKavrelDlg::ApplyClientSize(int, int, const QRect& client) {
 }
 
 void CKavrelDlg::OnMouseMove() { last_mouse_move_ = std::time(nullptr); }
+
+void CKavrelDlg::OnLButtonDown(const QPoint& point) {
+    SyncPanelVisibility();
+    panels_->OnLButtonDown({point.x(), point.y()});
+}
+
+void CKavrelDlg::OnLButtonUp(const QPoint& point) {
+    SyncPanelVisibility();
+    panels_->OnLButtonUp({point.x(), point.y()});
+}
+
+MonitorSink& CKavrelDlg::Sinks() { return panels_->Sinks(); }
+
+void CKavrelDlg::SyncPanelVisibility() {
+    panels_->Spo2Wave().visible = spo2_curve_visible;
+    for (int lead = 1; lead <= kEcgPanelCount; ++lead) panels_->Ecg(lead).visible = ecg_visible[lead - 1];
+    for (int trend = 0; trend < kTrendCount; ++trend) panels_->Trend(trend).visible = trend_visible[trend];
+}
 
 void CKavrelDlg::OnPaint(QPainter& target) {
     // The window background is black; the panels, values and texts are drawn

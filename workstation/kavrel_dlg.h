@@ -11,6 +11,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class KavrelPanels;
+class MonitorSink;
 
 // Command numbers of menu 130. The Ctrl accelerators send the number + 14.
 enum KavrelCommand : int {
@@ -67,6 +70,9 @@ public:
     void OnSysCommand(int command);
     void OnSize(int width, int height);
     void OnMouseMove();
+    // Clicks in client coordinates, offered to the panels in their order.
+    void OnLButtonDown(const QPoint& point);
+    void OnLButtonUp(const QPoint& point);
 
     void UpdateMenuChecks();
     void MonitorConnect();
@@ -92,6 +98,13 @@ public:
     std::array<int, kTrendCount> trend_visible{};
 
     std::string PatientInfoLines[kPatientInfoLineCount];
+
+    // The curve panels, and the data sinks the monitor link hands its
+    // readings to.
+    KavrelPanels& Panels() { return *panels_; }
+    MonitorSink& Sinks();
+    // Gives the curve panels the visibility of the flags above.
+    void SyncPanelVisibility();
 
     // Draws the client area into the back buffer and copies it to `target`.
     void OnPaint(QPainter& target);
@@ -143,4 +156,5 @@ private:
     std::map<int, QAction*> menu_items_;
     std::vector<CommandEntry> commands_;
     QAction* about_item_ = nullptr;
+    std::unique_ptr<KavrelPanels> panels_;
 };

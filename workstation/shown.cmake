@@ -61,3 +61,7 @@ kavrel_add_test(shown_panels_tests QT
 kavrel_add_benchmark(shown_curve_panel_bench QT
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/curve_panel_bench.cpp
     LIBS ws_panels)
+
+kavrel_add_test(shown_main_window_tests QT
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/kavrel_dlg_panels_test.cpp
+    LIBS ws_main)
