@@ -32,7 +32,7 @@ void DrawBoxTexts(DeviceContext& dc, const DataTypeDisplay& display, const Value
 }
 
 void DrawMissingValueBox(DeviceContext& dc, const Rect& box, int needFlag) {
-    DrawRaisedPanel(dc, box, needFlag && BlinkPhaseOn() ? kNeededValueBlink : kMainWindowBackground);
+    DrawRaisedPanel(dc, box, needFlag && IsBlinkPhaseOn() ? kNeededValueBlink : kMainWindowBackground);
 }
 
 }  // namespace
@@ -81,14 +81,14 @@ int DrawValueBoxes(DeviceContext& dc, const Rect& valuePanel, int mode, const Vi
     const unsigned previousAlign = dc.SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
 
     const auto& boxes = geometry.boxes;
-    DrawValueBox(dc, HeartRateDisplay, ValueNeeded(kHeartRateNeed), ReadVital(values.heartRate), mode,
+    DrawValueBox(dc, HeartRateDisplay, IsValueNeeded(kHeartRateNeed), ReadVital(values.heartRate), mode,
                  boxes[kHeartRateBox]);
-    DrawValueBox(dc, SpO2Display, ValueNeeded(kSpO2Need), ReadVital(values.spo2), mode, boxes[kSpO2Box]);
-    DrawValueBox(dc, TemperatureDisplay, ValueNeeded(kTemperatureNeed), ReadVital(values.temperature),
+    DrawValueBox(dc, SpO2Display, IsValueNeeded(kSpO2Need), ReadVital(values.spo2), mode, boxes[kSpO2Box]);
+    DrawValueBox(dc, TemperatureDisplay, IsValueNeeded(kTemperatureNeed), ReadVital(values.temperature),
                  mode, boxes[kTemperatureBox]);
-    DrawPressureBox(dc, PressureDisplay, ValueNeeded(kPressureNeed), ReadVital(values.diastolic),
+    DrawPressureBox(dc, PressureDisplay, IsValueNeeded(kPressureNeed), ReadVital(values.diastolic),
                     ReadVital(values.systolic), ReadVital(values.mean), mode, boxes[kPressureBox]);
-    DrawValueBox(dc, RespirationDisplay, ValueNeeded(kRespirationNeed), ReadVital(values.respiration),
+    DrawValueBox(dc, RespirationDisplay, IsValueNeeded(kRespirationNeed), ReadVital(values.respiration),
                  mode, boxes[kRespirationBox]);
 
     dc.SetTextAlign(previousAlign);
@@ -99,7 +99,7 @@ void DrawValueBox(DeviceContext& dc, DataTypeDisplay& display, int needFlag, flo
                   const ValueBoxGeometry& place) {
     display.boxRect = place.box;
     if (mode == 0) return;
-    if (ProtocolRunning() && value <= 0) DrawMissingValueBox(dc, place.box, needFlag);
+    if (IsProtocolRunning() && value <= 0) DrawMissingValueBox(dc, place.box, needFlag);
     char text[32] = "---";
     if (value > 0) std::snprintf(text, sizeof text, "%g", value);
     DrawBoxTexts(dc, display, place, display.LabelColour(value), display.ValueColour(value), text);
@@ -109,7 +109,7 @@ void DrawPressureBox(DeviceContext& dc, DataTypeDisplay& display, int needFlag, 
                      float systolic, float mean, int mode, const ValueBoxGeometry& place) {
     display.boxRect = place.box;
     if (mode == 0) return;
-    if (ProtocolRunning() && diastolic <= 0 && systolic <= 0 && mean <= 0)
+    if (IsProtocolRunning() && diastolic <= 0 && systolic <= 0 && mean <= 0)
         DrawMissingValueBox(dc, place.box, needFlag);
     char text[96] = "---";
     if (diastolic > 0 || systolic > 0 || mean > 0)

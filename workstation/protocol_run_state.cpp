@@ -1,28 +1,20 @@
 #include "workstation/protocol_run_state.h"
 
-#include <atomic>
-
-ProtocolRunState ProtocolRun;
+#include "workstation/protocol_host.h"
 
 namespace {
 
-int Read(int& field) { return std::atomic_ref<int>(field).load(std::memory_order_relaxed); }
-void Write(int& field, int value) { std::atomic_ref<int>(field).store(value, std::memory_order_relaxed); }
+int BlinkPhase = 0;
 
 }  // namespace
 
-bool ProtocolRunning() { return Read(ProtocolRun.running) != 0; }
-bool BlinkPhaseOn() { return Read(ProtocolRun.blinkOn) != 0; }
+bool IsProtocolRunning() { return LoadShared(ProtocolRunning) != 0; }
 
-bool ValueNeeded(int intType) {
+bool IsValueNeeded(int intType) {
     if (intType < 0 || intType >= kNeedValueFlagCount) return false;
-    return Read(ProtocolRun.needValueFlags[intType]) != 0;
+    return LoadShared(ProtocolNeedValueFlags[intType]) != 0;
 }
 
-void SetProtocolRunning(bool running) { Write(ProtocolRun.running, running ? 1 : 0); }
-void SetBlinkPhase(bool on) { Write(ProtocolRun.blinkOn, on ? 1 : 0); }
+bool IsBlinkPhaseOn() { return LoadShared(BlinkPhase) != 0; }
 
-void SetValueNeeded(int intType, bool needed) {
-    if (intType < 0 || intType >= kNeedValueFlagCount) return;
-    Write(ProtocolRun.needValueFlags[intType], needed ? 1 : 0);
-}
+void SetBlinkPhase(int on) { StoreShared(BlinkPhase, on); }

@@ -6,6 +6,7 @@
 #include "platform/recording_device_context.h"
 #include "workstation/main_window_painting.h"
 #include "workstation/panel_button.h"
+#include "workstation/protocol_host.h"
 #include "workstation/protocol_run_state.h"
 #include "workstation/show_strings.h"
 
@@ -32,12 +33,17 @@ protected:
                                        100, 80, 160, 50, 130, nullptr);
         RespirationDisplay.Init(label, value, kAlarm, kAlarm, "ЧДД:", "999", "30", 5, 60, nullptr);
         PumpTextDisplay.Init(label, label, kAlarm, kAlarm, "", "999", "", 0, 0, nullptr);
-        ProtocolRun = ProtocolRunState{};
+        ResetProtocolState();
         CleanShowStr();
     }
     void TearDown() override {
-        ProtocolRun = ProtocolRunState{};
+        ResetProtocolState();
         CleanShowStr();
+    }
+    static void ResetProtocolState() {
+        StoreShared(ProtocolRunning, 0);
+        for (int& flag : ProtocolNeedValueFlags) StoreShared(flag, 0);
+        SetBlinkPhase(0);
     }
 
     static QImage Black(int w, int h) {
@@ -136,9 +142,9 @@ TEST_F(PaintingTest, NeededMissingValueBlinksLightRedOnlyWhileAProtocolRuns) {
     values.heartRate = 80;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.running << c.blink << c.needed);
-        SetProtocolRunning(c.running);
+        StoreShared(ProtocolRunning, c.running);
         SetBlinkPhase(c.blink);
-        SetValueNeeded(4, c.needed);
+        StoreShared(ProtocolNeedValueFlags[4], c.needed);  // SpO2
         QImage image = Black(900, 80);
         {
             platform::QtDeviceContext dc(&image);
