@@ -216,13 +216,6 @@ void CKavrelDlg::SyncPanelVisibility() {
     for (int trend = 0; trend < kTrendCount; ++trend) panels_->Trend(trend).visible = trend_visible[trend];
 }
 
-void CKavrelDlg::OnPaint(QPainter& target) {
-    // The window background is black; the panels, values and texts are drawn
-    // over it by the painting of the main window.
-    back_buffer_.fill(Qt::black);
-    target.drawImage(0, 0, back_buffer_);
-}
-
 void CKavrelDlg::SaveParams(const char* file_name) {
     ParamsBinContent content;
     content.spo2_visible = spo2_curve_visible;

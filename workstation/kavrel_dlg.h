@@ -15,12 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_context.h"
 #include "platform/logfont.h"
+#include "workstation/main_layout.h"
 
 class QAction;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class CurveDrawData;
 class KavrelPanels;
 class MonitorSink;
 
@@ -106,8 +109,16 @@ public:
     // Gives the curve panels the visibility of the flags above.
     void SyncPanelVisibility();
 
-    // Draws the client area into the back buffer and copies it to `target`.
+    // Draws the client area into the back buffer and copies it to `target`
+    // (kavrel_paint.cpp).
     void OnPaint(QPainter& target);
+    // Lays the regions out for the client size, the fonts and the visible
+    // curve panels, and places those panels.
+    void LayoutRegions(platform::DeviceContext& dc);
+    // The regions of the last paint, in client coordinates; the service
+    // dialogs place themselves by the information region and the shown list.
+    const MainLayout& Regions() const { return layout_; }
+    const InfoRegionGeometry& InfoRegion() const { return info_geometry_; }
 
 protected:
     void accept() override;
@@ -157,4 +168,7 @@ private:
     std::vector<CommandEntry> commands_;
     QAction* about_item_ = nullptr;
     std::unique_ptr<KavrelPanels> panels_;
+    MainLayout layout_;
+    InfoRegionGeometry info_geometry_;
+    std::vector<CurveDrawData*> placed_curves_;  // laid out at the last paint, in stacking order
 };

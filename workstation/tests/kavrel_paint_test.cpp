@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "platform/qt/qt_device_context.h"
+#include "workstation/kavrel_dlg.h"
+#include "workstation/kavrel_panels.h"
+#include "workstation/main_window_painting.h"
+#include "workstation/panel_button.h"
+#include "workstation/show_strings.h"
+#include "workstation/tests/window_fixture.h"
+#include "workstation/vital_values.h"
+
+namespace {
+
+class MainWindowPaint : public WindowFixture {
+protected:
+    void TearDown() override {
+        VitalValues = VitalValueSet{};
+        CleanShowStr();
+        WindowFixture::TearDown();
+    }
+
+    // The window's paint into an image of the client size, first filled blue.
+    static QImage Paint(CKavrelDlg& dlg, int width, int height) {
+        dlg.OnSize(width, height);
+        QImage target(width, height, QImage::Format_RGB32);
+        target.fill(Qt::blue);
+        QPainter painter(&target);
+        dlg.OnPaint(painter);
+        return target;
+    }
+    static COLORREF At(const QImage& image, int x, int y) {
+        return platform::FromQColor(image.pixelColor(x, y));
+    }
+};
+
+TEST_F(MainWindowPaint, DrawsRegionsValuesAndOnlyThePlacedCurvePanels) {
+    CKavrelDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    WriteVital(VitalValues.heartRate, 80);
+    AddShowStr("line");
+    // The window starts with the SpO2 wave and leads 1 and 2; lead 9 is
+    // never laid out, so it is not drawn either.
+    dlg.ecg_visible[8] = 1;
+    dlg.Panels().Ecg(9).rect = {};
+
+    const QImage image = Paint(dlg, 1200, 700);
+    const MainLayout& layout = dlg.Regions();
+
+    EXPECT_EQ(At(image, 1199, 699), kMainWindowBackground);  // below the curve region
+    EXPECT_EQ(At(image, layout.infoRegion.left, layout.infoRegion.top + 50), kBevelLight);
+    EXPECT_EQ(At(image, layout.infoRegion.left + 50, dlg.InfoRegion().separatorY), 0xFFFFFFu);
+    EXPECT_EQ(At(image, layout.valuePanel.left, layout.valuePanel.top + 10), kBevelLight);
+    EXPECT_GT(HeartRateDisplay.boxRect.left, layout.valuePanel.left);
+    EXPECT_LT(HeartRateDisplay.boxRect.bottom, layout.valuePanel.bottom);
+
+    ASSERT_EQ(layout.curvePanels.size(), 3u);
+    EXPECT_EQ(dlg.Panels().Spo2Wave().rect, layout.curvePanels[0]);
+    EXPECT_EQ(dlg.Panels().Ecg(1).rect, layout.curvePanels[1]);
+    EXPECT_EQ(dlg.Panels().Ecg(2).rect, layout.curvePanels[2]);
+    EXPECT_TRUE(dlg.Panels().Ecg(9).rect.IsRectEmpty());
+    for (const Rect& panel : layout.curvePanels)
+        EXPECT_EQ(At(image, panel.left, panel.top + panel.Height() / 2), kBevelLight);
+
+    // Hiding the wave moves the leads up at the next paint.
+    dlg.spo2_curve_visible = 0;
+    Paint(dlg, 1200, 700);
+    ASSERT_EQ(dlg.Regions().curvePanels.size(), 2u);
+    EXPECT_EQ(dlg.Panels().Ecg(1).rect.top, dlg.Regions().curveRegion.top);
+}
+
+TEST_F(MainWindowPaint, ValuesAndShownLinesReachTheScreen) {
+    CKavrelDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    const QImage empty = Paint(dlg, 1200, 700);
+    WriteVital(VitalValues.heartRate, 80);
+    AddShowStr("\x01" "Вызов врача");
+    const QImage filled = Paint(dlg, 1200, 700);
+
+    auto differs = [&](const Rect& r) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (empty.pixel(x, y) != filled.pixel(x, y)) return true;
+        return false;
+    };
+    const Rect heartValue = HeartRateDisplay.boxRect;
+    EXPECT_TRUE(differs(heartValue));
+    EXPECT_TRUE(differs(dlg.InfoRegion().shownList));
+    EXPECT_FALSE(differs(SpO2Display.boxRect));
+    // The red line is drawn in pure red somewhere in the shown list.
+    bool red = false;
+    const Rect list = dlg.InfoRegion().shownList;
+    for (int y = list.top; y < list.bottom && !red; ++y)
+        for (int x = list.left; x < list.right && !red; ++x) red = At(filled, x, y) == 0x0000FFu;
+    EXPECT_TRUE(red);
+}
+
+TEST_F(MainWindowPaint, TinyClientAreaIsNotCopied) {
+    CKavrelDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    for (int size : {1, 5}) {
+        const QImage image = Paint(dlg, size, size);
+        EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::blue)) << size;
+    }
+    const QImage image = Paint(dlg, 6, 6);
+    EXPECT_EQ(At(image, 5, 5), kMainWindowBackground);
+}
+
+}  // namespace
