@@ -2,6 +2,9 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,6 +45,23 @@ constexpr ComboRow kFontRows[] = {
     {"Текст заголовка блока инфузомата", 4},
     {"Текст информации инфузомата", 5},
 };
+
+// The font a font dialog chose, over the description it started from (which
+// keeps the fields the dialog does not choose, such as the character set).
+LOGFONT LogFontFromQFont(const QFont& font, LOGFONT description) {
+    QFontInfo info(font);
+    description.lfHeight = -info.pixelSize();
+    description.lfWeight = info.weight();
+    description.lfItalic = info.italic() ? 1 : 0;
+    description.lfUnderline = font.underline() ? 1 : 0;
+    description.lfStrikeOut = font.strikeOut() ? 1 : 0;
+    platform::SetFaceName(description, platform::FromQString(info.family()).c_str());
+    return description;
+}
+
+COLORREF ToColorRef(const QColor& colour) {
+    return platform::RGB(colour.red(), colour.green(), colour.blue());
+}
 
 void ShowNotAvailable(const char* what) {
     platform::ShowMessageBox(std::string(what) + ": пока не доступно в этой версии программы",
@@ -212,8 +232,13 @@ void QCDGlobalParameters::OnFontsSelectionChanged() {
     if (busy_) return;
     busy_ = 1;
     UpdateData(true);
-    if (fonts_combo_->currentData().toInt() != 0)
-        ShowNotAvailable("Настройка шрифтов и цветов");
+    switch (fonts_combo_->currentData().toInt()) {
+        case 0: break;
+        case 3: ChooseFontFor(ButtonTextDisplay, 2); break;
+        case 4: ChooseFontFor(PumpHeaderDisplay, 2); break;
+        case 5: ChooseFontFor(PumpTextDisplay, 2); break;
+        default: ShowNotAvailable("Настройка шрифтов и цветов"); break;
+    }
     fonts_combo_->setCurrentIndex(0);
     UpdateData(false);
     update();
@@ -229,6 +254,26 @@ void QCDGlobalParameters::OnBoundsSelectionChanged() {
     UpdateData(false);
     update();
     busy_ = 0;
+}
+
+void QCDGlobalParameters::ChooseFontFor(DataTypeDisplay& record, int mode) {
+    LOGFONT& font = mode == 0 ? record.labelFont : record.valueFont;
+    const COLORREF start_colour = mode == 0 ? record.alarmLabelColour : record.alarmValueColour;
+    QFontDialog font_dialog(platform::LogFontToQFont(font), this);
+    if (font_dialog.exec() != QDialog::Accepted) return;
+    // The font dialog has no colour of its own: the colour follows.
+    QColorDialog colour_dialog(platform::ToQColor(start_colour), this);
+    if (colour_dialog.exec() != QDialog::Accepted) return;
+    font = LogFontFromQFont(font_dialog.selectedFont(), font);
+    const COLORREF colour = ToColorRef(colour_dialog.selectedColor());
+    if (mode == 2) {
+        record.labelFont = record.valueFont;
+        record.SaveWithAlarmColours(colour, colour);
+    } else if (mode == 1) {
+        record.SaveWithAlarmColours(colour, record.alarmLabelColour);
+    } else {
+        record.SaveWithAlarmColours(record.alarmValueColour, colour);
+    }
 }
 
 void QCDGlobalParameters::accept() {

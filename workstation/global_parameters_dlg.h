@@ -8,6 +8,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class DataTypeDisplay;
 
 class QCDGlobalParameters : public QDialog {
 public:
@@ -28,6 +29,11 @@ public:
 
     void OnFontsSelectionChanged();
     void OnBoundsSelectionChanged();
+
+    // Picks a font and an out-of-bounds colour for a record: mode 0 its
+    // label font, 1 its value font, 2 both fonts. On OK the record is saved
+    // to its settings file; on Cancel nothing changes.
+    void ChooseFontFor(DataTypeDisplay& record, int mode);
 
 protected:
     // Previews the heart-rate label and value in white and the SpO2 label

@@ -5,7 +5,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
@@ -193,6 +196,60 @@ TEST_F(PatientDialog, EnterMakesANewRowAndCancelKeepsTheLines) {
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(lines[0], "Иванов");
     EXPECT_EQ(lines[1], "");
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the next modal dialog of type T once it is up.
+template <class T>
+void AnswerModal(std::function<void(T*)> answer) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            answer(dialog);
+        }
+    });
+    timer->start(10);
+}
+
+TEST_F(ParametersDialog, TextRecordRowPicksBothFontsAndTheColourAndSavesTheRecord) {
+    InitDisplayRecords(platform::SystemMessageFont());
+    const platform::LOGFONT before = PumpHeaderDisplay.labelFont;
+    QCDGlobalParameters dlg;
+    auto* fonts = dlg.findChild<QComboBox*>(QStringLiteral("1003"));
+
+    // Cancel in the font dialog changes nothing.
+    AnswerModal<QFontDialog>([](QFontDialog* font) { font->reject(); });
+    fonts->setCurrentIndex(7);  // "Текст заголовка блока инфузомата"
+    EXPECT_EQ(PumpHeaderDisplay.labelFont, before);
+    EXPECT_FALSE(std::filesystem::exists(Path("FontInfusHeader.bin")));
+
+    QFont chosen = QApplication::font();
+    chosen.setPixelSize(23);
+    chosen.setItalic(true);
+    AnswerModal<QFontDialog>([&](QFontDialog* font) {
+        font->setCurrentFont(chosen);
+        AnswerModal<QColorDialog>([](QColorDialog* colour) {
+            colour->setCurrentColor(QColor(0, 0, 255));
+            colour->accept();
+        });
+        font->accept();
+    });
+    fonts->setCurrentIndex(7);
+    EXPECT_EQ(fonts->currentIndex(), 0);
+    EXPECT_EQ(PumpHeaderDisplay.valueFont.lfHeight, -23);
+    EXPECT_EQ(PumpHeaderDisplay.valueFont.lfItalic, 1);
+    EXPECT_EQ(PumpHeaderDisplay.valueFont.lfCharSet, before.lfCharSet);
+    EXPECT_EQ(PumpHeaderDisplay.labelFont, PumpHeaderDisplay.valueFont);
+    EXPECT_EQ(PumpHeaderDisplay.alarmValueColour, 0xFF0000u);  // blue as 0x00BBGGRR
+    EXPECT_EQ(PumpHeaderDisplay.alarmLabelColour, 0xFF0000u);
+    EXPECT_TRUE(std::filesystem::exists(Path("FontInfusHeader.bin")));
+    EXPECT_EQ(ButtonTextDisplay.labelFont, before);
+    EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace
