@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the workstation's main window offscreen into a PNG file, as it
-# opens on a fresh start. Usage: scripts/screenshot.sh [file.png] [width height]
+# opens on a fresh start, showing sample vital values, curves, patient lines
+# and messages. Usage: scripts/screenshot.sh [file.png] [width height]
 # (default kavrel-main-window.png in the current directory). It builds the
 # window in a scratch folder and data root, so no settings file is touched.
 set -euo pipefail

@@ -37,7 +37,7 @@ void BM_PaintMainWindow(benchmark::State& state) {
     for (int trend = 0; trend < kTrendCount; ++trend) FillRing(panels.Trend(trend), 20 + trend);
     VitalValues = {72, 97, 36.6f, 70, 120, 86.6667f, 16};
     for (int i = 0; i < kPatientInfoLineCount; ++i) dlg.PatientInfoLines[i] = "Строка сведений о пациенте";
-    for (int i = 0; i < kShowStrSlots; ++i) AddShowStr(i % 10 == 0 ? "\x01Вызов врача" : "Запущен алгоритм 'ИВЛ'");
+    for (int i = 0; i < kShowStrSlots; ++i) AddShowStr(i % 10 == 0 ? "\x01" "Вызов врача" : "Запущен алгоритм 'ИВЛ'");
 
     dlg.OnSize(width, height);
     QImage screen(width, height, QImage::Format_RGB32);
