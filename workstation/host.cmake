@@ -21,3 +21,24 @@ kavrel_add_test(host_library_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/protocol_host_library_test.cpp
     LIBS ws_protocol_link
     LABELS tsan)
+
+if(KAVREL_WITH_QT)
+  add_library(ws_protocol_dialogs STATIC ${CMAKE_CURRENT_LIST_DIR}/protocol_dialogs.cpp)
+  target_link_libraries(ws_protocol_dialogs PUBLIC ws_protocol_host kplatform_qt)
+
+  kavrel_add_test(host_dialog_tests QT
+      SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/protocol_dialogs_test.cpp
+      LIBS ws_protocol_dialogs
+      LABELS tsan)
+
+  # The main window's protocol commands join the main window.
+  target_sources(ws_main PRIVATE ${CMAKE_CURRENT_LIST_DIR}/kavrel_dlg_protocol.cpp)
+  target_link_libraries(ws_main PUBLIC ws_protocol_dialogs ws_protocol_link)
+endif()
+
+if(KAVREL_WITH_QT)
+  kavrel_add_test(host_window_tests QT
+      SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/protocol_host_window_test.cpp
+      LIBS ws_main
+      LABELS tsan)
+endif()

@@ -14,7 +14,6 @@
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
-#include "protocol-library/nuvor.h"
 #include "workstation/about_dlg.h"
 #include "workstation/data_type_display.h"
 #include "workstation/globals.h"
@@ -146,7 +145,7 @@ bool CKavrelDlg::OnInitDialog() {
     trend_visible.fill(0);
 
     LoadParams();
-    SetMenuItemText(ID_START_PROTOCOL, GetAlgName());
+    InitProtocolHost();
     MenuItem(ID_STOP_PROTOCOL)->setEnabled(false);
     MonitorDisconnect();
     ReadGlobalParams();

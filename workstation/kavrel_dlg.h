@@ -26,6 +26,7 @@ class QPushButton;
 class CurveDrawData;
 class KavrelPanels;
 class MonitorSink;
+class QTimer;
 
 // Command numbers of menu 130. The Ctrl accelerators send the number + 14.
 enum KavrelCommand : int {
@@ -93,6 +94,8 @@ public:
     const QRect& ClientRect() const { return client_rect_; }
     std::time_t LastMouseMove() const { return last_mouse_move_; }
     QWidget* ClientArea() const { return client_area_; }
+    // The blink timer of a protocol run: 102 while it runs, else 0.
+    int BlinkTimerId() const { return blink_timer_id_; }
 
     // The visible flags of the SpO2 wave, the ECG lead panels and the trend
     // panels; the curve panels read them when they draw.
@@ -153,6 +156,8 @@ private:
     void OnPumpLink();
     void StartProtocol();
     void StopProtocol();
+    void InitProtocolHost();
+    void BlinkTimerProc();
 
     platform::LOGFONT message_font_{};
     int expert_mode_ = 0;
@@ -164,6 +169,8 @@ private:
 
     QMenuBar* menu_bar_ = nullptr;
     QWidget* client_area_ = nullptr;
+    QTimer* blink_timer_ = nullptr;
+    int blink_timer_id_ = 0;
     std::map<int, QAction*> menu_items_;
     std::vector<CommandEntry> commands_;
     QAction* about_item_ = nullptr;

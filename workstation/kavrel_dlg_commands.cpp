@@ -189,5 +189,3 @@ void CKavrelDlg::MonitorDisconnect() {
 void CKavrelDlg::OnStartPressure() { ShowNotAvailable("Измерение давления"); }
 void CKavrelDlg::OnStopPressure() { ShowNotAvailable("Остановка измерения давления"); }
 void CKavrelDlg::OnPumpLink() { ShowNotAvailable("Связь с инфузоматами"); }
-void CKavrelDlg::StartProtocol() { ShowNotAvailable("Запуск алгоритма"); }
-void CKavrelDlg::StopProtocol() { ShowNotAvailable("Остановка алгоритма"); }

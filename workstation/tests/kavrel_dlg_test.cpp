@@ -183,8 +183,7 @@ TEST_F(MainWindow, AcceleratorsReachTheMenuHandlers) {
 TEST_F(MainWindow, CommandsWhoseSubsystemIsMissingSayTheyAreNotAvailable) {
     CKavrelDlg dlg;
     dlg.OnInitDialog();
-    for (int command : {ID_START_PROTOCOL, ID_STOP_PROTOCOL, ID_MONITOR_LINK, ID_START_PRESSURE,
-                        ID_STOP_PRESSURE, ID_PUMP_LINK}) {
+    for (int command : {ID_MONITOR_LINK, ID_START_PRESSURE, ID_STOP_PRESSURE, ID_PUMP_LINK}) {
         boxes_.clear();
         EXPECT_TRUE(dlg.OnCommand(command));
         ASSERT_EQ(boxes_.size(), 1u) << command;

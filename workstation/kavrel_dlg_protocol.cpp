@@ -1,0 +1,63 @@
+// The main window's protocol commands: start (32808) and stop (32809) of the
+// linked protocol library, and the blink timer of needed but missing values.
+#include <QAction>
+#include <QPointer>
+#include <QTimer>
+
+#include "platform/qt/qt_text.h"
+#include "workstation/kavrel_dlg.h"
+#include "workstation/monitor_sink.h"
+#include "workstation/protocol_dialogs.h"
+#include "workstation/protocol_host.h"
+#include "workstation/protocol_run_state.h"
+
+namespace {
+constexpr int kBlinkTimerId = 102;
+constexpr int kBlinkPeriodMs = 100;
+}  // namespace
+
+void CKavrelDlg::InitProtocolHost() {
+    ReadAlgorithmName(LinkedProtocolLibrary());
+    SetMenuItemText(ID_START_PROTOCOL, AlgorithmSlots[0].name.c_str());
+    InstallProtocolServiceDialogs(client_area_);
+    // The number entry and the choice stand beside the information region
+    // as the last paint laid it out; they are placed on the GUI thread.
+    QPointer<CKavrelDlg> window(this);
+    SetServiceDialogAnchor([window](QRect& info, QRect& list) {
+        if (!window || window->Regions().infoRegion.Width() <= 0) return false;
+        auto to_screen = [&](const platform::Rect& r) {
+            const QPoint origin = window->ClientArea()->mapToGlobal(QPoint(r.left, r.top));
+            return QRect(origin, QSize(r.Width(), r.Height()));
+        };
+        info = to_screen(window->Regions().infoRegion);
+        list = to_screen(window->InfoRegion().shownList);
+        return true;
+    });
+}
+
+void CKavrelDlg::StartProtocol() {
+    if (ConfirmAndStartProtocol(LinkedProtocolLibrary(), [this] { Sinks().SetCuffMeasurement(false); }) !=
+        ProtocolStart::Started)
+        return;
+    MenuItem(ID_START_PROTOCOL)->setEnabled(false);
+    MenuItem(ID_STOP_PROTOCOL)->setEnabled(true);
+    if (!blink_timer_) {
+        blink_timer_ = new QTimer(this);
+        connect(blink_timer_, &QTimer::timeout, this, [this] { BlinkTimerProc(); });
+    }
+    blink_timer_->start(kBlinkPeriodMs);
+    blink_timer_id_ = kBlinkTimerId;
+}
+
+void CKavrelDlg::StopProtocol() {
+    if (blink_timer_) blink_timer_->stop();
+    blink_timer_id_ = 0;
+    StopProtocolRun();
+    MenuItem(ID_START_PROTOCOL)->setEnabled(true);
+    MenuItem(ID_STOP_PROTOCOL)->setEnabled(false);
+}
+
+void CKavrelDlg::BlinkTimerProc() {
+    SetBlinkPhase(BlinkTick());
+    client_area_->update();
+}

@@ -1,0 +1,386 @@
+#include "workstation/protocol_dialogs.h"
+
+#include <locale.h>
+
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "platform/message_box.h"
+#include "platform/qt/dialog_units.h"
+#include "platform/qt/gui_thread.h"
+#include "platform/qt/qt_text.h"
+#include "workstation/globals.h"
+#include "workstation/protocol_host.h"
+
+namespace {
+
+// Numbers in these dialogs are written and read in the C locale, whatever
+// locale the thread has.
+class CNumericLocale {
+public:
+    CNumericLocale()
+        : locale_(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr))),
+          previous_(uselocale(locale_)) {}
+    ~CNumericLocale() {
+        uselocale(previous_);
+        freelocale(locale_);
+    }
+
+private:
+    locale_t locale_;
+    locale_t previous_;
+};
+
+std::mutex anchor_mutex;
+ServiceDialogAnchor& Anchor() {
+    static ServiceDialogAnchor anchor;
+    return anchor;
+}
+
+void PlaceBesideInfoRegion(QDialog& dialog) {
+    ServiceDialogAnchor anchor;
+    {
+        std::lock_guard<std::mutex> lock(anchor_mutex);
+        anchor = Anchor();
+    }
+    QRect info, list;
+    if (!anchor || !anchor(info, list)) return;
+    dialog.move(ServiceDialogPosition(dialog.frameGeometry().size(), info, list));
+}
+
+Qt::WindowFlags ModalFrame() {
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+QPushButton* Button(QDialog* dialog, const char* text, int id, const QRect& geometry) {
+    auto* button = new QPushButton(platform::ToQString(text), dialog);
+    button->setObjectName(QString::number(id));
+    button->setGeometry(geometry);
+    return button;
+}
+
+QRect Units(const QDialog* dialog, int x, int y, int width, int height) {
+    return platform::DialogRectToPixels(dialog->font(), x, y, width, height);
+}
+
+}  // namespace
+
+void SetServiceDialogAnchor(ServiceDialogAnchor anchor) {
+    std::lock_guard<std::mutex> lock(anchor_mutex);
+    Anchor() = std::move(anchor);
+}
+
+QPoint ServiceDialogPosition(const QSize& size, const QRect& infoRegion, const QRect& showList) {
+    const int right = infoRegion.x() + infoRegion.width();
+    return QPoint(std::max(0, right - size.width()), showList.y());
+}
+
+// ---------------------------------------------------------------------------
+
+QCD_InputDoubleValue::QCD_InputDoubleValue(const std::string& question, double lower,
+                                           double upper, QWidget* parent)
+    : QDialog(parent, ModalFrame()), question_(question), lower_(lower), upper_(upper) {
+    setWindowTitle(platform::ToQString("Ввод значения"));
+    setFixedSize(platform::DialogUnitsToPixels(font(), 316, 101));
+    auto edit = [this](int id, const QRect& geometry, bool read_only) {
+        auto* line = new QLineEdit(this);
+        line->setObjectName(QString::number(id));
+        line->setGeometry(geometry);
+        line->setReadOnly(read_only);
+        if (read_only) line->setAlignment(Qt::AlignCenter);
+        return line;
+    };
+    question_edit_ = edit(135, Units(this, 7, 7, 302, 14), true);
+    range_edit_ = edit(136, Units(this, 7, 29, 302, 14), true);
+    entry_edit_ = edit(137, Units(this, 86, 49, 142, 14), false);
+    QPushButton* ok = Button(this, "OK", 1, Units(this, 133, 80, 50, 14));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
+    Button(this, "Cancel", 2, Units(this, 209, 80, 50, 14))->hide();
+}
+
+int QCD_InputDoubleValue::DoModal() {
+    OnInitDialog();
+    return exec();
+}
+
+void QCD_InputDoubleValue::Open() {
+    OnInitDialog();
+    show();
+    activateWindow();
+}
+
+bool QCD_InputDoubleValue::OnInitDialog() {
+    text135_ = question_;
+    char range[160];
+    {
+        CNumericLocale c_numbers;
+        std::snprintf(range, sizeof range, "Значения должны лежать в диапазоне от %lg до %lg",
+                      lower_, upper_);
+    }
+    text136_ = range;
+    question_edit_->setText(platform::ToQString(text135_));
+    range_edit_->setText(platform::ToQString(text136_));
+    entry_edit_->setText(platform::ToQString(text137_));
+    adjustSize();
+    PlaceBesideInfoRegion(*this);
+    entry_edit_->raise();
+    entry_edit_->setFocus();
+    return true;
+}
+
+void QCD_InputDoubleValue::OnBnClickedOk() {
+    text135_ = platform::FromQString(question_edit_->text());
+    text136_ = platform::FromQString(range_edit_->text());
+    text137_ = platform::FromQString(entry_edit_->text());
+    double value = 0;
+    int read;
+    {
+        CNumericLocale c_numbers;
+        read = std::sscanf(text137_.c_str(), "%lg", &value);
+    }
+    // "nan" and "inf" read as numbers, but no bound can hold them.
+    if (read != 1 || !std::isfinite(value)) {
+        platform::ShowMessageBox("Значение не задано", AppName, platform::MB_OK);
+        return;
+    }
+    if (value < lower_ || value > upper_) {
+        platform::ShowMessageBox("Вводимое значение лежит вне диапазона", AppName, platform::MB_OK);
+        return;
+    }
+    result_ = value;
+    done(QDialog::Accepted);
+}
+
+// ---------------------------------------------------------------------------
+
+QCD_FSelect::QCD_FSelect(const std::string& question, const char* const labels[kPairs],
+                         const double values[kPairs], QWidget* parent)
+    : QDialog(parent, ModalFrame()), question_(question) {
+    for (int i = 0; i < kPairs; ++i) {
+        labels_[i] = labels[i] ? labels[i] : "";
+        values_[i] = values[i];
+    }
+    setWindowTitle(QStringLiteral("Dialog"));
+    setFixedSize(platform::DialogUnitsToPixels(font(), 316, 159));
+    auto* group = new QButtonGroup(this);
+    for (int i = 0; i < kButtons; ++i) {
+        buttons_[i] = new QRadioButton(QStringLiteral("Radio1"), this);
+        buttons_[i]->setObjectName(QString::number(1007 + i));
+        buttons_[i]->setGeometry(Units(this, 7, 7 + 11 * i, 302, 10));
+        group->addButton(buttons_[i], i);
+    }
+    ok_ = Button(this, "OK", 1, Units(this, 133, 138, 50, 14));
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
+    Button(this, "Cancel", 2, Units(this, 259, 138, 50, 14))->hide();
+    // Esc and the close box leave without a choice: the result stays 0.
+}
+
+int QCD_FSelect::DoModal() {
+    OnInitDialog();
+    return exec();
+}
+
+void QCD_FSelect::Open() {
+    OnInitDialog();
+    show();
+    activateWindow();
+}
+
+bool QCD_FSelect::OnInitDialog() {
+    buttons_[selected_]->setChecked(true);
+    QRadioButton* last_shown = buttons_[0];
+    for (int i = 0; i < kButtons; ++i) {
+        if (labels_[i].empty()) {
+            buttons_[i]->hide();
+        } else {
+            buttons_[i]->setText(platform::ToQString(labels_[i]));
+            last_shown = buttons_[i];
+        }
+    }
+    const int cut = buttons_[kButtons - 1]->geometry().bottom() - last_shown->geometry().bottom();
+    PlaceBesideInfoRegion(*this);
+    setFixedSize(width(), height() - cut);
+    ok_->move(ok_->x(), ok_->y() - cut);
+    setWindowTitle(platform::ToQString(question_));
+    return true;
+}
+
+void QCD_FSelect::OnBnClickedOk() {
+    selected_ = -1;
+    for (int i = 0; i < kButtons; ++i)
+        if (buttons_[i]->isChecked()) selected_ = i;
+    result_ = 0;
+    if (selected_ >= 0 && selected_ < kPairs) result_ = values_[selected_];
+    done(QDialog::Accepted);
+}
+
+// ---------------------------------------------------------------------------
+
+QCD_DoctorCall::QCD_DoctorCall(int seconds, const std::string& text, const std::string& header,
+                               QWidget* parent)
+    : QDialog(parent, ModalFrame()), seconds_(seconds), text_(text), header_(header) {
+    setWindowTitle(platform::ToQString("Вызов врача!!!!!!!!!!!!!"));
+    setFixedSize(platform::DialogUnitsToPixels(font(), 316, 107));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    auto* edit = new QPlainTextEdit(this);
+    edit->setObjectName(QStringLiteral("135"));
+    edit->setGeometry(Units(this, 7, 7, 302, 56));
+    edit->setReadOnly(true);
+    edit->hide();
+    ok_ = Button(this, "OK", 1, Units(this, 131, 86, 50, 14));
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    Button(this, "Cancel", 2, Units(this, 259, 86, 50, 14))->hide();
+}
+
+int QCD_DoctorCall::DoModal() {
+    OnInitDialog();
+    return exec();
+}
+
+void QCD_DoctorCall::Open() {
+    OnInitDialog();
+    show();
+    activateWindow();
+}
+
+bool QCD_DoctorCall::OnInitDialog() {
+    findChild<QPlainTextEdit*>(QStringLiteral("135"))->setPlainText(platform::ToQString(text_));
+    if (!header_.empty()) setWindowTitle(platform::ToQString(header_));
+    if (seconds_ < 0) {
+        // Closed as soon as its loop runs: the red line stays in the shown strings.
+        QTimer::singleShot(0, this, [this] { done(QDialog::Accepted); });
+    } else if (seconds_ > 0) {
+        remaining_ms_ = static_cast<int64_t>(seconds_) * 1000;
+        timer_ = new QTimer(this);
+        timer_->setSingleShot(true);
+        connect(timer_, &QTimer::timeout, this, [this] { ArmTimer(); });
+        timer_id_ = 101;
+        ArmTimer();
+    }
+    return true;
+}
+
+// A time beyond what one timer holds is waited for in pieces.
+void QCD_DoctorCall::ArmTimer() {
+    constexpr int64_t kLongestPieceMs = 24LL * 3600 * 1000;
+    if (remaining_ms_ <= 0) {
+        AutoCloseTimerProc();
+        return;
+    }
+    const int64_t piece = std::min(remaining_ms_, kLongestPieceMs);
+    remaining_ms_ -= piece;
+    timer_->start(static_cast<int>(piece));
+}
+
+void QCD_DoctorCall::AutoCloseTimerProc() {
+    if (timer_) timer_->stop();
+    timer_id_ = 0;
+    if (isVisible()) done(QDialog::Accepted);
+}
+
+void QCD_DoctorCall::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(255, 0, 0));
+    const QSize inset = platform::DialogUnitsToPixels(font(), 5, 5);
+    const QRect text_rect(QPoint(inset.width(), inset.height()),
+                          QPoint(width() - inset.width() - 1, ok_->geometry().top() - 4 - 1));
+    painter.setClipRect(text_rect);
+    painter.setPen(Qt::black);
+    painter.setFont(font());
+    painter.drawText(text_rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     platform::ToQString(text_));
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Runs a dialog built by `make` until it closes and gives `read` of it. On
+// the GUI thread directly; from another thread the dialog is built, shown and
+// read on the GUI thread while this thread waits.
+template <class Dialog, class Result>
+Result RunServiceDialog(const std::function<Dialog*()>& make,
+                        const std::function<Result(Dialog&)>& read) {
+    if (platform::IsGuiThread()) {
+        std::unique_ptr<Dialog> dialog(make());
+        dialog->DoModal();
+        return read(*dialog);
+    }
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable closed;
+        bool done = false;
+        Result value{};
+    };
+    auto answer = std::make_shared<Answer>();
+    platform::PostToGuiThread([make, read, answer] {
+        Dialog* dialog = make();
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, read, answer] {
+            Result value = read(*dialog);
+            std::lock_guard<std::mutex> lock(answer->mutex);
+            answer->value = value;
+            answer->done = true;
+            answer->closed.notify_all();
+        });
+        dialog->Open();
+    });
+    std::unique_lock<std::mutex> lock(answer->mutex);
+    answer->closed.wait(lock, [&] { return answer->done; });
+    return answer->value;
+}
+
+}  // namespace
+
+void InstallProtocolServiceDialogs(QWidget* mainWindow) {
+    // Read on the GUI thread only: the window may be gone when a block asks.
+    auto window = std::make_shared<QPointer<QWidget>>(mainWindow);
+    ServiceDialogs dialogs;
+    dialogs.inputValue = [](const char* text, double min, double max) {
+        const std::string question = text;
+        return RunServiceDialog<QCD_InputDoubleValue, double>(
+            [question, min, max] { return new QCD_InputDoubleValue(question, min, max); },
+            [](QCD_InputDoubleValue& dialog) { return dialog.Result(); });
+    };
+    dialogs.selectValue = [](const char* text, const char* const labels[11], const double values[11]) {
+        // The texts are the caller's only during the call: the dialog keeps copies.
+        const std::string question = text;
+        auto copies = std::make_shared<std::vector<std::string>>();
+        std::vector<double> numbers(values, values + 11);
+        for (int i = 0; i < 11; ++i) copies->push_back(labels[i] ? labels[i] : "");
+        return RunServiceDialog<QCD_FSelect, double>(
+            [question, copies, numbers] {
+                const char* pointers[11];
+                for (int i = 0; i < 11; ++i) pointers[i] = (*copies)[i].c_str();
+                return new QCD_FSelect(question, pointers, numbers.data());
+            },
+            [](QCD_FSelect& dialog) { return dialog.Result(); });
+    };
+    dialogs.doctorCall = [](int seconds, const char* text, const char* header) {
+        const std::string body = text, title = header;
+        RunServiceDialog<QCD_DoctorCall, int>(
+            [seconds, body, title] { return new QCD_DoctorCall(seconds, body, title); },
+            [](QCD_DoctorCall&) { return 0; });
+    };
+    if (mainWindow)
+        dialogs.invalidateMainWindow = [window] {
+            platform::PostToGuiThread([window] {
+                if (*window) (*window)->update();
+            });
+        };
+    SetServiceDialogs(std::move(dialogs));
+}

@@ -1,0 +1,115 @@
+// The three dialogs through which a running protocol reaches the staff: the
+// number entry, the choice and the doctor call. Texts are code page 1251.
+// Each is opened with DoModal (on the GUI thread, waiting) or Open (shown,
+// returning at once; `finished` tells when it closed).
+#pragma once
+#include <QDialog>
+#include <QRect>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+// Where the number entry and the choice stand: the main window's
+// information region and its shown-list rectangle, in screen coordinates.
+// The main window installs the source; without one, or while it answers
+// false, the dialogs keep the position the window system gives them.
+using ServiceDialogAnchor = std::function<bool(QRect& infoRegion, QRect& showList)>;
+void SetServiceDialogAnchor(ServiceDialogAnchor anchor);
+
+// The position of a dialog frame of `size`: its right edge on the right
+// edge of the information region, its top on the top of the shown list, and
+// its left edge not below 0.
+QPoint ServiceDialogPosition(const QSize& size, const QRect& infoRegion, const QRect& showList);
+
+class QCD_InputDoubleValue : public QDialog {
+public:
+    QCD_InputDoubleValue(const std::string& question, double lower, double upper,
+                         QWidget* parent = nullptr);
+    int DoModal();
+    void Open();
+    bool OnInitDialog();
+    // OK or Enter: takes a number within the bounds, else says why and
+    // stays open.
+    void OnBnClickedOk();
+    // Esc and the close box: the dialog stays open.
+    void OnBnClickedCancel() {}
+
+    double Result() const { return result_; }
+
+protected:
+    void reject() override { OnBnClickedCancel(); }
+
+private:
+    std::string question_;
+    double lower_, upper_;
+    double result_ = 0;
+    std::string text135_, text136_, text137_;
+    QLineEdit* question_edit_;
+    QLineEdit* range_edit_;
+    QLineEdit* entry_edit_;
+};
+
+class QCD_FSelect : public QDialog {
+public:
+    static constexpr int kPairs = 11;
+    static constexpr int kButtons = 10;
+    // A null label is an empty one.
+    QCD_FSelect(const std::string& question, const char* const labels[kPairs],
+                const double values[kPairs], QWidget* parent = nullptr);
+    int DoModal();
+    void Open();
+    bool OnInitDialog();
+    void OnBnClickedOk();
+
+    // The value of the chosen option; 0 when closed without a choice.
+    double Result() const { return result_; }
+
+private:
+    std::string question_;
+    std::string labels_[kPairs];
+    double values_[kPairs];
+    int selected_ = 0;
+    double result_ = 0;
+    QRadioButton* buttons_[kButtons];
+    QPushButton* ok_;
+};
+
+class QCD_DoctorCall : public QDialog {
+public:
+    // seconds below 0: closes at once; 0: waits for the staff; above 0:
+    // closes by itself after that many seconds.
+    QCD_DoctorCall(int seconds, const std::string& text, const std::string& header,
+                   QWidget* parent = nullptr);
+    int DoModal();
+    void Open();
+    bool OnInitDialog();
+    void AutoCloseTimerProc();
+
+    // The identifier of the running close timer, 0 when none.
+    int TimerId() const { return timer_id_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void ArmTimer();
+
+    int seconds_;
+    std::string text_, header_;
+    int timer_id_ = 0;
+    int64_t remaining_ms_ = 0;
+    QTimer* timer_ = nullptr;
+    QPushButton* ok_;
+};
+
+// Installs the dialogs behind the protocol's number entry, choice and
+// doctor call, and the repaint of `mainWindow` (may be null). Called on a
+// block thread, a service builds its dialog on the GUI thread and waits for
+// it to close, while the main window and other dialogs stay usable; called
+// on the GUI thread, it runs the dialog there.
+void InstallProtocolServiceDialogs(QWidget* mainWindow);

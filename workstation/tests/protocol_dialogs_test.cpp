@@ -1,0 +1,272 @@
+// The number entry, the choice and the doctor call, offscreen, and the
+// services that show them for protocol blocks on other threads.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <future>
+#include <thread>
+
+#include "platform/message_box.h"
+#include "platform/qt/gui_thread.h"
+#include "platform/qt/qt_text.h"
+#include "workstation/protocol_dialogs.h"
+#include "workstation/protocol_host.h"
+
+namespace {
+
+class ProtocolDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetMessageBoxTestHook([this](const std::string& text, const std::string&, int) {
+            boxes.push_back(text);
+            return platform::IDOK;
+        });
+    }
+    void TearDown() override {
+        platform::SetMessageBoxTestHook({});
+        SetServiceDialogs({});
+        SetServiceDialogAnchor({});
+    }
+    std::vector<std::string> boxes;
+};
+
+template <class T>
+T* Child(QWidget& dialog, int id) {
+    T* child = dialog.findChild<T*>(QString::number(id));
+    EXPECT_NE(child, nullptr) << id;
+    return child;
+}
+
+void PressEscape(QWidget& widget) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+}
+
+TEST_F(ProtocolDialogsTest, NumberEntryTakesOnlyNumbersWithinBounds) {
+    const std::string kNotSet = "Значение не задано";
+    const std::string kOutside = "Вводимое значение лежит вне диапазона";
+    struct Case {
+        const char* entry;
+        const char* box;  // nullptr: accepted
+        double result;
+    };
+    const Case cases[] = {
+        {"100", nullptr, 100},     {"0", nullptr, 0},         {"36.6", nullptr, 36.6},
+        {"36,6", nullptr, 36},     {"12abc", nullptr, 12},    {" 7", nullptr, 7},
+        {"100.5", "out", 0},       {"-0.5", "out", 0},        {"1e3", "out", 0},
+        {"", "unset", 0},          {"abc", "unset", 0},       {"nan", "unset", 0},
+        {"inf", "unset", 0},       {",5", "unset", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        boxes.clear();
+        QCD_InputDoubleValue dialog("Введите вес", 0, 100);
+        dialog.OnInitDialog();
+        Child<QLineEdit>(dialog, 137)->setText(platform::ToQString(c.entry));
+        dialog.OnBnClickedOk();
+        if (!c.box) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.Result(), c.result);
+        } else {
+            EXPECT_EQ(boxes, std::vector<std::string>{std::string(c.box) == "out" ? kOutside : kNotSet});
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+        }
+    }
+}
+
+TEST_F(ProtocolDialogsTest, NumberEntryShowsQuestionAndRangeAndCannotBeEscaped) {
+    QCD_InputDoubleValue dialog("Введите температуру", 0, 1);
+    dialog.Open();
+    EXPECT_EQ(platform::FromQString(Child<QLineEdit>(dialog, 135)->text()), "Введите температуру");
+    EXPECT_EQ(platform::FromQString(Child<QLineEdit>(dialog, 136)->text()),
+              "Значения должны лежать в диапазоне от 0 до 1");
+    EXPECT_EQ(platform::FromQString(dialog.windowTitle()), "Ввод значения");
+    EXPECT_TRUE(Child<QPushButton>(dialog, 2)->isHidden());
+    PressEscape(dialog);
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+    Child<QLineEdit>(dialog, 137)->setText(QStringLiteral("0.25"));
+    Child<QPushButton>(dialog, 1)->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.Result(), 0.25);
+}
+
+TEST_F(ProtocolDialogsTest, PositionBesideInformationRegion) {
+    const QRect info(100, 50, 400, 200), list(100, 120, 400, 130);
+    EXPECT_EQ(ServiceDialogPosition(QSize(300, 150), info, list), QPoint(200, 120));
+    EXPECT_EQ(ServiceDialogPosition(QSize(400, 150), info, list), QPoint(100, 120));
+    EXPECT_EQ(ServiceDialogPosition(QSize(600, 150), info, list), QPoint(0, 120));
+
+    SetServiceDialogAnchor([](QRect& i, QRect& l) {
+        i = QRect(100, 50, 900, 200);
+        l = QRect(100, 120, 900, 130);
+        return true;
+    });
+    QCD_InputDoubleValue dialog("?", 0, 1);
+    dialog.OnInitDialog();
+    EXPECT_EQ(dialog.frameGeometry().right() + 1, 1000);
+    EXPECT_EQ(dialog.frameGeometry().top(), 120);
+}
+
+struct ChoiceLabels {
+    const char* labels[11] = {"", "", "", "", "", "", "", "", "", "", ""};
+    double values[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+};
+
+TEST_F(ProtocolDialogsTest, ChoiceShowsGivenLabelsAndShortensItself) {
+    ChoiceLabels pairs;
+    pairs.labels[0] = "м";
+    pairs.labels[1] = "ж";
+    pairs.labels[5] = nullptr;
+    QCD_FSelect full("Пол", pairs.labels, pairs.values);
+    const int full_height = full.height();
+    QCD_FSelect dialog("Пол пациента", pairs.labels, pairs.values);
+    const int ok_top = Child<QPushButton>(dialog, 1)->y();
+    dialog.Open();
+
+    for (int id = 1007; id <= 1016; ++id) EXPECT_EQ(Child<QRadioButton>(dialog, id)->isHidden(), id > 1008) << id;
+    EXPECT_EQ(platform::FromQString(Child<QRadioButton>(dialog, 1008)->text()), "ж");
+    const int cut = Child<QRadioButton>(dialog, 1016)->geometry().bottom() -
+                    Child<QRadioButton>(dialog, 1008)->geometry().bottom();
+    EXPECT_GT(cut, 0);
+    EXPECT_EQ(dialog.height(), full_height - cut);
+    EXPECT_EQ(Child<QPushButton>(dialog, 1)->y(), ok_top - cut);
+    EXPECT_EQ(platform::FromQString(dialog.windowTitle()), "Пол пациента");
+
+    Child<QPushButton>(dialog, 1)->click();
+    EXPECT_EQ(dialog.Result(), 1);
+}
+
+TEST_F(ProtocolDialogsTest, ChoiceResults) {
+    ChoiceLabels pairs;
+    pairs.labels[1] = "второй";
+    pairs.labels[2] = "третий";
+    {
+        // The first button is hidden, yet selected.
+        QCD_FSelect dialog("?", pairs.labels, pairs.values);
+        dialog.Open();
+        EXPECT_TRUE(Child<QRadioButton>(dialog, 1007)->isHidden());
+        Child<QPushButton>(dialog, 1)->click();
+        EXPECT_EQ(dialog.Result(), 1);
+    }
+    {
+        QCD_FSelect dialog("?", pairs.labels, pairs.values);
+        dialog.Open();
+        Child<QRadioButton>(dialog, 1009)->click();
+        Child<QPushButton>(dialog, 1)->click();
+        EXPECT_EQ(dialog.Result(), 3);
+    }
+    {
+        QCD_FSelect dialog("?", pairs.labels, pairs.values);
+        dialog.Open();
+        Child<QRadioButton>(dialog, 1008)->click();
+        PressEscape(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.Result(), 0);
+    }
+}
+
+TEST_F(ProtocolDialogsTest, DoctorCallClosingRules) {
+    {
+        QCD_DoctorCall dialog(-1, "Ждите", "Ожидание врача");
+        dialog.Open();
+        EXPECT_TRUE(platform::ProcessEventsUntil([&] { return !dialog.isVisible(); }, 1000));
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(platform::FromQString(dialog.windowTitle()), "Ожидание врача");
+    }
+    {
+        QCD_DoctorCall dialog(1, "SpO2 ниже 90%", "");
+        dialog.Open();
+        EXPECT_EQ(dialog.TimerId(), 101);
+        EXPECT_EQ(platform::FromQString(dialog.windowTitle()), "Вызов врача!!!!!!!!!!!!!");
+        EXPECT_FALSE(platform::ProcessEventsUntil([&] { return !dialog.isVisible(); }, 700));
+        EXPECT_TRUE(platform::ProcessEventsUntil([&] { return !dialog.isVisible(); }, 2000));
+        EXPECT_EQ(dialog.TimerId(), 0);
+    }
+    {
+        QCD_DoctorCall dialog(0, "Позовите врача", "Вызов врача!!!");
+        dialog.Open();
+        EXPECT_EQ(dialog.TimerId(), 0);
+        EXPECT_FALSE(platform::ProcessEventsUntil([&] { return !dialog.isVisible(); }, 1200));
+        Child<QPushButton>(dialog, 1)->click();
+        EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
+TEST_F(ProtocolDialogsTest, DoctorCallPaintsRedWithItsText) {
+    auto red_share = [](const std::string& text) {
+        QCD_DoctorCall dialog(0, text, "");
+        dialog.OnInitDialog();
+        QImage image(dialog.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        dialog.render(&image);
+        EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(image.pixel(image.width() - 1, 2), qRgb(255, 0, 0));
+        int other = 0;
+        const int ok_top = Child<QPushButton>(dialog, 1)->y();
+        for (int y = 0; y < ok_top - 4; ++y)
+            for (int x = 0; x < image.width(); ++x) other += image.pixel(x, y) != qRgb(255, 0, 0);
+        return other;
+    };
+    EXPECT_EQ(red_share(""), 0);
+    EXPECT_GT(red_share("Вызов врача: SpO2 ниже 90% уже 60 секунд, проверьте датчик и дыхательный контур"), 50);
+}
+
+// Services asked for on block threads: each dialog is shown on the GUI
+// thread and answers its own thread when it closes, in any order.
+TEST_F(ProtocolDialogsTest, DialogsOfTwoBlockThreadsCloseInOppositeOrder) {
+    InstallProtocolServiceDialogs(nullptr);
+    auto open_entry = [](const std::string& question) -> QCD_InputDoubleValue* {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = dynamic_cast<QCD_InputDoubleValue*>(widget);
+            if (dialog && dialog->isVisible() &&
+                platform::FromQString(dialog->findChild<QLineEdit*>(QStringLiteral("135"))->text()) == question)
+                return dialog;
+        }
+        return nullptr;
+    };
+    auto first = std::async(std::launch::async, [] { return InputDoubleValueCallback("первый", 0, 10); });
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return open_entry("первый") != nullptr; }, 5000));
+    auto second = std::async(std::launch::async, [] { return InputDoubleValueCallback("второй", 0, 10); });
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return open_entry("второй") != nullptr; }, 5000));
+
+    auto answer = [&](const std::string& question, const char* entry) {
+        QCD_InputDoubleValue* dialog = open_entry(question);
+        dialog->findChild<QLineEdit*>(QStringLiteral("137"))->setText(platform::ToQString(entry));
+        dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
+    };
+    auto ready = [](std::future<double>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    answer("первый", "3");
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return ready(first); }, 5000));
+    EXPECT_EQ(first.get(), 3);
+    EXPECT_FALSE(ready(second));
+    EXPECT_NE(open_entry("второй"), nullptr);
+    answer("второй", "7");
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return ready(second); }, 5000));
+    EXPECT_EQ(second.get(), 7);
+}
+
+TEST_F(ProtocolDialogsTest, ServicesOnTheGuiThreadRunTheirDialogsThere) {
+    InstallProtocolServiceDialogs(nullptr);
+    EXPECT_EQ(ShowDoctorCall(-1, "Остановите насос 1", "Ожидание"), 0);
+    // A choice closed at once by Esc on the GUI thread returns 0.
+    QTimer::singleShot(0, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<QCD_FSelect*>(widget); dialog && dialog->isVisible())
+                PressEscape(*dialog);
+    });
+    EXPECT_EQ(SelectValueCallback("?", "a", 5, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0,
+                                  "", 0, "", 0),
+              0);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The main window runs the linked example protocol (a block that checks SpO2
+// every 10 s and calls the doctor below 90 %) on a virtual clock: the start
+// question answered through the message-box hook, the doctor-call dialog
+// answered as the staff would, the menus, the blink timer and the shown lines.
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+
+#include "platform/clock.h"
+#include "platform/qt/gui_thread.h"
+#include "platform/qt/qt_text.h"
+#include "workstation/kavrel_dlg.h"
+#include "workstation/protocol_dialogs.h"
+#include "workstation/protocol_host.h"
+#include "workstation/protocol_run_state.h"
+#include "workstation/tests/shown_lines.h"
+#include "workstation/tests/window_fixture.h"
+#include "workstation/vital_values.h"
+
+extern "C" void BrevixSetClock(platform::Clock* clock);
+
+namespace {
+
+constexpr int kSpO2Flag = 4;
+
+class ProtocolHostWindow : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        BrevixSetClock(&clock);
+        CleanShowStr();
+    }
+    void TearDown() override {
+        StopProtocolRun();
+        EXPECT_TRUE(AdvanceUntilWorkerEnds());
+        BrevixSetClock(nullptr);
+        WindowFixture::TearDown();
+    }
+    // The entry block looks for running blocks every 100 ms of the
+    // library's time; GUI events go on meanwhile.
+    bool AdvanceUntilWorkerEnds() {
+        for (int step = 0; step < 300; ++step) {
+            if (WaitForProtocolWorker(0)) return true;
+            clock.Advance(100, 0);
+            platform::ProcessEventsUntil([] { return false; }, 5);
+        }
+        return WaitForProtocolWorker(0);
+    }
+    static QCD_DoctorCall* OpenDoctorCall() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<QCD_DoctorCall*>(widget); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    static bool Enabled(CKavrelDlg& dlg, int command) { return dlg.MenuItem(command)->isEnabled(); }
+
+    platform::VirtualClock clock;
+};
+
+TEST_F(ProtocolHostWindow, RunWithDoctorCallStoppedWhileTheDialogIsOpen) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    const std::string name = AlgorithmSlots[0].name;
+    ASSERT_EQ(name, "Пример протокола: контроль SpO2");
+    EXPECT_EQ(platform::FromQString(dlg.MenuItem(ID_START_PROTOCOL)->text()), name);
+
+    dlg.OnCommand(ID_START_PROTOCOL);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Запустить алгоритм '" + name + "'?");
+    EXPECT_FALSE(Enabled(dlg, ID_START_PROTOCOL));
+    EXPECT_TRUE(Enabled(dlg, ID_STOP_PROTOCOL));
+    EXPECT_EQ(dlg.BlinkTimerId(), 102);
+    EXPECT_EQ(LoadShared(ProtocolRunning), 1);
+
+    // The monitor delivers a low SpO2; the block wakes after its 10 s.
+    ASSERT_TRUE(clock.WaitForSleepers(2));
+    WriteVital(VitalValues.spo2, 85);
+    clock.Advance(10000, 1);
+    ASSERT_TRUE(platform::ProcessEventsUntil([] { return OpenDoctorCall() != nullptr; }, 5000));
+    QCD_DoctorCall* call = OpenDoctorCall();
+    EXPECT_EQ(platform::FromQString(call->windowTitle()), "Вызов врача из блока 'контроль_спо2'!!!");
+    EXPECT_EQ(LoadShared(ProtocolNeedValueFlags[kSpO2Flag]), 1);
+    // The blink timer ticks while the dialog is open.
+    EXPECT_TRUE(platform::ProcessEventsUntil([] { return IsBlinkPhaseOn(); }, 2000));
+    EXPECT_TRUE(platform::ProcessEventsUntil([] { return !IsBlinkPhaseOn(); }, 2000));
+
+    // The main window stays usable: the staff stop the protocol meanwhile.
+    dlg.OnCommand(ID_STOP_PROTOCOL);
+    EXPECT_TRUE(Enabled(dlg, ID_START_PROTOCOL));
+    EXPECT_FALSE(Enabled(dlg, ID_STOP_PROTOCOL));
+    EXPECT_EQ(dlg.BlinkTimerId(), 0);
+    EXPECT_EQ(LoadShared(ProtocolStopFlag), 1);
+    EXPECT_EQ(LoadShared(ProtocolRunning), 0);
+    EXPECT_TRUE(ProtocolWorkerRunning());
+
+    call->findChild<QPushButton*>(QStringLiteral("1"))->click();
+    ASSERT_TRUE(AdvanceUntilWorkerEnds());
+    EXPECT_EQ(ShownLines(), (std::vector<std::string>{
+                                "Запущен алгоритм '" + name + "'",
+                                "Контроль SpO2 каждые 10 секунд",
+                                "Активирован блок 'контроль_спо2'",
+                                "\x01SpO2 ниже 90%",
+                                "Остановлен блок 'контроль_спо2'",
+                                "Все блоки завершили работу",
+                                "Алгоритм '" + name + "' остановлен",
+                            }));
+}
+
+TEST_F(ProtocolHostWindow, StartWhileTheStoppedRunStillEndsIsRefused) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.OnCommand(ID_START_PROTOCOL);
+    ASSERT_TRUE(clock.WaitForSleepers(2));
+    dlg.OnCommand(ID_STOP_PROTOCOL);
+
+    // The block still sleeps its 10 s: a new start would run beside it.
+    boxes_.clear();
+    dlg.OnCommand(ID_START_PROTOCOL);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_NE(boxes_[1].text.find("ещё работает"), std::string::npos);
+    EXPECT_TRUE(Enabled(dlg, ID_START_PROTOCOL));
+    EXPECT_FALSE(Enabled(dlg, ID_STOP_PROTOCOL));
+    EXPECT_EQ(dlg.BlinkTimerId(), 0);
+    EXPECT_EQ(LoadShared(ProtocolStopFlag), 1);
+
+    clock.Advance(10000, 1);
+    ASSERT_TRUE(AdvanceUntilWorkerEnds());
+    boxes_.clear();
+    dlg.OnCommand(ID_START_PROTOCOL);
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_FALSE(Enabled(dlg, ID_START_PROTOCOL));
+    EXPECT_EQ(LoadShared(ProtocolStopFlag), 0);
+}
+
+TEST_F(ProtocolHostWindow, CancelledStartLeavesTheWindowAsItWas) {
+    platform::SetMessageBoxTestHook([](const std::string&, const std::string&, int) { return platform::IDCANCEL; });
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.OnCommand(ID_START_PROTOCOL);
+    EXPECT_TRUE(Enabled(dlg, ID_START_PROTOCOL));
+    EXPECT_FALSE(Enabled(dlg, ID_STOP_PROTOCOL));
+    EXPECT_EQ(dlg.BlinkTimerId(), 0);
+    EXPECT_FALSE(ProtocolWorkerRunning());
+    EXPECT_TRUE(ShownLines().empty());
+}
+
+TEST_F(ProtocolHostWindow, NumberEntryStandsBesideTheInformationRegion) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.resize(1400, 800);
+    dlg.show();
+    QImage image(dlg.ClientArea()->size(), QImage::Format_RGB32);
+    dlg.ClientArea()->render(&image);
+    const platform::Rect info = dlg.Regions().infoRegion;
+    const platform::Rect list = dlg.InfoRegion().shownList;
+    ASSERT_GT(info.Width(), 0);
+    const QPoint info_right = dlg.ClientArea()->mapToGlobal(QPoint(info.right, list.top));
+
+    QCD_InputDoubleValue entry("Вес, кг", 30, 200);
+    entry.OnInitDialog();
+    const QRect frame = entry.frameGeometry();
+    EXPECT_EQ(frame.x() + frame.width(), std::max(info_right.x(), frame.width()));
+    EXPECT_EQ(frame.y(), info_right.y());
+}
+
+// A block that asks for the doctor after the main window has gone finds
+// no destroyed window: its dialog stands alone and its line is kept.
+TEST_F(ProtocolHostWindow, BlocksOutliveTheMainWindow) {
+    {
+        CKavrelDlg dlg;
+        dlg.OnInitDialog();
+        dlg.OnCommand(ID_START_PROTOCOL);
+        ASSERT_TRUE(clock.WaitForSleepers(2));
+    }
+    WriteVital(VitalValues.spo2, 85);
+    clock.Advance(10000, 1);
+    ASSERT_TRUE(platform::ProcessEventsUntil([] { return OpenDoctorCall() != nullptr; }, 5000));
+    OpenDoctorCall()->findChild<QPushButton*>(QStringLiteral("1"))->click();
+    EXPECT_EQ(LoadShared(ProtocolNeedValueFlags[kSpO2Flag]), 1);
+    const std::vector<std::string> lines = ShownLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\x01SpO2 ниже 90%"), lines.end());
+}
+
+}  // namespace
