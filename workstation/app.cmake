@@ -31,7 +31,7 @@ if(KAVREL_WITH_QT)
       ${CMAKE_CURRENT_LIST_DIR}/kavrel_app.cpp)
   # The protocol library is linked at load time: the workstation does not
   # start without libNuvor.so beside it.
-  target_link_libraries(ws_main PUBLIC ws_start ws_display_ui ws_panels Nuvor::Nuvor kplatform_qt)
+  target_link_libraries(ws_main PUBLIC ws_start ws_display_ui ws_panels ws_monitor_link Nuvor::Nuvor kplatform_qt)
 
   add_executable(kavrel ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
   target_link_libraries(kavrel PRIVATE ws_main)

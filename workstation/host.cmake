@@ -42,3 +42,9 @@ if(KAVREL_WITH_QT)
       LIBS ws_main
       LABELS tsan)
 endif()
+
+if(KAVREL_WITH_QT)
+  kavrel_add_test(host_monitor_command_tests QT
+      SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/monitor_commands_test.cpp
+      LIBS ws_main tools_monitor_sim)
+endif()

@@ -5,11 +5,14 @@
 #include <QShortcut>
 
 #include "platform/message_box.h"
+#include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/global_parameters_dlg.h"
 #include "workstation/globals.h"
 #include "workstation/kavrel_dlg.h"
+#include "workstation/monitor_link.h"
 #include "workstation/patient_info_dlg.h"
+#include "workstation/serial_routines.h"
 
 namespace {
 
@@ -171,7 +174,11 @@ void CKavrelDlg::OnMonitorLink() {
 }
 
 void CKavrelDlg::MonitorConnect() {
-    ShowNotAvailable("Связь с прикроватным монитором");
+    MonitorLinkOn = 1;
+    StartMonitorLink(&Sinks());
+    SetMenuItemText(ID_MONITOR_LINK, "Разорвать соединение");
+    MenuItem(ID_START_PRESSURE)->setEnabled(true);
+    MenuItem(ID_STOP_PRESSURE)->setEnabled(true);
 }
 
 void CKavrelDlg::MonitorDisconnect() {
@@ -186,6 +193,14 @@ void CKavrelDlg::MonitorDisconnect() {
     MenuItem(ID_STOP_PRESSURE)->setEnabled(false);
 }
 
-void CKavrelDlg::OnStartPressure() { ShowNotAvailable("Измерение давления"); }
-void CKavrelDlg::OnStopPressure() { ShowNotAvailable("Остановка измерения давления"); }
+// Also called by the monitor link thread for the command link's commands.
+void CKavrelDlg::OnStartPressure() {
+    SendStartPressure(&MonitorPort);
+    platform::InvalidateFromAnyThread(client_area_);
+}
+
+void CKavrelDlg::OnStopPressure() {
+    SendStopPressure(&MonitorPort);
+    platform::InvalidateFromAnyThread(client_area_);
+}
 void CKavrelDlg::OnPumpLink() { ShowNotAvailable("Связь с инфузоматами"); }

@@ -161,16 +161,17 @@ TEST_F(MainWindow, AcceleratorsReachTheMenuHandlers) {
     QTest::keyClick(&dlg, Qt::Key_T, Qt::ControlModifier);
     EXPECT_TRUE(boxes_.empty());
 
-    // Ctrl+F and Ctrl+G act as their menu items do; neither link exists in
-    // this build, and both say so.
+    // Ctrl+F and Ctrl+G act as their menu items do: Ctrl+F connects the
+    // monitor and its item disconnects it; the pump link does not exist in
+    // this build, and both its ways say so.
     QTest::keyClick(&dlg, Qt::Key_F, Qt::ControlModifier);
-    QTest::keyClick(&dlg, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(MonitorLinkOn, 1);
+    EXPECT_EQ(ItemText(dlg, ID_MONITOR_LINK), "Разорвать соединение");
     dlg.MenuItem(ID_MONITOR_LINK)->trigger();
+    QTest::keyClick(&dlg, Qt::Key_G, Qt::ControlModifier);
     dlg.MenuItem(ID_PUMP_LINK)->trigger();
-    ASSERT_EQ(boxes_.size(), 4u);
-    EXPECT_EQ(boxes_[0].text, boxes_[2].text);
-    EXPECT_EQ(boxes_[1].text, boxes_[3].text);
-    EXPECT_NE(boxes_[0].text, boxes_[1].text);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].text, boxes_[1].text);
     EXPECT_EQ(ItemText(dlg, ID_MONITOR_LINK), "Установить связь (^F)");
     EXPECT_EQ(ItemText(dlg, ID_PUMP_LINK), "Установить связь (^G)");
     EXPECT_EQ(MonitorLinkOn, 0);
@@ -183,7 +184,7 @@ TEST_F(MainWindow, AcceleratorsReachTheMenuHandlers) {
 TEST_F(MainWindow, CommandsWhoseSubsystemIsMissingSayTheyAreNotAvailable) {
     CKavrelDlg dlg;
     dlg.OnInitDialog();
-    for (int command : {ID_MONITOR_LINK, ID_START_PRESSURE, ID_STOP_PRESSURE, ID_PUMP_LINK}) {
+    for (int command : {ID_PUMP_LINK}) {
         boxes_.clear();
         EXPECT_TRUE(dlg.OnCommand(command));
         ASSERT_EQ(boxes_.size(), 1u) << command;
