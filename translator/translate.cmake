@@ -8,7 +8,7 @@ add_library(translator_translate STATIC
     ${CMAKE_CURRENT_LIST_DIR}/control_flow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/expressions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/durations.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/runtime_statements_pending.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/runtime_statements.cpp)
 target_include_directories(translator_translate PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(translator_translate PUBLIC translator_core charclass nuvor_header kplatform)
 

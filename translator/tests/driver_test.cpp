@@ -171,7 +171,7 @@ TEST_F(DriverTest, SplitFailureAfterAnAcceptedStatementShowsTheSourceLine) {
 
 // Each row of the dispatch whose statement calls the protocol run-time:
 // whether "CHK_TOTAL_STOP" comes first, and the code the translation ends
-// with while the statement cannot be translated.
+// with when the statement is refused (here: written outside a block).
 TEST_F(DriverTest, RunTimeStatementRowsRefuseWithTheirCodes) {
     struct Case {
         const char* line;
@@ -200,15 +200,12 @@ TEST_F(DriverTest, RunTimeStatementRowsRefuseWithTheirCodes) {
     };
     for (const Case& c : cases) {
         messages_.clear();
-        const std::string source = std::string("переменные н\nблок вход\n") + c.line + "\n";
+        const std::string source = std::string("переменные н\n") + c.line + "\n";
         EXPECT_EQ(Translate(source), c.code) << c.line;
-        const std::string expected = std::string("double n;\nextern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n") +
-                                     (c.check_stop ? "CHK_TOTAL_STOP\n" : "");
+        const std::string expected = std::string("double n;\n") + (c.check_stop ? "CHK_TOTAL_STOP\n" : "");
         EXPECT_EQ(Body(), expected) << c.line;
-        ASSERT_EQ(messages_.size(), 1u) << c.line;
-        EXPECT_TRUE(messages_[0].starts_with(std::string("Строка #3: <") + c.line + ">\nОператор <"))
-            << messages_[0];
-        EXPECT_TRUE(messages_[0].ends_with("> транслятором пока не поддерживается")) << messages_[0];
+        EXPECT_EQ(messages_, std::vector<std::string>{std::string("Строка #2: <") + c.line + ">\nОператор вне блока"})
+            << c.line;
     }
 }
 

@@ -1,0 +1,276 @@
+// The statements that call the protocol run-time: the line each one writes,
+// and each refusal with its message and the translation's result code.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "translator/tests/translate_fixture.h"
+#include "translator/translate_protocol.h"
+
+namespace translator::testing {
+namespace {
+
+// The statement stands on line 3, in the entry block; доза, н, а and б are
+// declared, and контроль is a periodic block.
+const char kPrefix[] = "переменные доза, н, а, б\nблок вход\n";
+const char kSuffix[] = "\nконец_блока\nблок контроль ( период )\nконец_блока\n";
+const char kEntryHead[] =
+    "double doza, n, a, b;\nextern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n";
+
+struct Written {
+    const char* line;
+    const char* text;
+};
+
+class RuntimeStatementTest : public TranslateTest {
+protected:
+    // Translates `line` in the entry block; the statement's written line
+    // (without the indentation), or the result code as text on a failure.
+    std::string Statement(const std::string& line, bool* check_stop = nullptr) {
+        messages_.clear();
+        const int code = Translate(kPrefix + line + kSuffix);
+        if (code != 0) return "code " + std::to_string(code);
+        std::string body = Body();
+        EXPECT_TRUE(body.starts_with(kEntryHead)) << body;
+        body.erase(0, sizeof(kEntryHead) - 1);
+        const bool stop = body.starts_with("CHK_TOTAL_STOP\n");
+        if (stop) body.erase(0, 15);
+        if (check_stop) *check_stop = stop;
+        EXPECT_TRUE(body.starts_with("  ")) << body;
+        return body.substr(2, body.find('\n') - 2);
+    }
+
+    static std::string Context(const std::string& line) { return "Строка #3: <" + line + ">\n"; }
+
+    // Each statement is written as given, after a stop check.
+    void ExpectWritten(const std::vector<Written>& cases) {
+        for (const Written& c : cases) {
+            bool check_stop = false;
+            EXPECT_EQ(Statement(c.line, &check_stop), c.text) << c.line;
+            EXPECT_TRUE(check_stop) << c.line;
+        }
+    }
+};
+
+TEST_F(RuntimeStatementTest, IntervalsAndSleeps) {
+    ExpectWritten({
+                      {"установить_интервал(spo2, 5 мин)", "SetInterval(SPO2,300);"},
+                      {"УСТАНОВИТЬ_ИНТЕРВАЛ(ЧСС, 1 сек)", "SetInterval(CHSS,1);"},
+                      {"установить_интервал(спо2, 30сек)", "SetInterval(SPO2,30);"},
+                      {"установить_интервал(чдд, 1.5 мин)", "SetInterval(CHDD,60);"},
+                      {"установить_интервал(ад, 2 ч)", "SetInterval(AD,7200);"},
+                      {"установить_интервал(диурез, 1 час)", "SetInterval(DIUREZ,3600);"},
+                      {"установить_интервал(темп, 10 сек) и всё", "SetInterval(TEMP,10);"},
+                      {"спать(1.5 мин)", "FSleep(60);"},
+                      {"спать(10сек)", "FSleep(10);"},
+                      {"установить_диурез(1 ч)", "SetDiurez(3600);"},
+                      {"спать_до_ок(\"Ждём\", 10 мин)", "SleepBeforeOK(\"Ждём\",600);"},
+                      {"спать_до_ок(\"Ждём\")", "SleepBeforeOK(\"Ждём\");"},
+                      {"спать_до_ок(),", "SleepBeforeOK();"},
+                  });
+}
+
+TEST_F(RuntimeStatementTest, TextsMessagesDoctorCallsAndStops) {
+    ExpectWritten({
+                      {"задать_текст(\"Вводить \" + строка(доза) + \" мг\")",
+                       "VSetText=(\"Вводить \"+ToString(doza)+\" мг\");"},
+                      {"вывод(\"Сообщение\")", "Output(\"Сообщение\");"},
+                      {"вывод(),", "Output();"},
+                      {"вызов_врача(\"Текст\")", "CallDoctor(\"Текст\");"},
+                      {"вызов_врача(),", "CallDoctor();"},
+                      {"вызов_врача(\"Доза \" + строка(доза))", "CallDoctor(\"Доза \"+ToString(doza));"},
+                      {"вызов_врача(\"Текст\", 1 мин)", "CallDoctor(\"Текст\",60);"},
+                      {"вызов_врача(\"Vt \" + строка(доза * н), 1 ч 30 сек)",
+                       "CallDoctor(\"Vt \"+ToString(doza*n),3630);"},
+                      {"выход", "StopBlock();return 0;"},
+                      {"мультивыбор(\"Т\", \"L1\", а, \"L2\", б)", "muljltivybor(\"Т\",\"L1\",&a,\"L2\",&b);"},
+                      {"активировать_блок(контроль, 1 ч, 30 сек)",
+                       "ActivateBlock((int (__cdecl*)())kontroljl,3600,\"контроль\",30);"},
+                      {"активировать_блок(контроль, 90 мин)",
+                       "ActivateBlock((int (__cdecl*)())kontroljl,5400,\"контроль\",0);"},
+                  });
+    bool check_stop = true;
+    EXPECT_EQ(Statement("остановить_алгоритм", &check_stop), "TotalStop();return 0;");
+    EXPECT_FALSE(check_stop) << "no stop check before the protocol's own stop";
+}
+
+TEST_F(RuntimeStatementTest, InfusionsWithTheirUnits) {
+    ExpectWritten({
+            {"ввести_быстро(1, нитро, 0.5 г, в/в)", "SetInjectionQuick(VSetText,1,5,\"нитро\",0.5*1000,cVV,UnitMG);VSetText=\"\";"},
+            {"ввести_быстро(0, морфин, 2 * доза мг, в/м)",
+             "SetInjectionQuick(VSetText,0,1,\"морфин\",2*doza,cVM,UnitMG);VSetText=\"\";"},
+            {"ввести_быстро(\"Введите фуросемид\", 50, фуросемид, доза мл, в/в)",
+             "SetInjectionQuick(\"Введите фуросемид\",50,0,\"фуросемид\",doza,cVV,UnitMl);VSetText=\"\";"},
+            {"вводить(2, добутамин, 5 мг/кгчас)", "SetInjection(VSetText,1,2,2,\"добутамин\",5,UnitMG,0);VSetText=\"\";"},
+            {"ввести(2, добутамин, 5 мг/кгчас)", "SetInjection(VSetText,0,2,2,\"добутамин\",5,UnitMG,0);VSetText=\"\";"},
+            {"ввести_начать(1, нитро, 2 мл/час, 1 час)", "SetInjection(VSetText,0,1,5,\"нитро\",2,UnitMl,3600);VSetText=\"\";"},
+            {"ввести(1, нитро, 2 г/час, 10 мин 30 сек)", "SetInjection(VSetText,0,1,5,\"нитро\",2*1000,UnitMG,630);VSetText=\"\";"},
+            {"ввести(1, нитро, доза мл/кгчас, 1.5 ч)", "SetInjection(VSetText,0,1,5,\"нитро\",doza,UnitMl,5400);VSetText=\"\";"},
+            {"вводить_и_ждать(\"Текст\", 1, нитро, 3 г/кгчас)",
+             "SetInjection(\"Текст\",1,1,5,\"нитро\",3*1000,UnitMG,0);VSetText=\"\";"},
+            {"вводить(1, нитро, 2 мг/кгчас, 1 час, 1 мг/кгчас, 30 мин)",
+             "SetInjection(VSetText,1,1,5,\"нитро\",2,UnitMG,3600,1,UnitMG,1800);VSetText=\"\";"},
+            {"вводить(1, нитро, 2 мг/кгчас, 1 час, 1 мл/час)",
+             "SetInjection(VSetText,1,1,5,\"нитро\",2,UnitMG,3600,1,UnitMl,0);VSetText=\"\";"},
+            {"ввести(\"Т\", 1, нора, 1 мг/час, 1 ч, 2 г/час, 2 ч)",
+             "SetInjection(\"Т\",0,1,6,\"нора\",1,UnitMG,3600,2*1000,UnitMG,7200);VSetText=\"\";"},
+            {"н = ввести(1, нитро, 2 мг/час)", "n= SetInjection(VSetText,0,1,5,\"нитро\",2,UnitMG,0);VSetText=\"\";"},
+            {"н = вводить(3, нитро, 2 мг/час, 1 ч)", "n= SetInjection(VSetText,1,3,5,\"нитро\",2,UnitMG,3600);VSetText=\"\";"},
+            {"закончить_введение(1)", "SetInjectionStop(1);"},
+            {"закончить_введение(н + 1)", "SetInjectionStop(n+1);"},
+            {"изменить_скорость(1, нитро, 2 мл/кгчас)", "SetInjectionVelocity(1,5,\"нитро\",2,UnitMl);"},
+            {"изменить_скорость(н, нора, доза г/кгчас)", "SetInjectionVelocity(n,6,\"нора\",doza*1000,UnitMG);"},
+        });
+}
+
+// A staged infusion of many stages, with far more than 99 commas and stage
+// texts longer than 1024 characters, is written in full.
+TEST_F(RuntimeStatementTest, LongStagedInfusionIsWrittenInFull) {
+    std::string dose = "1";
+    for (int i = 0; i < 400; ++i) dose += " + 1";
+    std::string line = "вводить(1, нитро";
+    std::string expected = "SetInjection(VSetText,1,1,5,\"нитро\"";
+    std::string dose_code = "1";
+    for (int i = 0; i < 400; ++i) dose_code += "+1";
+    for (int stage = 0; stage < 60; ++stage) {
+        line += ", " + dose + " мг/час, " + std::to_string(stage + 1) + " сек";
+        expected += "," + dose_code + ",UnitMG," + std::to_string(stage + 1);
+    }
+    line += ")";
+    expected += ");VSetText=\"\";";
+    EXPECT_EQ(Statement(line), expected);
+    EXPECT_TRUE(messages_.empty());
+}
+
+struct Refused {
+    const char* line;
+    int code;
+    std::string message;
+};
+
+TEST_F(RuntimeStatementTest, RefusalsWithTheirMessages) {
+    const std::string interval_example = "Пример задания интервала: 'установить_интервал(чсс,1сек)'";
+    const std::string inline_number = "Значение интервала должно быть задано в виде: 'Nсек', где N - число";
+    const std::string interval_number =
+        "Значение интервала должно быть задано в виде: 'Nч', или 'Nмин', или 'Nсек', где N - число";
+    const std::string interval_unit = "Единицы измерения длины интервала должны быть либо `сек', либо `мин', `ч'";
+    const std::string duration = "Время должно задаваться в виде '[x ч] [y мин] [z сек]'";
+    const std::string quick_example =
+        "Пример быстрого ввода: 'ввести_быстро(1,фурасемид, 40мг, в/в)' или "
+        "'ввести_быстро(\"Введите Фурасемид 40мг в/в\",1,фурасемид, 40мг, в/в)'";
+    const std::string quick_shape =
+        "Пример быстрого ввода: 'ввести_быстро(1,фурасемид, 40мг, в/в)'  или "
+        "'ввести_быстро(\"Введите Фурасемид 40мг в/в\",1,фурасемид, 40мг, в/в)'";
+    const std::string injection_tail =
+        "ВВОДИТЬ_И_ЖДАТЬ(1,Нитроглицерин,ДОЗА_НИТРОГЛИЦЕРИН*ИД_МАССА мг/кгчас)' или "
+        "'ВВЕСТИ_НАЧАТЬ(1,Нитроглицерин,ДОЗА_НИТРОГЛИЦЕРИН*ИД_МАССА мг/кгчас, 1час)' или "
+        "'ВВОДИТЬ_И_ЖДАТЬ(1,Нитроглицерин,ДОЗА_НИТРОГЛИЦЕРИН*ИД_МАССА мг/кгчас,1час,"
+        "ДОЗА_НИТРОГЛИЦЕРИН*ИД_МАССА/10 мг/кгчас,2час)'";
+    const std::string injection_example = "Пример введения лекарства: '" + injection_tail;
+    const std::string rate_unit =
+        "Единицы измерения объема должны быть либо `мл/кгчас', либо `мг/кгчас', либо `г/кгчас', либо "
+        "`мл/час', либо `мг/час', либо `г/час'";
+    const std::string mixed = "Нельзя в одной формуле одновременно использовать объемные и весовые единицы измерения";
+    const std::string velocity_example =
+        "Пример введения лекарства: 'ИЗМЕНИТЬ_СКОРОСТЬ(1,Нитроглицерин,ДОЗА_НИТРОГЛИЦЕРИН*ИД_МАССА мг/кгчас)'";
+    const std::string activation =
+        "Активация  блока должна иметь вид: 'активировать_блок(ИмяБлока,ПериодВызова)' или "
+        "'активировать_блок(ИмяБлока,ПериодВызова),ВремяНачальнойЗадержки'";
+    const std::string doctor =
+        "Вызов врача должен иметь вид: 'вызов_врача(\"сообщение\")' или 'вызов_врача(\"сообщение\",время_ожидания)'";
+    const std::string output = "Операция вывода сообщения должна иметь вид: 'вывод(\"сообщение\")'";
+    const std::string sleep_until_ok = "Оператор ожидания должен иметь примерный вид: 'спать_до_ок(10мин)";
+
+    const Refused cases[] = {
+        {"установить_интервал(пульс, 1 сек)", kBadStatement, "Интервал можно задавать только для чсс, чдд, ад, спо2, spo2"},
+        {"установить_интервал(чсс 1 сек)", kBadStatement, interval_example},
+        {"установить_интервал(чсс)", kBadStatement, interval_example},
+        {"установить_интервал(чсс, х сек)", kBadStatement, inline_number},
+        {"установить_интервал(чсс, 99999999 ч)", kBadStatement, inline_number},
+        {"установить_интервал(чсс, 1 сутки)", kBadStatement, interval_unit},
+        {"спать()", kBadStatement, "Пример задания интервала: 'спать(10сек)'"},
+        {"спать(1 неделя)", kBadStatement, interval_unit},
+        {"установить_диурез(х ч)", kBadRuntimeStatement, interval_number},
+        {"установить_диурез 1 ч", kBadRuntimeStatement, "Пример задания интервала: 'установить_диурез(1сек)'"},
+        {"спать_до_ок(10мин)", kBadRuntimeStatement, interval_number},
+        {"спать_до_ок(\"Ждём\", 10 лет)", kBadRuntimeStatement, interval_unit},
+        {"спать_до_ок \"Ждём\" , 1", kBadRuntimeStatement, sleep_until_ok},
+        {"задать_текст(\"т\"", kBadStatement,
+         "Пример задания текста для подтверждения ввода: 'ЗАДАТЬ_ТЕКСТ(\"Непрерывно вводить Нитроглицерин со "
+         "скоростью\"+Строка(ДОЗА_НИТРОГЛИЦЕРИН*ИД_МАССА)+\"мг/кгчас\")'"},
+        {"ввести_быстро(1, нитро)", kBadStatement, quick_example},
+        {"ввести_быстро(\"Текст\" 1 нитро 1 мг в/в)", kBadStatement, quick_example},
+        {"ввести_быстро(51, нитро, 1 мг, в/в)", kBadStatement, "51 - некорректный номер инфузомата"},
+        {"ввести_быстро(99999999999, нитро, 1 мг, в/в)", kBadStatement, "99999999999 - некорректный номер инфузомата"},
+        {"ввести_быстро(1, аспирин, 1 мг, в/в)", kBadStatement, "аспирин - неизвестный препарат"},
+        {"ввести_быстро(1, нитро 1 мг, в/в)", kBadStatement, quick_shape},
+        {"ввести_быстро(1, нитро, 1 мг, внутрь)", kBadStatement,
+         "Последний параметр должен указывать тип введения: 'в/в' или 'в/м'"},
+        {"ввести_быстро(1, нитро, 1, в/в)", kBadStatement,
+         "Единицы измерения объема должны быть либо `мл', либо `мг', либо `г'"},
+        {"ввести_быстро(1, нитро, 1 мг + 1 мл, в/в)", kBadStatement, mixed},
+        {"вводить(1, нитро)", kBadStatement, injection_example},
+        {"вводить(1, нитро, 2 мг/кгчас, 1 ч 30)", kBadStatement, duration},
+        {"вводить(1, нитро, 2 мг/кгчас + 1 мл/час)", kBadStatement, mixed},
+        {"вводить(1, нитро, 2)", kBadStatement, rate_unit},
+        {"вводить(1, нитро, 2 мг, 1 ч)", kBadStatement, rate_unit},
+        {"вводить(1, нитро 2 мг/час 1 ч)", kBadStatement, injection_example},
+        {"вводить(\"Текст\" 1 нитро 2 мг/час)", kBadStatement, injection_example},
+        {"вводить(1, нитро, 2 мг/кгчас, 1 час, 1, 30 мин)", kBadStatement, rate_unit},
+        {"вводить(1, нитро, 2 мг/кгчас, 1 час, 1 мг/час, 30 лет)", kBadStatement, duration},
+        {"ввести(52, нитро, 2 мг/час)", kBadStatement, "52 - некорректный номер инфузомата"},
+        {"ввести(1, витамин, 2 мг/час)", kBadStatement, "витамин - неизвестный препарат"},
+        {"н = ввести(1)", kBadStatement, "Пример введения лекарства: 'НОМЕР_ИНФУЗОМАТА=" + injection_tail},
+        {"н = вводить(1, нитро, 2)", kBadStatement, rate_unit},
+        {"закончить_введение ( 1 2", kBadStatement, "Пример остановки введения лекарства: 'закончить_введение(1)'"},
+        {"изменить_скорость(1, нитро)", kBadStatement, velocity_example},
+        {"изменить_скорость(1, аспирин, 2 мг/час)", kBadStatement, "аспирин - неизвестный препарат"},
+        {"изменить_скорость(1, нитро 2 мг/час)", kBadStatement, velocity_example},
+        {"изменить_скорость(1, нитро, 2)", kBadStatement,
+         "Единицы измерения объема должны быть либо `мл/кгчас', либо `мг/кгчас', либо `г/кгчас'"},
+        {"активировать_блок(нет_такого, 1 ч)", kBadRuntimeStatement, "Блока с именем <нет_такого> не существует"},
+        {"активировать_блок(вход, 1 ч)", kBadRuntimeStatement, "Блока с именем <вход> не существует"},
+        {"активировать_блок(контроль 1 ч 30 сек)", kBadRuntimeStatement, activation},
+        {"активировать_блок(контроль)", kBadRuntimeStatement, activation},
+        {"активировать_блок(контроль, 1 сутки)", kBadRuntimeStatement, duration},
+        {"активировать_блок(контроль, 1 ч, 30)", kBadRuntimeStatement, duration},
+        {"вызов_врача()", kBadRuntimeStatement, doctor},
+        {"вызов_врача \"Т\" , 1", kBadRuntimeStatement, doctor},
+        {"вызов_врача(\"Т\", 60)", kBadRuntimeStatement, duration},
+        {"вывод()", kBadRuntimeStatement, output},
+        {"вывод(\"а\" + \"б\")", kBadRuntimeStatement, output},
+        {"вывод(доза)", kBadRuntimeStatement, output},
+        {"выход сейчас", kBadRuntimeStatement, "Операция завершения работы блока должна иметь вид: 'выход'"},
+        {"остановить_алгоритм сразу", kBadRuntimeStatement,
+         "Операция завершения работы алгоритма должна иметь вид: 'ОСТАНОВИТЬ_АЛГОРИТМ'"},
+    };
+    for (const Refused& c : cases) {
+        EXPECT_EQ(Statement(c.line), "code " + std::to_string(c.code)) << c.line;
+        EXPECT_EQ(messages_, std::vector<std::string>{Context(c.line) + c.message}) << c.line;
+    }
+}
+
+TEST_F(RuntimeStatementTest, MultipleChoiceWithAnUnknownFunctionFailsWithoutAMessage) {
+    EXPECT_EQ(Statement("мультивыбор(\"Т\", \"Л\", функция(а))"), "code " + std::to_string(kBadRuntimeStatement));
+    EXPECT_TRUE(messages_.empty());
+}
+
+// The confirmation text set by задать_текст is what the next infusion
+// passes, and each infusion empties it again.
+TEST_F(RuntimeStatementTest, ConfirmationTextReachesTheNextInfusion) {
+    ASSERT_EQ(Translate(std::string(kPrefix) +
+                        "задать_текст(\"Ввести \" + строка(доза))\n"
+                        "ввести_быстро(1, нитро, доза мг, в/в)\n"
+                        "ввести(1, нитро, доза мг/час)" +
+                        kSuffix),
+              0);
+    EXPECT_NE(Body().find("  VSetText=(\"Ввести \"+ToString(doza));\nCHK_TOTAL_STOP\n"
+                          "  SetInjectionQuick(VSetText,1,5,\"нитро\",doza,cVV,UnitMG);VSetText=\"\";\nCHK_TOTAL_STOP\n"
+                          "  SetInjection(VSetText,0,1,5,\"нитро\",doza,UnitMG,0);VSetText=\"\";\n"),
+              std::string::npos)
+        << Body();
+}
+
+}  // namespace
+}  // namespace translator::testing
