@@ -164,10 +164,10 @@ TEST(NuvorEndToEnd, FailedBuildEndsWithTheErrorVerdictOnlyAndLeavesNoLibrary) {
     EXPECT_EQ(report.find("ERROR!!!"), report.size() - std::string("ERROR!!!\n").size()) << report;
 }
 
-TEST(NuvorEndToEnd, TheBuildsOwnLibraryIsTheExampleProtocol) {
+TEST(NuvorEndToEnd, TheBuildsExampleLibraryRunsTheExampleProtocol) {
     platform::VirtualClock clock;
     nuvor::TestHost host;
-    ASSERT_TRUE(host.Load(KAVREL_BINARY_DIR "/bin/libNuvor.so")) << host.LoadError();
+    ASSERT_TRUE(host.Load(KAVREL_BINARY_DIR "/protocol-library/example/libNuvor.so")) << host.LoadError();
     EXPECT_EQ(host.AlgName(), "Пример протокола: контроль SpO2");
     host.UseClock(&clock);
     host.HandOver();

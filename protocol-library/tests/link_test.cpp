@@ -11,7 +11,7 @@ std::string shown;
 void Show(const char* line) { shown = line; }
 
 TEST(NuvorLink, ImportsResolveAtLoadTime) {
-    EXPECT_STREQ(GetAlgName(), "Пример протокола: контроль SpO2");
+    EXPECT_STREQ(GetAlgName(), "Алгоритм РДСВ");
     EXPECT_EQ(SetAddData(1, reinterpret_cast<void*>(&Show), 0), 0);
     EXPECT_EQ(SetAddData(23, nullptr, 0), 0);
     int stop = 1;  // asked to stop, the entry block returns at its first stop test

@@ -1,0 +1,26 @@
+# Builds libNuvor.so from a protocol text as the translator application does:
+# translates the text into a code file and TranslateQ.h, copies the code file
+# into a fresh copy of the Brevix folder as lib.cpp, runs r.sh there and
+# takes the library when lib.out ends with SUCCESS. A failed translation or
+# build stops the project's build with the translator's or compiler's report.
+# -DTEMPLATE=<Brevix folder> -DWORK=<work folder> -DSOURCE=<protocol text, CP1251>
+# -DTRANSLATOR=<nuvor_translate_protocol> -DOUTPUT=<libNuvor.so>
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/out ${WORK}/root)
+file(COPY ${TEMPLATE} DESTINATION ${WORK})
+# An empty data root of its own: no drug file of the machine changes the build.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env KAVREL_DATA_ROOT=${WORK}/root/
+                        ${TRANSLATOR} ${SOURCE} ${WORK}/out/lib.cpp
+                WORKING_DIRECTORY ${WORK} RESULT_VARIABLE failed ERROR_VARIABLE diagnostics)
+if(failed)
+  message(FATAL_ERROR "${diagnostics}")
+endif()
+file(COPY_FILE ${WORK}/out/lib.cpp ${WORK}/Brevix/lib.cpp)
+execute_process(COMMAND /bin/sh ./Brevix/r.sh WORKING_DIRECTORY ${WORK})
+file(STRINGS ${WORK}/Brevix/lib.out report)
+list(GET report -1 verdict)
+if(NOT verdict STREQUAL "SUCCESS")
+  list(JOIN report "\n" text)
+  message(FATAL_ERROR "r.sh failed for ${SOURCE}:\n${text}")
+endif()
+file(COPY_FILE ${WORK}/Brevix/rez/libNuvor.so ${OUTPUT})
