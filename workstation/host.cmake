@@ -41,6 +41,13 @@ if(KAVREL_WITH_QT)
       SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/protocol_host_window_test.cpp
       LIBS ws_main
       LABELS tsan)
+  # These tests run the example protocol: its libNuvor.so is found before
+  # the shipped one beside the test.
+  if(TARGET host_window_tests)
+    set_target_properties(host_window_tests PROPERTIES
+        BUILD_RPATH "${NUVOR_EXAMPLE_LIBRARY_DIR};$ORIGIN")
+    add_dependencies(host_window_tests nuvor_example_library)
+  endif()
 endif()
 
 if(KAVREL_WITH_QT)

@@ -1,11 +1,15 @@
-// The protocol host running the linked protocol library (the example
-// protocol: a block that checks SpO2 every 10 s and calls the doctor below
-// 90 %), with the library's run-time on a virtual clock.
+// The protocol host running the linked protocol library (the shipped
+// ventilation protocol: the entry block asks for the patient and waits for
+// SpO2, then three blocks prescribe FiO2/PEEP by SpO2, the volume by the
+// plateau pressure and the rate by pH), with the library's run-time on a
+// virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/clock.h"
@@ -35,7 +39,21 @@ protected:
         BrevixSetClock(&clock);
         CleanShowStr();
         ReadAlgorithmName(LinkedProtocolLibrary());
-        SetServiceDialogs({{}, {}, [this](int seconds, const char* text, const char* header) {
+        // A male patient of 170 cm, PaO2 80 with FiO2 0.5, plateau pressure 27,
+        // breathing adequate; pH as the test says.
+        SetServiceDialogs({[this](const char* text, double min, double) {
+                               const std::string question = text;
+                               if (question == "Введите рост пациента") return 170.0;
+                               if (question == "Введите PaO2, %") return 80.0;
+                               if (question == "Введите FiO2") return 0.5;
+                               if (question == "Введите ППЛАТО") return 27.0;
+                               if (question == "Введите ПИАШ") return ph.load();
+                               return min;
+                           },
+                           [](const char* text, const char* const[11], const double values[11]) {
+                               return std::string(text) == "Дыхание неадекватно?" ? values[1] : values[0];
+                           },
+                           [this](int seconds, const char* text, const char* header) {
                                std::lock_guard<std::mutex> lock(mutex);
                                calls.push_back(std::to_string(seconds) + "|" + text + "|" + header);
                            },
@@ -62,45 +80,52 @@ protected:
     }
 
     platform::VirtualClock clock;
+    std::atomic<double> ph{7.4};
     std::mutex mutex;
     std::vector<std::string> calls;
 };
 
 TEST_F(ProtocolHostLibraryTest, StopLineOnlyAfterEveryBlockEnded) {
+    ph = 7.1;  // the pH block calls the doctor, then sleeps an hour
     ASSERT_TRUE(StartProtocolRun(LinkedProtocolLibrary(), {}));
-    // The entry block waits for the blocks, the block sleeps its 10 s.
-    ASSERT_TRUE(clock.WaitForSleepers(2));
+    ASSERT_TRUE(Eventually([] { return LoadShared(ProtocolNeedValueFlags[kSpO2Flag]) == 1; }));
+    WriteVital(VitalValues.spo2, 95);
+    clock.Advance(200, 0);
+    // The entry block waits for the blocks, which wait for their periods
+    // or sleep.
+    ASSERT_TRUE(clock.WaitForSleepers(4));
     StopProtocolRun();
     clock.Advance(3000);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(ProtocolWorkerRunning());
+    EXPECT_TRUE(ProtocolWorkerRunning()) << "the pH block still sleeps";
     const std::string stop_line = "Алгоритм '" + AlgorithmSlots[0].name + "' остановлен";
     for (const std::string& line : ShownLines()) EXPECT_NE(line, stop_line);
 
-    clock.Advance(7000, 1);
+    clock.Advance(3597 * 1000, 1);
     ASSERT_TRUE(AdvanceUntilWorkerEnds());
     const std::vector<std::string> lines = ShownLines();
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines.front(), "Запущен алгоритм 'Пример протокола: контроль SpO2'");
+    EXPECT_EQ(lines.front(), "Запущен алгоритм 'Алгоритм РДСВ'");
     EXPECT_EQ(lines[lines.size() - 2], "Все блоки завершили работу");
     EXPECT_EQ(lines.back(), stop_line);
-    EXPECT_TRUE(DoctorCalls().empty());
     EXPECT_EQ(AlgorithmSlots[0].running.load(), 0);
 }
 
 TEST_F(ProtocolHostLibraryTest, LowSpO2CallsTheDoctorWithRedLine) {
     ASSERT_TRUE(StartProtocolRun(LinkedProtocolLibrary(), {}));
-    ASSERT_TRUE(clock.WaitForSleepers(2));
-    EXPECT_EQ(LoadShared(ProtocolNeedValueFlags[kSpO2Flag]), 0);
+    ASSERT_TRUE(Eventually([] { return LoadShared(ProtocolNeedValueFlags[kSpO2Flag]) == 1; }));
+    EXPECT_TRUE(DoctorCalls().empty()) << "the entry block waits for SpO2";
     WriteVital(VitalValues.spo2, 85);
-    clock.Advance(10000);
-    ASSERT_TRUE(Eventually([&] { return !DoctorCalls().empty(); }));
-    EXPECT_EQ(DoctorCalls(), std::vector<std::string>{
-                                 "60|SpO2 ниже 90%|Вызов врача из блока 'контроль_спо2'!!!"});
-    // The block asked for SpO2 before it looked at it.
-    EXPECT_EQ(LoadShared(ProtocolNeedValueFlags[kSpO2Flag]), 1);
+    clock.Advance(200, 0);
+    const std::string prescription = "60|Установите FiO2=0.3, PEEP=5|Вызов врача из блока 'контроль_спо2'!!!";
+    ASSERT_TRUE(Eventually([&] {
+        const std::vector<std::string> made = DoctorCalls();
+        return std::find(made.begin(), made.end(), prescription) != made.end();
+    }));
+    EXPECT_EQ(DoctorCalls().front(),
+              "600|Подключите НИВЛ, РЕЕР=5cmH2O, PIP=30cmH2O, RR=16/мин, 1:1, Vt=(8*ИД_МАССА) мл|Вызов врача!!!");
     const std::vector<std::string> lines = ShownLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "\x01SpO2 ниже 90%"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\x01Установите FiO2=0.3, PEEP=5"), lines.end());
 }
 
 }  // namespace

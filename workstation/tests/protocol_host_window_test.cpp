@@ -1,5 +1,6 @@
-// The main window runs the linked example protocol (a block that checks SpO2
-// every 10 s and calls the doctor below 90 %) on a virtual clock: the start
+// The main window runs the example protocol (a block that checks SpO2 every
+// 10 s and calls the doctor below 90 %), whose libNuvor.so this test loads in
+// place of the shipped one, on a virtual clock: the start
 // question answered through the message-box hook, the doctor-call dialog
 // answered as the staff would, the menus, the blink timer and the shown lines.
 #include <QAction>

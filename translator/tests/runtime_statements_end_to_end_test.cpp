@@ -1,0 +1,254 @@
+// Protocols that use the run-time statements, translated, built by r.sh and
+// run by the test host on a virtual clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "protocol-library/test_host.h"
+#include "translator/tests/translate_fixture.h"
+
+namespace translator::testing {
+namespace {
+
+using Texts = std::vector<std::string>;
+using Numbers = std::vector<double>;
+
+class StatementsEndToEnd : public TranslateTest {
+protected:
+    void TearDown() override {
+        if (host_ && started_) {
+            host_->SetStop(1);
+            for (int i = 0; i < 200 && !host_->WaitEntry(10); ++i) clock_.Advance(1000, 0);
+        }
+        host_.reset();
+        TranslateTest::TearDown();
+    }
+
+    // Translates `source`, builds it in the Brevix folder of the working
+    // folder as the translator application does and loads the library.
+    void BuildAndLoad(const std::string& source) {
+        const std::string brevix = nuvor::PrepareBrevixFolder(dir_.string());
+        ASSERT_EQ(Translate(source), 0) << (messages_.empty() ? "" : messages_[0]);
+        std::filesystem::copy_file(output_path_, dir_ / "Brevix" / "lib.cpp",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::string report;
+        ASSERT_EQ(nuvor::RunBrevixScript(brevix, &report), "SUCCESS") << report << Code();
+        host_ = std::make_unique<nuvor::TestHost>();
+        ASSERT_TRUE(host_->Load(brevix + "/rez/libNuvor.so")) << host_->LoadError();
+        host_->UseClock(&clock_);
+    }
+
+    void Run(const std::set<int>& omit = {}) {
+        host_->HandOver(omit);
+        host_->StartEntry();
+        started_ = true;
+    }
+
+    bool WaitFor(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            host_->WaitForLines(1u << 30, 5);
+        }
+        return true;
+    }
+
+    // Advances the clock a second at a time until the entry block returns.
+    bool RunToTheEnd(int max_seconds = 100) {
+        for (int i = 0; i < max_seconds && !host_->WaitEntry(0); ++i) {
+            host_->WaitForLines(1u << 30, 1);
+            clock_.Advance(1000, 0);
+        }
+        return host_->WaitEntry(1000);
+    }
+
+    std::vector<nuvor::HostCall> CallsOf(int service) const {
+        std::vector<nuvor::HostCall> calls;
+        for (const nuvor::HostCall& call : host_->Calls())
+            if (call.service == service) calls.push_back(call);
+        return calls;
+    }
+
+    platform::VirtualClock clock_;
+    std::unique_ptr<nuvor::TestHost> host_;
+    bool started_ = false;
+};
+
+TEST_F(StatementsEndToEnd, OutputDoctorCallsSleepsActivationWaitsAndExit) {
+    BuildAndLoad(
+        "//Проверка операторов\n"
+        "блок вход\n"
+        "  вывод(\"Начало\")\n"
+        "  вызов_врача(\"Врач\", 1 мин)\n"
+        "  спать(10 сек)\n"
+        "  вывод(\"После сна\")\n"
+        "  активировать_блок(раз, 1 ч, 30 сек)\n"
+        "конец_блока\n"
+        "блок раз ( период )\n"
+        "  вывод(\"Блок\")\n"
+        "  спать_до_ок(\"Ждём\", 5 мин)\n"
+        "  вызов_врача(\"Конец\")\n"
+        "  выход\n"
+        "  вывод(\"Не видно\")\n"
+        "конец_блока\n");
+    EXPECT_EQ(host_->AlgName(), "Проверка операторов");
+    Run();
+    ASSERT_TRUE(WaitFor([&] { return CallsOf(4).size() == 1; }));
+    ASSERT_TRUE(clock_.WaitForSleepers(1));
+    clock_.Advance(9000);
+    EXPECT_EQ(host_->Lines(), Texts{"Начало"}) << "the entry block sleeps 10 s";
+    clock_.Advance(1000, 0);
+    ASSERT_TRUE(WaitFor([&] { return host_->Lines().size() == 3; }));
+    ASSERT_TRUE(clock_.WaitForSleepers(2));
+    clock_.Advance(29000);
+    EXPECT_EQ(host_->Lines().size(), 3u) << "the block waits 30 s before its first run";
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(host_->Lines(), (Texts{"Начало", "После сна", "Активирован блок 'раз'", "Блок",
+                                     "Остановлен блок 'раз'", "Все блоки завершили работу"}));
+    const auto doctor = CallsOf(4);
+    ASSERT_EQ(doctor.size(), 3u);
+    EXPECT_EQ(doctor[0].texts, (Texts{"Врач", "Вызов врача!!!"}));
+    EXPECT_EQ(doctor[0].numbers, Numbers{60});
+    EXPECT_EQ(doctor[1].texts, (Texts{"Ждём", "Ожидание врача из блока 'раз'!!!"}));
+    EXPECT_EQ(doctor[1].numbers, Numbers{300});
+    EXPECT_EQ(doctor[2].texts, (Texts{"Конец", "Вызов врача из блока 'раз'!!!"}));
+    EXPECT_EQ(doctor[2].numbers, Numbers{-1});
+}
+
+TEST_F(StatementsEndToEnd, StopAlgorithmFromABlockEndsEveryBlock) {
+    BuildAndLoad(
+        "//Остановка из блока\n"
+        "переменные н = 0\n"
+        "блок вход\n"
+        "  активировать_блок(ждущий, 1 мин)\n"
+        "  активировать_блок(считающий, 10 сек)\n"
+        "конец_блока\n"
+        "блок ждущий ( период )\n"
+        "  вывод(\"Ждущий\")\n"
+        "конец_блока\n"
+        "блок считающий ( период )\n"
+        "  н = н + 1\n"
+        "  если н == 3 то\n"
+        "    остановить_алгоритм\n"
+        "  конец_если\n"
+        "конец_блока\n");
+    Run();
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(host_->Stop(), 1);
+    const Texts lines = host_->Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Ждущий"), 1) << "stopped within its first minute";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Остановлен блок 'считающий'"), lines.end());
+    EXPECT_EQ(lines.back(), "Все блоки завершили работу");
+    EXPECT_GE(clock_.NowMs(), 20000);
+    EXPECT_LT(clock_.NowMs(), 30000);
+}
+
+TEST_F(StatementsEndToEnd, StopAlgorithmInTheEntryBlock) {
+    BuildAndLoad("//Остановка из входа\nблок вход\n  остановить_алгоритм\n  вывод(\"Не видно\")\nконец_блока\n");
+    Run();
+    ASSERT_TRUE(host_->WaitEntry(10000));
+    EXPECT_EQ(host_->Lines(), Texts{"Завершение работы всех блоков"});
+    EXPECT_EQ(host_->Stop(), 1);
+}
+
+TEST_F(StatementsEndToEnd, SetIntervalWaitsForTheValueAndDiuresisDoesNothing) {
+    BuildAndLoad(
+        "//Интервалы\n"
+        "блок вход\n"
+        "  установить_диурез(1 ч)\n"
+        "  установить_интервал(диурез, 1 ч)\n"
+        "  установить_интервал(чсс, 1 мин)\n"
+        "  вывод(\"Есть пульс\")\n"
+        "конец_блока\n");
+    Run();
+    ASSERT_TRUE(WaitFor([&] { return host_->NeedFlag(1) == 1; }));
+    EXPECT_EQ(host_->NeedFlag(5), 1);
+    ASSERT_TRUE(clock_.WaitForSleepers(1));
+    clock_.Advance(10000);
+    EXPECT_TRUE(host_->Lines().empty());
+    host_->SetVital(6, 72);
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(host_->Lines(), (Texts{"Есть пульс", "Все блоки завершили работу"}));
+}
+
+// Every infusion statement with its confirmation text, pump, drug, dose,
+// unit and times; the results of ввести/вводить are reported back.
+const char kInfusions[] =
+    "//Введения\n"
+    "переменные р1 = 5, р2 = 5, доза = 2.5\n"
+    "блок вход\n"
+    "  задать_текст(\"Ввести \" + строка(доза) + \" мг\")\n"
+    "  ввести_быстро(1, фуросемид, доза мг, в/в)\n"
+    "  ввести_быстро(\"Сразу\", 2, морфин, 0.5 г, в/м)\n"
+    "  р1 = ввести(3, нитро, 2 мл/час, 1 ч)\n"
+    "  р2 = вводить(\"Ступени\", 1, добутамин, 5 мг/кгчас, 1 ч, 2 г/кгчас, 30 мин)\n"
+    "  изменить_скорость(1, добутамин, 3 мл/кгчас)\n"
+    "  закончить_введение(1 + 1)\n"
+    "  вызов_врача(\"Итог \" + строка(р1) + \" \" + строка(р2))\n"
+    "конец_блока\n";
+
+TEST_F(StatementsEndToEnd, InfusionsReachTheHostsServices) {
+    BuildAndLoad(kInfusions);
+    Run();
+    ASSERT_TRUE(RunToTheEnd());
+    const auto quick = CallsOf(13);
+    ASSERT_EQ(quick.size(), 2u);
+    EXPECT_EQ(quick[0].texts, (Texts{"Ввести 2.5 мг", "фуросемид"}));
+    EXPECT_EQ(quick[0].numbers, (Numbers{1, 0, 2.5, 101, 1001}));
+    EXPECT_EQ(quick[1].texts, (Texts{"Сразу", "морфин"}));
+    EXPECT_EQ(quick[1].numbers, (Numbers{2, 1, 500, 102, 1001}));
+    const auto infusions = CallsOf(14);
+    ASSERT_EQ(infusions.size(), 2u);
+    EXPECT_EQ(infusions[0].texts, (Texts{"", "нитро"}));
+    EXPECT_EQ(infusions[0].numbers,
+              (Numbers{0, 3, 5, 2, 1002, 3600, 0, 1001, 0, 0, 1001, 0, 0, 1001, 0, 0, 1001, 0}));
+    EXPECT_EQ(infusions[1].texts, (Texts{"Ступени", "добутамин"}));
+    EXPECT_EQ(infusions[1].numbers,
+              (Numbers{1, 1, 2, 5, 1001, 3600, 2000, 1001, 1800, 0, 1001, 0, 0, 1001, 0, 0, 1001, 0}));
+    const auto velocity = CallsOf(15);
+    ASSERT_EQ(velocity.size(), 1u);
+    EXPECT_EQ(velocity[0].texts, Texts{"добутамин"});
+    EXPECT_EQ(velocity[0].numbers, (Numbers{1, 2, 3, 1002}));
+    const auto stops = CallsOf(17);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].numbers, Numbers{2});
+    ASSERT_EQ(CallsOf(4).size(), 1u);
+    EXPECT_EQ(CallsOf(4)[0].texts[0], "Итог 0 0");
+}
+
+TEST_F(StatementsEndToEnd, InfusionsWithoutTheServicesGiveMinusOne) {
+    BuildAndLoad(kInfusions);
+    Run({13, 14, 15, 17});
+    ASSERT_TRUE(RunToTheEnd());
+    for (int service : {13, 14, 15, 17}) EXPECT_TRUE(CallsOf(service).empty()) << service;
+    ASSERT_EQ(CallsOf(4).size(), 1u);
+    EXPECT_EQ(CallsOf(4)[0].texts[0], "Итог -1 -1");
+}
+
+// The host hands over no multiple-choice service: the choice asks nothing
+// and leaves the values as they were.
+TEST_F(StatementsEndToEnd, MultipleChoiceBuildsAndRunsWithoutItsService) {
+    BuildAndLoad(
+        "//Мультивыбор\n"
+        "переменные а = 1, б = 2\n"
+        "блок вход\n"
+        "  мультивыбор(\"Выбор\", \"А\", а, \"Б\", б)\n"
+        "  вызов_врача(\"Выбрано \" + строка(а) + \" \" + строка(б))\n"
+        "конец_блока\n");
+    Run();
+    ASSERT_TRUE(RunToTheEnd());
+    ASSERT_EQ(CallsOf(4).size(), 1u);
+    EXPECT_EQ(CallsOf(4)[0].texts[0], "Выбрано 1 2");
+    EXPECT_EQ(CallsOf(2).size() + CallsOf(3).size(), 0u);
+}
+
+}  // namespace
+}  // namespace translator::testing
