@@ -133,7 +133,6 @@ bool QCD_InputDoubleValue::OnInitDialog() {
     question_edit_->setText(platform::ToQString(text135_));
     range_edit_->setText(platform::ToQString(text136_));
     entry_edit_->setText(platform::ToQString(text137_));
-    adjustSize();
     PlaceBesideInfoRegion(*this);
     entry_edit_->raise();
     entry_edit_->setFocus();
