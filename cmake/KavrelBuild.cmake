@@ -47,11 +47,14 @@ if(KAVREL_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
-# kavrel_add_test(name SOURCES ... [LIBS ...] [QT] [LABELS ...])
+# kavrel_add_test(name SOURCES ... [LIBS ...] [QT] [LABELS ...] [PTY])
 # A GoogleTest executable whose tests each run in their own process. With QT
-# the test main creates one offscreen QApplication first.
+# the test main creates one offscreen QApplication first. PTY marks tests that
+# open pseudo-terminals: they never run side by side, since a pseudo-terminal
+# name freed by one test process can be handed to another while the first
+# one's link still scans that name.
 function(kavrel_add_test name)
-  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "QT;PTY" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT KAVREL_BUILD_TESTS)
     return()
   endif()
@@ -66,12 +69,17 @@ function(kavrel_add_test name)
   endif()
   target_compile_definitions(${name} PRIVATE
       KAVREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KAVREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(lock)
+  if(T_PTY)
+    set(lock RESOURCE_LOCK pseudo_terminals)
+  endif()
   gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                  TIMEOUT 300
-                 LABELS "${T_LABELS}")
+                 LABELS "${T_LABELS}"
+                 ${lock})
 endfunction()
 
 # kavrel_add_fuzzer(name SOURCES ... [LIBS ...] [CORPUS dir])

@@ -5,4 +5,4 @@ target_sources(kplatform PRIVATE serial.cpp pseudo_terminal.cpp)
 kavrel_add_test(platform_serial_tests
     SOURCES tests/serial_test.cpp
     LIBS kplatform
-    LABELS tsan)
+    LABELS tsan PTY)

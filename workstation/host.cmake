@@ -51,7 +51,7 @@ if(KAVREL_WITH_QT)
 endif()
 
 if(KAVREL_WITH_QT)
-  kavrel_add_test(host_monitor_command_tests QT
+  kavrel_add_test(host_monitor_command_tests QT PTY
       SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/monitor_commands_test.cpp
       LIBS ws_main tools_monitor_sim)
 endif()

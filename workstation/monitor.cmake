@@ -9,7 +9,7 @@ set_target_properties(ws_monitor_link PROPERTIES POSITION_INDEPENDENT_CODE ON)
 kavrel_add_test(monitor_serial_routines_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/serial_routines_test.cpp
     LIBS ws_monitor_link
-    LABELS tsan)
+    LABELS tsan PTY)
 
 kavrel_add_test(monitor_frame_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/monitor_frame_test.cpp
@@ -18,7 +18,7 @@ kavrel_add_test(monitor_frame_tests
 kavrel_add_test(monitor_link_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/monitor_link_test.cpp
     LIBS ws_monitor_link tools_monitor_sim ws_vitals
-    LABELS tsan)
+    LABELS tsan PTY)
 
 kavrel_add_fuzzer(monitor_frame_fuzz
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/monitor_frame_fuzz.cpp
