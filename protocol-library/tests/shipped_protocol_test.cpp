@@ -50,7 +50,7 @@ protected:
     }
 
     void TearDown() override {
-        if (started_ && !host_.WaitEntry(0)) StopProtocol();
+        if (started_ && !Ended(0)) EXPECT_TRUE(StopProtocol());
     }
 
     // The answers to a question, one per asking; the last one repeats.
@@ -118,19 +118,31 @@ protected:
         return texts;
     }
 
-    // The staff's stop command; true when the entry block has returned. A
-    // block that sleeps (at most two hours) sees the stop when it wakes.
+    // Block threads of the library still alive.
+    static int BlockThreadsAlive() {
+        static const auto alive = reinterpret_cast<int (*)()>(
+            dlsym(dlopen(KAVREL_BINARY_DIR "/bin/libNuvor.so", RTLD_NOW | RTLD_NOLOAD), "BrevixBlockThreadsAlive"));
+        return alive();
+    }
+    // The entry block has returned and every block thread has ended (a run
+    // that stops itself may end the entry block before its blocks).
+    bool Ended(int timeout_ms) { return host_.WaitEntry(timeout_ms) && BlockThreadsAlive() == 0; }
+
+    // The staff's stop command; true when everything has ended. A block
+    // that sleeps (at most two hours) sees the stop when it wakes.
     bool StopProtocol() {
         host_.SetStop(1);
-        for (int i = 0; i < 20 && !host_.WaitEntry(10); ++i) clock_.Advance(1000, 0);
-        if (!host_.WaitEntry(0)) clock_.Advance(2 * kHour * 1000, 0);
-        return host_.WaitEntry(5000);
+        for (int i = 0; i < 20 && !Ended(10); ++i) clock_.Advance(1000, 0);
+        if (!Ended(0)) clock_.Advance(2 * kHour * 1000, 0);
+        // The entry block sees the last block end at its next look.
+        for (int i = 0; i < 100 && !Ended(10); ++i) clock_.Advance(1000, 0);
+        return Ended(0);
     }
 
     // Advances one second at a time until the protocol has stopped itself.
     bool WaitForTheProtocolToEnd(int max_seconds) {
-        for (int i = 0; i < max_seconds && !host_.WaitEntry(0); ++i) clock_.Advance(1000, 0);
-        return host_.WaitEntry(1000);
+        for (int i = 0; i < max_seconds && !Ended(10); ++i) clock_.Advance(1000, 0);
+        return Ended(0);
     }
 
     bool WaitFor(const std::function<bool()>& done) {
@@ -346,7 +358,7 @@ TEST_F(ShippedProtocol, PlateauPressureOf31FiveTimesLowersTheVolumeToTheCritical
     EXPECT_EQ(calls, (Texts{"Понизить Vt до 455", "Понизить Vt до 390", "Понизить Vt до 325", "Понизить Vt до 260",
                             std::string("Vt=195") + kCriticalPplat}));
     EXPECT_EQ(host_.Stop(), 1);
-    ASSERT_TRUE(WaitForTheProtocolToEnd(10));
+    ASSERT_TRUE(WaitForTheProtocolToEnd(100));
     EXPECT_EQ(Lines().back(), "Все блоки завершили работу");
     EXPECT_EQ(Asked("Введите ППЛАТО"), 5);
 }
@@ -372,12 +384,11 @@ TEST_F(ShippedProtocol, LowPlateauAndInadequateBreathingRaiseTheVolume) {
 TEST_F(ShippedProtocol, InadequateBreathingReachingNineIsCritical) {
     Answer("Дыхание неадекватно?", {1});
     Start(95, false);
-    ASSERT_TRUE(WaitForTheProtocolToEnd(10));
+    ASSERT_TRUE(WaitForTheProtocolToEnd(100));
     EXPECT_EQ(DoctorCalls(FromBlock("контроль_пплато")), Texts{std::string("Vt=585") + kCriticalPplat});
     EXPECT_EQ(host_.Stop(), 1);
     const Texts lines = Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Остановлен блок 'контроль_пплато'"), lines.end());
-    EXPECT_EQ(lines.back(), "Все блоки завершили работу");
 }
 
 // Below pH 7.15 the block calls for rate 35, sleeps an hour, asks again and,

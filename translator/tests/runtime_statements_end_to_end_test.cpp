@@ -63,11 +63,8 @@ protected:
 
     // Advances the clock a second at a time until the entry block returns.
     bool RunToTheEnd(int max_seconds = 100) {
-        for (int i = 0; i < max_seconds && !host_->WaitEntry(0); ++i) {
-            host_->WaitForLines(1u << 30, 1);
-            clock_.Advance(1000, 0);
-        }
-        return host_->WaitEntry(1000);
+        for (int i = 0; i < max_seconds && !host_->WaitEntry(10); ++i) clock_.Advance(1000, 0);
+        return host_->WaitEntry(0);
     }
 
     std::vector<nuvor::HostCall> CallsOf(int service) const {

@@ -89,6 +89,7 @@ TEST_F(ProtocolHostLibraryTest, StopLineOnlyAfterEveryBlockEnded) {
     ph = 7.1;  // the pH block calls the doctor, then sleeps an hour
     ASSERT_TRUE(StartProtocolRun(LinkedProtocolLibrary(), {}));
     ASSERT_TRUE(Eventually([] { return LoadShared(ProtocolNeedValueFlags[kSpO2Flag]) == 1; }));
+    ASSERT_TRUE(clock.WaitForSleepers(1));  // the entry block waits for SpO2
     WriteVital(VitalValues.spo2, 95);
     clock.Advance(200, 0);
     // The entry block waits for the blocks, which wait for their periods
@@ -114,6 +115,7 @@ TEST_F(ProtocolHostLibraryTest, StopLineOnlyAfterEveryBlockEnded) {
 TEST_F(ProtocolHostLibraryTest, LowSpO2CallsTheDoctorWithRedLine) {
     ASSERT_TRUE(StartProtocolRun(LinkedProtocolLibrary(), {}));
     ASSERT_TRUE(Eventually([] { return LoadShared(ProtocolNeedValueFlags[kSpO2Flag]) == 1; }));
+    ASSERT_TRUE(clock.WaitForSleepers(1));
     EXPECT_TRUE(DoctorCalls().empty()) << "the entry block waits for SpO2";
     WriteVital(VitalValues.spo2, 85);
     clock.Advance(200, 0);
