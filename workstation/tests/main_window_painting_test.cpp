@@ -206,9 +206,11 @@ TEST_F(PaintingTest, InfoRegionPixels) {
     EXPECT_EQ(g.separatorY, 18);
     EXPECT_EQ(At(image, 10, 100), kBevelLight);
     EXPECT_EQ(At(image, 200, 100), kMainWindowBackground);  // the region's black inside
-    EXPECT_EQ(At(image, 200, 18), kWhite);                   // the separator, 2 pixels wide
-    EXPECT_EQ(At(image, 200, 17) == kWhite || At(image, 200, 19) == kWhite, true);
-    EXPECT_EQ(At(image, 200, 21), kMainWindowBackground);
+    // The separator, 2 pixels wide, centred on its line.
+    EXPECT_EQ(At(image, 200, 17), kWhite);
+    EXPECT_EQ(At(image, 200, 18), kWhite);
+    EXPECT_EQ(At(image, 200, 16), kMainWindowBackground);
+    EXPECT_EQ(At(image, 200, 19), kMainWindowBackground);
     EXPECT_EQ(At(image, 5, 5), platform::FromQColor(Qt::darkBlue));  // outside: untouched
 }
 
