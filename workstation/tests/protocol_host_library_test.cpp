@@ -19,6 +19,7 @@
 #include "workstation/vital_values.h"
 
 extern "C" void BrevixSetClock(platform::Clock* clock);
+extern "C" int BrevixBlockThreadsAlive();
 
 namespace {
 
@@ -65,14 +66,17 @@ protected:
         SetServiceDialogs({});
         BrevixSetClock(nullptr);
     }
-    // Moves the library's time on until the worker has ended: the entry
-    // block looks for running blocks every 100 ms, a block sleeps 10 s.
+    // Moves the library's time on until the worker and every block thread
+    // have ended: the entry block looks for running blocks every 100 ms, a
+    // block waits its period in steps of a second. A run stopped while the
+    // entry block still activates blocks ends the entry block first.
     bool AdvanceUntilWorkerEnds() {
+        const auto ended = [] { return WaitForProtocolWorker(5) && BrevixBlockThreadsAlive() == 0; };
         for (int step = 0; step < 300; ++step) {
-            if (WaitForProtocolWorker(5)) return true;
+            if (ended()) return true;
             clock.Advance(100, 0);
         }
-        return WaitForProtocolWorker(0);
+        return ended();
     }
     std::vector<std::string> DoctorCalls() {
         std::lock_guard<std::mutex> lock(mutex);
