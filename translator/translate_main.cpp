@@ -1,6 +1,6 @@
 // Translates one protocol text for the build of the protocol library, as the
 // translator application does, and prints the translator's diagnostics.
-// Usage: nuvor_translate_protocol <protocol text> <code file>
+// Usage: translate_protocol <protocol text> <code file>
 // Exit code 0 when both files were written, else 1 with the diagnostics and
 // the translation's result code on the error stream (UTF-8).
 #include <cstdio>

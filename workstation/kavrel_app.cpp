@@ -1,7 +1,7 @@
 #include "workstation/kavrel_app.h"
 
 #include "workstation/command_line.h"
-#include "workstation/kavrel_dlg.h"
+#include "workstation/main_window/kavrel_dlg.h"
 
 CKavrelApp theApp;
 

@@ -1,4 +1,4 @@
-#include "protocol-library/test_host.h"
+#include "protocol-library/testing/test_host.h"
 
 #include <dlfcn.h>
 #include <spawn.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol-library/test_host.h"
+#include "protocol-library/testing/test_host.h"
 
 namespace {
 

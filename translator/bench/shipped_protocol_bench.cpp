@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "protocol-library/test_host.h"
+#include "protocol-library/testing/test_host.h"
 #include "translator/translate_protocol.h"
 #include "translator/work_state.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/locale.h"
-#include "protocol-library/test_host.h"
+#include "protocol-library/testing/test_host.h"
 #include "translator/translate_protocol.h"
 #include "translator/work_state.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "protocol-library/test_host.h"
+#include "protocol-library/testing/test_host.h"
 #include "translator/tests/translate_fixture.h"
 #include "translator/translate_protocol.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "protocol-library/test_host.h"
+#include "protocol-library/testing/test_host.h"
 #include "translator/tests/translate_fixture.h"
 
 namespace translator::testing {

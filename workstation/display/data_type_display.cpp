@@ -1,4 +1,4 @@
-#include "workstation/data_type_display.h"
+#include "workstation/display/data_type_display.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "workstation/qsetfont2.h"
+#include "workstation/display/qsetfont2.h"
 
 #include <cstdio>
 #include <string>

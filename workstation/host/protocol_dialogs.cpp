@@ -1,4 +1,4 @@
-#include "workstation/protocol_dialogs.h"
+#include "workstation/host/protocol_dialogs.h"
 
 #include <locale.h>
 
@@ -21,7 +21,7 @@
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/globals.h"
-#include "workstation/protocol_host.h"
+#include "workstation/host/protocol_host.h"
 
 namespace {
 

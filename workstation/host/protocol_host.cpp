@@ -1,4 +1,4 @@
-#include "workstation/protocol_host.h"
+#include "workstation/host/protocol_host.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 
 #include "platform/message_box.h"
 #include "workstation/globals.h"
-#include "workstation/show_strings.h"
-#include "workstation/vital_values.h"
+#include "workstation/shown/show_strings.h"
+#include "workstation/vitals/vital_values.h"
 
 int ProtocolStopFlag = 0;
 int ProtocolRunning = 0;

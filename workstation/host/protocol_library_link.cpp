@@ -1,5 +1,5 @@
 #include "protocol-library/nuvor.h"
-#include "workstation/protocol_host.h"
+#include "workstation/host/protocol_host.h"
 
 const ProtocolLibrary& LinkedProtocolLibrary() {
     static const ProtocolLibrary library{&GetAlgName, &SetAddData, &vkhod};

@@ -1,6 +1,6 @@
-#include "workstation/protocol_run_state.h"
+#include "workstation/host/protocol_run_state.h"
 
-#include "workstation/protocol_host.h"
+#include "workstation/host/protocol_host.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "workstation/monitor_link.h"
+#include "workstation/links/monitor_link.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "translator/charclass/win2alt.h"
 #include "workstation/globals.h"
-#include "workstation/serial_routines.h"
+#include "workstation/links/serial_routines.h"
 
 platform::SerialPort MonitorPort;
 MonitorRecordStoreT MonitorRecordStore;

@@ -11,8 +11,8 @@
 
 #include "platform/clock.h"
 #include "platform/serial.h"
-#include "workstation/monitor_record.h"
-#include "workstation/monitor_sink.h"
+#include "workstation/links/monitor_record.h"
+#include "workstation/links/monitor_sink.h"
 
 // The monitor's port; its owner is the link thread, the main window's cuff
 // commands write to it as well.

@@ -1,4 +1,4 @@
-#include "workstation/monitor_record.h"
+#include "workstation/links/monitor_record.h"
 
 int MonitorBodyLength(int kind) {
     static const int kLengths[] = {0, 11, 3, 8, 7, 12};

@@ -3,7 +3,7 @@
 // A rate or percent argument is the monitor's byte: 255, like any negative
 // number, means that the monitor has no value.
 #pragma once
-#include "workstation/monitor_record.h"
+#include "workstation/links/monitor_record.h"
 
 class MonitorSink {
 public:

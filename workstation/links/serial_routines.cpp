@@ -1,10 +1,10 @@
-#include "workstation/serial_routines.h"
+#include "workstation/links/serial_routines.h"
 
 #include <cstring>
 #include <string>
 
 #include "platform/console.h"
-#include "workstation/show_strings.h"
+#include "workstation/shown/show_strings.h"
 
 namespace {
 

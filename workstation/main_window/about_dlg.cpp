@@ -1,4 +1,4 @@
-#include "workstation/about_dlg.h"
+#include "workstation/main_window/about_dlg.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "workstation/global_parameters_dlg.h"
+#include "workstation/main_window/global_parameters_dlg.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,9 +23,9 @@
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
-#include "workstation/data_type_display.h"
+#include "workstation/display/data_type_display.h"
 #include "workstation/globals.h"
-#include "workstation/qsetfont2.h"
+#include "workstation/display/qsetfont2.h"
 #include "workstation/settings_files.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "workstation/kavrel_dlg.h"
+#include "workstation/main_window/kavrel_dlg.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -14,10 +14,10 @@
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
-#include "workstation/about_dlg.h"
-#include "workstation/data_type_display.h"
+#include "workstation/main_window/about_dlg.h"
+#include "workstation/display/data_type_display.h"
 #include "workstation/globals.h"
-#include "workstation/kavrel_panels.h"
+#include "workstation/panels/kavrel_panels.h"
 #include "workstation/settings_files.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "platform/device_context.h"
 #include "platform/logfont.h"
-#include "workstation/main_layout.h"
+#include "workstation/main_window/main_layout.h"
 
 class QAction;
 class QMenu;

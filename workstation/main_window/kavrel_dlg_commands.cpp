@@ -7,12 +7,12 @@
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
-#include "workstation/global_parameters_dlg.h"
+#include "workstation/main_window/global_parameters_dlg.h"
 #include "workstation/globals.h"
-#include "workstation/kavrel_dlg.h"
-#include "workstation/monitor_link.h"
-#include "workstation/patient_info_dlg.h"
-#include "workstation/serial_routines.h"
+#include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/links/monitor_link.h"
+#include "workstation/main_window/patient_info_dlg.h"
+#include "workstation/links/serial_routines.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <QTimer>
 
 #include "platform/qt/qt_text.h"
-#include "workstation/kavrel_dlg.h"
-#include "workstation/monitor_sink.h"
-#include "workstation/protocol_dialogs.h"
-#include "workstation/protocol_host.h"
-#include "workstation/protocol_run_state.h"
+#include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/links/monitor_sink.h"
+#include "workstation/host/protocol_dialogs.h"
+#include "workstation/host/protocol_host.h"
+#include "workstation/host/protocol_run_state.h"
 
 namespace {
 constexpr int kBlinkTimerId = 102;

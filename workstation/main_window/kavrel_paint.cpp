@@ -5,9 +5,9 @@
 #include <QPushButton>
 
 #include "platform/qt/qt_device_context.h"
-#include "workstation/kavrel_dlg.h"
-#include "workstation/kavrel_panels.h"
-#include "workstation/main_window_painting.h"
+#include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/panels/kavrel_panels.h"
+#include "workstation/main_window/main_window_painting.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "workstation/main_layout.h"
+#include "workstation/main_window/main_layout.h"
 
 int MaxInt(int a, int b) { return a > b ? a : b; }
 int MinInt(int a, int b) { return a < b ? a : b; }

@@ -11,7 +11,7 @@
 
 #include "platform/geometry.h"
 #include "platform/logfont.h"
-#include "workstation/data_type_display.h"
+#include "workstation/display/data_type_display.h"
 
 using platform::Point;
 using platform::Rect;

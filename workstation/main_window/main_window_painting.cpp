@@ -1,11 +1,11 @@
-#include "workstation/main_window_painting.h"
+#include "workstation/main_window/main_window_painting.h"
 
 #include <cstdio>
 
-#include "workstation/panel_button.h"
-#include "workstation/protocol_run_state.h"
-#include "workstation/qsetfont2.h"
-#include "workstation/show_strings_drawing.h"
+#include "workstation/panels/panel_button.h"
+#include "workstation/host/protocol_run_state.h"
+#include "workstation/display/qsetfont2.h"
+#include "workstation/shown/show_strings_drawing.h"
 
 using platform::DeviceContext;
 

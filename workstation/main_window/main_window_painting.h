@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/device_context.h"
-#include "workstation/main_layout.h"
-#include "workstation/vital_values.h"
+#include "workstation/main_window/main_layout.h"
+#include "workstation/vitals/vital_values.h"
 
 // The background of the main window and of its regions.
 constexpr COLORREF kMainWindowBackground = 0x000000;

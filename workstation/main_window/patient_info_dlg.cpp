@@ -1,4 +1,4 @@
-#include "workstation/patient_info_dlg.h"
+#include "workstation/main_window/patient_info_dlg.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "workstation/curve_draw_data.h"
+#include "workstation/panels/curve_draw_data.h"
 
 #include <algorithm>
 #include <climits>

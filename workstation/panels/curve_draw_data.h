@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/device_context.h"
-#include "workstation/curve_samples.h"
-#include "workstation/data_type_display.h"
-#include "workstation/panel_button.h"
+#include "workstation/vitals/curve_samples.h"
+#include "workstation/display/data_type_display.h"
+#include "workstation/panels/panel_button.h"
 
 // The panel's fill: the main window's background.
 constexpr COLORREF kCurvePanelFill = 0x000000;

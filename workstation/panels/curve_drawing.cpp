@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "workstation/curve_draw_data.h"
-#include "workstation/qsetfont2.h"
+#include "workstation/panels/curve_draw_data.h"
+#include "workstation/display/qsetfont2.h"
 
 using platform::DeviceContext;
 using platform::Point;

@@ -1,10 +1,10 @@
-#include "workstation/kavrel_panels.h"
+#include "workstation/panels/kavrel_panels.h"
 
 #include <atomic>
 #include <cstdio>
 
-#include "workstation/show_strings.h"
-#include "workstation/vital_values.h"
+#include "workstation/shown/show_strings.h"
+#include "workstation/vitals/vital_values.h"
 
 namespace {
 

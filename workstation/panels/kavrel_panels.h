@@ -6,9 +6,9 @@
 #include <array>
 #include <memory>
 
-#include "workstation/curve_draw_data.h"
-#include "workstation/monitor_data_sinks.h"
-#include "workstation/widget_panel_host.h"
+#include "workstation/panels/curve_draw_data.h"
+#include "workstation/vitals/monitor_data_sinks.h"
+#include "workstation/panels/widget_panel_host.h"
 
 class KavrelPanels {
 public:

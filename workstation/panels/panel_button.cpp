@@ -1,4 +1,4 @@
-#include "workstation/panel_button.h"
+#include "workstation/panels/panel_button.h"
 
 #include <utility>
 

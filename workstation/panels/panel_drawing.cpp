@@ -1,7 +1,7 @@
 // The window side of the panel buttons: captions need the display fonts.
-#include "workstation/data_type_display.h"
-#include "workstation/panel_button.h"
-#include "workstation/qsetfont2.h"
+#include "workstation/display/data_type_display.h"
+#include "workstation/panels/panel_button.h"
+#include "workstation/display/qsetfont2.h"
 
 void PanelButton::Draw(platform::DeviceContext& dc) const {
     if (hasBitmap)

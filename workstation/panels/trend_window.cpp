@@ -1,4 +1,4 @@
-#include "workstation/trend_window.h"
+#include "workstation/panels/trend_window.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "workstation/widget_panel_host.h"
+#include "workstation/panels/widget_panel_host.h"
 
 #include <QEvent>
 
 #include "platform/qt/gui_thread.h"
-#include "workstation/qcd_segment_time_set.h"
+#include "workstation/panels/qcd_segment_time_set.h"
 
 WidgetPanelHost::WidgetPanelHost(QWidget* window) : QObject(window), window_(window) {
     window->setMouseTracking(true);

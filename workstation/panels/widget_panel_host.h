@@ -8,7 +8,7 @@
 #include <climits>
 
 #include "platform/clock.h"
-#include "workstation/panel_button.h"
+#include "workstation/panels/panel_button.h"
 
 class WidgetPanelHost : public QObject, public PanelHost {
 public:

@@ -1,4 +1,4 @@
-#include "workstation/show_strings.h"
+#include "workstation/shown/show_strings.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "workstation/show_strings_drawing.h"
+#include "workstation/shown/show_strings_drawing.h"
 
 #include <optional>
 #include <string_view>
 
-#include "workstation/data_type_display.h"
-#include "workstation/qsetfont2.h"
-#include "workstation/show_strings.h"
+#include "workstation/display/data_type_display.h"
+#include "workstation/display/qsetfont2.h"
+#include "workstation/shown/show_strings.h"
 
 namespace {
 

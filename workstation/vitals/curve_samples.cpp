@@ -1,4 +1,4 @@
-#include "workstation/curve_samples.h"
+#include "workstation/vitals/curve_samples.h"
 
 #include <algorithm>
 

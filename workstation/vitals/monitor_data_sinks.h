@@ -11,9 +11,9 @@
 #include <functional>
 
 #include "platform/clock.h"
-#include "workstation/curve_samples.h"
-#include "workstation/monitor_sink.h"
-#include "workstation/vital_values.h"
+#include "workstation/vitals/curve_samples.h"
+#include "workstation/links/monitor_sink.h"
+#include "workstation/vitals/vital_values.h"
 
 class MonitorDataSinks : public MonitorSink {
 public:

@@ -1,4 +1,4 @@
-#include "workstation/vital_values.h"
+#include "workstation/vitals/vital_values.h"
 
 #include <atomic>
 

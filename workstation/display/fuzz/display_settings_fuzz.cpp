@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "workstation/data_type_display.h"
+#include "workstation/display/data_type_display.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform/message_box.h"
 #include "platform/recording_device_context.h"
-#include "workstation/qsetfont2.h"
+#include "workstation/display/qsetfont2.h"
 
 using namespace platform;
 

@@ -15,8 +15,8 @@
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
-#include "workstation/protocol_dialogs.h"
-#include "workstation/protocol_host.h"
+#include "workstation/host/protocol_dialogs.h"
+#include "workstation/host/protocol_host.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "platform/clock.h"
-#include "workstation/protocol_host.h"
-#include "workstation/show_strings.h"
-#include "workstation/tests/shown_lines.h"
-#include "workstation/vital_values.h"
+#include "workstation/host/protocol_host.h"
+#include "workstation/shown/show_strings.h"
+#include "workstation/shown/tests/shown_lines.h"
+#include "workstation/vitals/vital_values.h"
 
 extern "C" void BrevixSetClock(platform::Clock* clock);
 extern "C" int BrevixBlockThreadsAlive();

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/message_box.h"
-#include "workstation/protocol_host.h"
-#include "workstation/show_strings.h"
-#include "workstation/tests/shown_lines.h"
-#include "workstation/vital_values.h"
+#include "workstation/host/protocol_host.h"
+#include "workstation/shown/show_strings.h"
+#include "workstation/shown/tests/shown_lines.h"
+#include "workstation/vitals/vital_values.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "tools/monitor_simulator.h"
-#include "workstation/monitor_link.h"
+#include "workstation/links/monitor_link.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "workstation/monitor_link.h"
+#include "workstation/links/monitor_link.h"
 
 namespace {
 

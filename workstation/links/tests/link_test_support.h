@@ -6,7 +6,7 @@
 
 #include "platform/pseudo_terminal.h"
 #include "platform/serial.h"
-#include "workstation/show_strings.h"
+#include "workstation/shown/show_strings.h"
 
 namespace linktest {
 

@@ -11,9 +11,9 @@
 #include "platform/text.h"
 #include "tools/monitor_frames.h"
 #include "workstation/globals.h"
-#include "workstation/monitor_link.h"
-#include "workstation/tests/link_test_support.h"
-#include "workstation/tests/recording_sink.h"
+#include "workstation/links/monitor_link.h"
+#include "workstation/links/tests/link_test_support.h"
+#include "workstation/links/tests/recording_sink.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 
 #include "tools/monitor_simulator.h"
 #include "workstation/globals.h"
-#include "workstation/monitor_data_sinks.h"
-#include "workstation/monitor_link.h"
-#include "workstation/serial_routines.h"
-#include "workstation/tests/link_test_support.h"
-#include "workstation/tests/recording_sink.h"
+#include "workstation/vitals/monitor_data_sinks.h"
+#include "workstation/links/monitor_link.h"
+#include "workstation/links/serial_routines.h"
+#include "workstation/links/tests/link_test_support.h"
+#include "workstation/links/tests/recording_sink.h"
 
 namespace {
 

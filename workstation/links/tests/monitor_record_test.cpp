@@ -1,4 +1,4 @@
-#include "workstation/monitor_record.h"
+#include "workstation/links/monitor_record.h"
 
 #include <gtest/gtest.h>
 

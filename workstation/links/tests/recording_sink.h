@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "workstation/monitor_sink.h"
+#include "workstation/links/monitor_sink.h"
 
 namespace linktest {
 

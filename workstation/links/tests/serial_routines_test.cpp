@@ -1,4 +1,4 @@
-#include "workstation/serial_routines.h"
+#include "workstation/links/serial_routines.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "workstation/tests/link_test_support.h"
+#include "workstation/links/tests/link_test_support.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "platform/message_box.h"
 #include "platform/qt/application.h"
 #include "workstation/globals.h"
-#include "workstation/kavrel_dlg.h"
-#include "workstation/kavrel_panels.h"
-#include "workstation/show_strings.h"
-#include "workstation/vital_values.h"
+#include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/panels/kavrel_panels.h"
+#include "workstation/shown/show_strings.h"
+#include "workstation/vitals/vital_values.h"
 
 namespace {
 

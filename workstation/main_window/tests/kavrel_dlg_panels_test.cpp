@@ -4,12 +4,12 @@
 #include <thread>
 
 #include "platform/qt/gui_thread.h"
-#include "workstation/kavrel_dlg.h"
-#include "workstation/kavrel_panels.h"
-#include "workstation/monitor_sink.h"
-#include "workstation/show_strings.h"
-#include "workstation/tests/window_fixture.h"
-#include "workstation/vital_values.h"
+#include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/panels/kavrel_panels.h"
+#include "workstation/links/monitor_sink.h"
+#include "workstation/shown/show_strings.h"
+#include "workstation/main_window/tests/window_fixture.h"
+#include "workstation/vitals/vital_values.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
 #include "protocol-library/nuvor.h"
-#include "workstation/data_type_display.h"
-#include "workstation/kavrel_dlg.h"
-#include "workstation/patient_info_dlg.h"
+#include "workstation/display/data_type_display.h"
+#include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/main_window/patient_info_dlg.h"
 #include "workstation/settings_files.h"
-#include "workstation/tests/window_fixture.h"
+#include "workstation/main_window/tests/window_fixture.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <QPainter>
 
 #include "platform/qt/qt_device_context.h"
-#include "workstation/kavrel_dlg.h"
-#include "workstation/kavrel_panels.h"
-#include "workstation/main_window_painting.h"
-#include "workstation/panel_button.h"
-#include "workstation/show_strings.h"
-#include "workstation/tests/window_fixture.h"
-#include "workstation/vital_values.h"
+#include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/panels/kavrel_panels.h"
+#include "workstation/main_window/main_window_painting.h"
+#include "workstation/panels/panel_button.h"
+#include "workstation/shown/show_strings.h"
+#include "workstation/main_window/tests/window_fixture.h"
+#include "workstation/vitals/vital_values.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "workstation/main_layout.h"
+#include "workstation/main_window/main_layout.h"
 
 namespace {
 

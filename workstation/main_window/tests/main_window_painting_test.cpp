@@ -4,11 +4,11 @@
 
 #include "platform/qt/qt_device_context.h"
 #include "platform/recording_device_context.h"
-#include "workstation/main_window_painting.h"
-#include "workstation/panel_button.h"
-#include "workstation/protocol_host.h"
-#include "workstation/protocol_run_state.h"
-#include "workstation/show_strings.h"
+#include "workstation/main_window/main_window_painting.h"
+#include "workstation/panels/panel_button.h"
+#include "workstation/host/protocol_host.h"
+#include "workstation/host/protocol_run_state.h"
+#include "workstation/shown/show_strings.h"
 
 using platform::DrawCall;
 

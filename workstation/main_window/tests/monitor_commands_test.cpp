@@ -10,10 +10,10 @@
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
 #include "tools/monitor_simulator.h"
-#include "workstation/kavrel_dlg.h"
-#include "workstation/monitor_link.h"
-#include "workstation/tests/window_fixture.h"
-#include "workstation/vital_values.h"
+#include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/links/monitor_link.h"
+#include "workstation/main_window/tests/window_fixture.h"
+#include "workstation/vitals/vital_values.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include "platform/clock.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
-#include "workstation/kavrel_dlg.h"
-#include "workstation/protocol_dialogs.h"
-#include "workstation/protocol_host.h"
-#include "workstation/protocol_run_state.h"
-#include "workstation/tests/shown_lines.h"
-#include "workstation/tests/window_fixture.h"
-#include "workstation/vital_values.h"
+#include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/host/protocol_dialogs.h"
+#include "workstation/host/protocol_host.h"
+#include "workstation/host/protocol_run_state.h"
+#include "workstation/shown/tests/shown_lines.h"
+#include "workstation/main_window/tests/window_fixture.h"
+#include "workstation/vitals/vital_values.h"
 
 extern "C" void BrevixSetClock(platform::Clock* clock);
 

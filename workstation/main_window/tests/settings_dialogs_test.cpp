@@ -12,10 +12,10 @@
 
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
-#include "workstation/data_type_display.h"
-#include "workstation/global_parameters_dlg.h"
-#include "workstation/patient_info_dlg.h"
-#include "workstation/tests/window_fixture.h"
+#include "workstation/display/data_type_display.h"
+#include "workstation/main_window/global_parameters_dlg.h"
+#include "workstation/main_window/patient_info_dlg.h"
+#include "workstation/main_window/tests/window_fixture.h"
 
 namespace {
 

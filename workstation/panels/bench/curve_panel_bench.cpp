@@ -7,7 +7,7 @@
 
 #include "platform/qt/application.h"
 #include "platform/qt/qt_device_context.h"
-#include "workstation/curve_draw_data.h"
+#include "workstation/panels/curve_draw_data.h"
 
 namespace {
 

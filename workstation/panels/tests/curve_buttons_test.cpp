@@ -3,8 +3,8 @@
 #include <climits>
 #include <vector>
 
-#include "workstation/curve_draw_data.h"
-#include "workstation/trend_window.h"
+#include "workstation/panels/curve_draw_data.h"
+#include "workstation/panels/trend_window.h"
 
 namespace {
 

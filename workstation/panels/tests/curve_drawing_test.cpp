@@ -5,7 +5,7 @@
 
 #include "platform/qt/qt_device_context.h"
 #include "platform/recording_device_context.h"
-#include "workstation/curve_draw_data.h"
+#include "workstation/panels/curve_draw_data.h"
 
 using platform::DrawCall;
 

@@ -1,4 +1,4 @@
-#include "workstation/kavrel_panels.h"
+#include "workstation/panels/kavrel_panels.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/qt/gui_thread.h"
-#include "workstation/show_strings.h"
+#include "workstation/shown/show_strings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/qt/qt_device_context.h"
 #include "platform/recording_device_context.h"
-#include "workstation/panel_button.h"
+#include "workstation/panels/panel_button.h"
 
 using platform::COLORREF;
 

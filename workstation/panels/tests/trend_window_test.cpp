@@ -11,8 +11,8 @@
 
 #include "platform/message_box.h"
 #include "platform/qt/qt_text.h"
-#include "workstation/qcd_segment_time_set.h"
-#include "workstation/trend_window.h"
+#include "workstation/panels/qcd_segment_time_set.h"
+#include "workstation/panels/trend_window.h"
 
 namespace {
 

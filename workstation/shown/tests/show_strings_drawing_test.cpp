@@ -8,8 +8,8 @@
 
 #include "platform/qt/qt_device_context.h"
 #include "platform/recording_device_context.h"
-#include "workstation/show_strings.h"
-#include "workstation/show_strings_drawing.h"
+#include "workstation/shown/show_strings.h"
+#include "workstation/shown/show_strings_drawing.h"
 
 using platform::DrawCall;
 

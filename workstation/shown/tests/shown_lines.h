@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "workstation/show_strings.h"
+#include "workstation/shown/show_strings.h"
 
 inline std::vector<std::string> ShownLines() {
     platform::SingleLock lock(ShowStrMutex);

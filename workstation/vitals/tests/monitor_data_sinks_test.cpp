@@ -1,4 +1,4 @@
-#include "workstation/monitor_data_sinks.h"
+#include "workstation/vitals/monitor_data_sinks.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "protocol-library/test_host.h"
+#include "protocol-library/testing/test_host.h"
 
 namespace {
 

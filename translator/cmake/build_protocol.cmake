@@ -4,7 +4,7 @@
 # takes the library when lib.out ends with SUCCESS. A failed translation or
 # build stops the project's build with the translator's or compiler's report.
 # -DTEMPLATE=<Brevix folder> -DWORK=<work folder> -DSOURCE=<protocol text, CP1251>
-# -DTRANSLATOR=<nuvor_translate_protocol> -DOUTPUT=<libNuvor.so>
+# -DTRANSLATOR=<translate_protocol> -DOUTPUT=<libNuvor.so>
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/out ${WORK}/root)
 file(COPY ${TEMPLATE} DESTINATION ${WORK})
