@@ -1,9 +1,13 @@
 #include "platform/thread.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <system_error>
 
 namespace platform {
+
+long CurrentThreadId() { return static_cast<long>(gettid()); }
 
 Thread::~Thread() { Join(); }
 

@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// The system's identifier of the calling thread (its task id), unique among
+// the threads alive at one time; never 0.
+long CurrentThreadId();
+
 class Thread {
 public:
     Thread() = default;

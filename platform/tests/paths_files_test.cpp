@@ -6,25 +6,22 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder : public testing::Test {
+class Files : public testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/kavrel-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    void SetUp() override { ASSERT_TRUE(folder_.Ok()); }
+    std::string Path(const std::string& name) const { return folder_.Join(name); }
     static std::string Slurp(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::string dir_;
+    platform::test::TempFolder folder_{"kavrel-test"};
+    const std::string dir_ = folder_.Path();
 };
 
 TEST(Paths, DataRootFromEnvironmentOrHome) {
@@ -59,7 +56,7 @@ TEST(Paths, SystemPathBecomesUtf8WithSlashes) {
               "pars/\xD0\x9F\xD1\x80\xD0\xBE\xD1\x82\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBB.txt");
 }
 
-TEST_F(TempFolder, ReadsLfAndCrlfLines) {
+TEST_F(Files, ReadsLfAndCrlfLines) {
     std::ofstream(Path("mixed.txt"), std::ios::binary) << "one\r\ntwo\nthree\r\n\r\nlast";
     std::vector<std::string> lines;
     ASSERT_TRUE(platform::ReadTextLines(Path("mixed.txt"), lines));
@@ -68,7 +65,7 @@ TEST_F(TempFolder, ReadsLfAndCrlfLines) {
     EXPECT_TRUE(lines.empty());
 }
 
-TEST_F(TempFolder, ReplacedFileSurvivesAFailedWrite) {
+TEST_F(Files, ReplacedFileSurvivesAFailedWrite) {
     const std::string file = Path("params.bin");
     ASSERT_TRUE(platform::ReplaceFile(file, std::string_view("old contents")));
     EXPECT_EQ(Slurp(file), "old contents");
@@ -87,7 +84,7 @@ TEST_F(TempFolder, ReplacedFileSurvivesAFailedWrite) {
     EXPECT_FALSE(platform::ReplaceFile(Path("no/such/folder/x"), std::string_view("x")));
 }
 
-TEST_F(TempFolder, MakeFoldersCreatesParents) {
+TEST_F(Files, MakeFoldersCreatesParents) {
     ASSERT_TRUE(platform::MakeFolders(Path("a/b/c")));
     EXPECT_TRUE(platform::FileExists(Path("a/b/c")));
     EXPECT_TRUE(platform::MakeFolders(Path("a/b/c")));

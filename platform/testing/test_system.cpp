@@ -1,0 +1,57 @@
+#include "platform/testing/test_system.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace platform::test {
+
+long ProcessId() { return static_cast<long>(getpid()); }
+
+SilencedStdout::SilencedStdout() {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd >= 0) {
+        dup2(null_fd, STDOUT_FILENO);
+        close(null_fd);
+    }
+}
+
+SilencedStdout::~SilencedStdout() {
+    std::fflush(stdout);
+    if (saved_ >= 0) {
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+    }
+}
+
+int OpenNullDescriptor() { return open("/dev/null", O_RDWR); }
+
+bool HoldTerminalOutput(int fd) { return tcflow(fd, TCOOFF) == 0; }
+
+AddressSpaceLimit::AddressSpaceLimit(std::size_t headroom) {
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return;
+    const bool read = std::fscanf(statm, "%ld", &pages) == 1;
+    std::fclose(statm);
+    rlimit limit{};
+    if (!read || getrlimit(RLIMIT_AS, &limit) != 0) return;
+    earlier_ = limit.rlim_cur;
+    limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
+    ok_ = setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+AddressSpaceLimit::~AddressSpaceLimit() {
+    if (!ok_) return;
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(earlier_);
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+}  // namespace platform::test

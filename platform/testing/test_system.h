@@ -1,0 +1,48 @@
+// What tests, fuzz targets and benchmarks need of the system beyond what the
+// product's layer offers.
+#pragma once
+#include <cstddef>
+
+namespace platform::test {
+
+// The calling process's identifier.
+long ProcessId();
+
+// Standard output goes nowhere while the object lives (what the program
+// writes there is flushed first and after).
+class SilencedStdout {
+public:
+    SilencedStdout();
+    ~SilencedStdout();
+    SilencedStdout(const SilencedStdout&) = delete;
+    SilencedStdout& operator=(const SilencedStdout&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// A descriptor open on /dev/null, for a port variable that must hold an open
+// descriptor which is not a line; -1 when it cannot be opened.
+int OpenNullDescriptor();
+
+// Holds the output of the terminal `fd`, as a peer's flow control does:
+// nothing more goes out. False when that cannot be done.
+bool HoldTerminalOutput(int fd);
+
+// While the object lives, the process's address space may grow by about
+// `headroom` bytes only, so that a new thread's stack cannot be had. Ok()
+// tells whether the limit is in force.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(std::size_t headroom);
+    ~AddressSpaceLimit();
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+    unsigned long long earlier_ = 0;
+};
+
+}  // namespace platform::test

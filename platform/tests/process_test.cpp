@@ -1,0 +1,109 @@
+// Programs started directly with their arguments as given, the environment,
+// shared libraries loaded at run time and thread identifiers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "platform/process.h"
+#include "platform/shared_library.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/thread.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A shell script that writes each of its arguments as <argument> into `out`.
+const char kWriteArguments[] = "for a in \"$@\"; do printf '<%s>' \"$a\" >> \"$OUT\"; done";
+
+TEST(RunProgram, EveryArgumentArrivesAsOneWhateverItHolds) {
+    platform::test::TempFolder folder("process");
+    const std::string out = folder.Join("args.txt");
+    setenv("OUT", out.c_str(), 1);
+    EXPECT_EQ(platform::RunProgram("sh", {"-c", kWriteArguments, "sh", "two words", "x; rm -rf $HOME", "'q'\"", ""}),
+              0);
+    unsetenv("OUT");
+    EXPECT_EQ(Slurp(out), "<two words><x; rm -rf $HOME><'q'\"><>");
+}
+
+TEST(RunProgram, RunsInTheGivenFolderAndGivesTheExitCode) {
+    platform::test::TempFolder folder("process");
+    EXPECT_EQ(platform::RunProgram("/bin/sh", {"-c", "pwd > here.txt; exit 3"}, folder.Path()), 3);
+    std::string here = Slurp(folder.Join("here.txt"));
+    ASSERT_FALSE(here.empty());
+    here.pop_back();  // pwd's line end
+    EXPECT_EQ(fs::canonical(here), fs::canonical(folder.Path()));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "here.txt")) << "the caller's folder stays as it was";
+}
+
+TEST(RunProgram, FailuresAreMinusOne) {
+    EXPECT_EQ(platform::RunProgram("kavrel-no-such-program", {}), -1);
+    EXPECT_EQ(platform::RunProgram("/nonexistent/folder/prog", {}), -1);
+    EXPECT_EQ(platform::RunProgram("sh", {"-c", "kill -9 $$"}), -1) << "killed, not exited";
+    platform::test::TempFolder folder("process");
+    EXPECT_EQ(platform::RunProgram("sh", {"-c", "exit 0"}, folder.Join("missing")), -1);
+}
+
+TEST(StartProgram, StartsWithoutWaitingAndReportsWhatCannotStart) {
+    platform::test::TempFolder folder("process");
+    const std::string out = folder.Join("args.txt");
+    setenv("OUT", out.c_str(), 1);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(platform::StartProgram("sh", {"-c", std::string("sleep 0.3; ") + kWriteArguments, "sh", "a b"}));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
+    unsetenv("OUT");
+    for (int i = 0; i < 500 && Slurp(out).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Slurp(out), "<a b>");
+    EXPECT_FALSE(platform::StartProgram("kavrel-no-such-program", {"x"}));
+}
+
+TEST(EnvironmentValue, SetEmptyAndUnset) {
+    setenv("KAVREL_TEST_VARIABLE", "value with spaces", 1);
+    EXPECT_EQ(platform::EnvironmentValue("KAVREL_TEST_VARIABLE"), "value with spaces");
+    setenv("KAVREL_TEST_VARIABLE", "", 1);
+    EXPECT_EQ(platform::EnvironmentValue("KAVREL_TEST_VARIABLE"), "");
+    unsetenv("KAVREL_TEST_VARIABLE");
+    EXPECT_EQ(platform::EnvironmentValue("KAVREL_TEST_VARIABLE"), std::nullopt);
+}
+
+TEST(SharedLibrary, LoadsFindsSymbolsAndReportsFailures) {
+    platform::SharedLibrary library;
+    ASSERT_TRUE(library.Open(KAVREL_BINARY_DIR "/bin/libkplatform.so")) << library.Error();
+    // The loaded library is the one this test is linked with.
+    EXPECT_EQ(library.Symbol("_ZN8platform15CurrentThreadIdEv"), reinterpret_cast<void*>(&platform::CurrentThreadId));
+    EXPECT_EQ(library.Symbol("no_such_symbol"), nullptr);
+
+    platform::test::TempFolder folder("library");
+    std::ofstream(folder.Join("libfake.so")) << "not a library";
+    platform::SharedLibrary fake;
+    EXPECT_FALSE(fake.Open(folder.Join("libfake.so")));
+    EXPECT_FALSE(fake.IsOpen());
+    EXPECT_FALSE(fake.Error().empty());
+    EXPECT_EQ(fake.Symbol("anything"), nullptr);
+    platform::SharedLibrary missing;
+    EXPECT_FALSE(missing.Open(folder.Join("libmissing.so")));
+    EXPECT_NE(missing.Error().find("libmissing.so"), std::string::npos) << missing.Error();
+}
+
+TEST(CurrentThreadId, OneNumberPerThread) {
+    const long mine = platform::CurrentThreadId();
+    EXPECT_NE(mine, 0);
+    EXPECT_EQ(platform::CurrentThreadId(), mine);
+    long other = 0;
+    std::thread([&] { other = platform::CurrentThreadId(); }).join();
+    EXPECT_NE(other, 0);
+    EXPECT_NE(other, mine);
+}
+
+}  // namespace
