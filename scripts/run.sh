@@ -7,9 +7,4 @@ cd "$(dirname "$0")/.."
 [ "${KAVREL_SKIP_INSTALL:-}" = 1 ] || bash scripts/install-deps.sh
 cmake --preset default -G Ninja >/dev/null
 cmake --build --preset default -j "$(nproc)"
-bin=build/bin
-if [ ! -x "$bin/kavrel" ]; then
-    echo "The workstation is not part of this build yet; the platform layer is built and its tests pass with scripts/test.sh."
-    exit 0
-fi
 exec bash scripts/with-monitor-sim.sh bash scripts/start-workstation.sh "$@"

@@ -1,5 +1,6 @@
-// What the bedside-monitor link hands its readings to. The main window
-// implements it; the link calls it on its own thread. Every sink returns 0.
+// What the bedside-monitor link hands its readings to. The monitor's data
+// sinks (vitals/monitor_data_sinks.h) implement it; the link calls it on its
+// own thread. Every sink returns 0.
 // A rate or percent argument is the monitor's byte: 255, like any negative
 // number, means that the monitor has no value.
 #pragma once
