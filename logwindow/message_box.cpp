@@ -6,14 +6,14 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSlider>
 #include <QTextBlock>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "logwindow/load_log.h"
 #include "logwindow/log_settings.h"
@@ -21,6 +21,7 @@
 #include "logwindow/window_rules.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
 
@@ -68,9 +69,9 @@ void InstallMessageWindow() {
 }
 
 bool OpenInNotepad(const std::string& file) {
-    const char* editor = std::getenv("KAVREL_EDITOR");
-    QString program = editor && *editor ? QString::fromLocal8Bit(editor) : QStringLiteral("xdg-open");
-    return QProcess::startDetached(program, {QString::fromUtf8(platform::ToFsPath(file))});
+    const std::optional<std::string> editor = platform::EnvironmentValue("KAVREL_EDITOR");
+    const std::string program = editor && !editor->empty() ? *editor : "xdg-open";
+    return platform::StartProgram(program, {platform::ToFsPath(file)});
 }
 
 // ---- corner buttons

@@ -5,14 +5,14 @@
 #define SET_FIRST
 #include "TranslateQ.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <system_error>
 #include <thread>
 
 #include "platform/message_box.h"
+#include "platform/thread.h"
 #include "protocol-library/block_table.h"
+#include "protocol-library/host_services.h"
 
 ThBlock ThBlocks[NThBlockMax];
 std::atomic<int> NThBlock{0};
@@ -48,7 +48,7 @@ void ShowError(const char* text) { platform::ShowMessageBox(text, {}, platform::
 // The caller's own record: started, with the caller's thread identifier.
 // Reads only atomic fields, so it may run without the table's lock.
 ThBlock* OwnRecord() {
-    const long me = static_cast<long>(gettid());
+    const long me = platform::CurrentThreadId();
     const int used = NThBlock.load();
     for (int i = 0; i < used; ++i) {
         ThBlock& record = ThBlocks[i];
@@ -117,30 +117,36 @@ extern "C" long long BrevixWallTime() { return static_cast<long long>(BrevixCloc
 // ---------------------------------------------------------------------------
 // Host services
 
+// The generated header's kinds are the numbers hosts use.
+static_assert(CHSS == nuvor::value_kind::kCHSS && CHDD == nuvor::value_kind::kCHDD && AD == nuvor::value_kind::kAD &&
+              SPO2 == nuvor::value_kind::kSPO2 && DIUREZ == nuvor::value_kind::kDIUREZ &&
+              TEMP == nuvor::value_kind::kTEMP);
+
 extern "C" int SetAddData(int number, void* pointer, int /*unused*/) {
+    namespace service = nuvor::service;
     switch (number) {
-    case 1: AddShowStr = reinterpret_cast<void (*)(const char*)>(pointer); break;
-    case 2: InputValue = reinterpret_cast<decltype(InputValue)>(pointer); break;
-    case 3: FSelect = reinterpret_cast<decltype(FSelect)>(pointer); break;
-    case 4: FDoctorCall = reinterpret_cast<decltype(FDoctorCall)>(pointer); break;
-    case 5: SetStopGlobal = static_cast<int*>(pointer); break;
-    case 6: vCHSS_ = static_cast<float*>(pointer); break;
-    case 7: vCHDD_ = static_cast<float*>(pointer); break;
-    case 8: vSAD_ = static_cast<float*>(pointer); break;
-    case 9: vDAD_ = static_cast<float*>(pointer); break;
-    case 10: vSpO2_ = static_cast<float*>(pointer); break;
-    case 11: vTemp_ = static_cast<float*>(pointer); break;
-    case 12: SetNeedHandsValues = static_cast<int*>(pointer); break;
-    case 13: FSetInjectionQuick = reinterpret_cast<decltype(FSetInjectionQuick)>(pointer); break;
-    case 14: FSetInjection = reinterpret_cast<decltype(FSetInjection)>(pointer); break;
-    case 15: FSetInjectionVelocity = reinterpret_cast<decltype(FSetInjectionVelocity)>(pointer); break;
-    case 16: vAD_ = static_cast<float*>(pointer); break;
-    case 17: FSetInjectionStop = reinterpret_cast<decltype(FSetInjectionStop)>(pointer); break;
-    case 18: TimeCountStart = reinterpret_cast<int (*)()>(pointer); break;
-    case 19: TimeCountSec = reinterpret_cast<int (*)()>(pointer); break;
-    case 20: TimeCountMin = reinterpret_cast<int (*)()>(pointer); break;
-    case 21: TimeCountH = reinterpret_cast<int (*)()>(pointer); break;
-    case 22: TimeCountTotalSec = reinterpret_cast<int (*)()>(pointer); break;
+    case service::kAddShowStr: AddShowStr = reinterpret_cast<void (*)(const char*)>(pointer); break;
+    case service::kInputValue: InputValue = reinterpret_cast<decltype(InputValue)>(pointer); break;
+    case service::kFSelect: FSelect = reinterpret_cast<decltype(FSelect)>(pointer); break;
+    case service::kFDoctorCall: FDoctorCall = reinterpret_cast<decltype(FDoctorCall)>(pointer); break;
+    case service::kSetStopGlobal: SetStopGlobal = static_cast<int*>(pointer); break;
+    case service::kVCHSS: vCHSS_ = static_cast<float*>(pointer); break;
+    case service::kVCHDD: vCHDD_ = static_cast<float*>(pointer); break;
+    case service::kVSAD: vSAD_ = static_cast<float*>(pointer); break;
+    case service::kVDAD: vDAD_ = static_cast<float*>(pointer); break;
+    case service::kVSpO2: vSpO2_ = static_cast<float*>(pointer); break;
+    case service::kVTemp: vTemp_ = static_cast<float*>(pointer); break;
+    case service::kSetNeedHandsValues: SetNeedHandsValues = static_cast<int*>(pointer); break;
+    case service::kFSetInjectionQuick: FSetInjectionQuick = reinterpret_cast<decltype(FSetInjectionQuick)>(pointer); break;
+    case service::kFSetInjection: FSetInjection = reinterpret_cast<decltype(FSetInjection)>(pointer); break;
+    case service::kFSetInjectionVelocity: FSetInjectionVelocity = reinterpret_cast<decltype(FSetInjectionVelocity)>(pointer); break;
+    case service::kVAD: vAD_ = static_cast<float*>(pointer); break;
+    case service::kFSetInjectionStop: FSetInjectionStop = reinterpret_cast<decltype(FSetInjectionStop)>(pointer); break;
+    case service::kTimeCountStart: TimeCountStart = reinterpret_cast<int (*)()>(pointer); break;
+    case service::kTimeCountSec: TimeCountSec = reinterpret_cast<int (*)()>(pointer); break;
+    case service::kTimeCountMin: TimeCountMin = reinterpret_cast<int (*)()>(pointer); break;
+    case service::kTimeCountH: TimeCountH = reinterpret_cast<int (*)()>(pointer); break;
+    case service::kTimeCountTotalSec: TimeCountTotalSec = reinterpret_cast<int (*)()>(pointer); break;
     default: break;
     }
     return 0;
@@ -169,7 +175,7 @@ void CheckBlockStop() {
 }
 
 void BlockThreadProc(ThBlock* record, int first_wait_s) {
-    record->ThreadId = static_cast<long>(gettid());
+    record->ThreadId = platform::CurrentThreadId();
     record->hStarted = record->hThread.load();
     try {
         bool run = WaitSeconds(first_wait_s, *record);

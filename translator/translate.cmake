@@ -30,7 +30,7 @@ endif()
 
 kavrel_add_fuzzer(translator_translate_fuzz
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/translate_fuzz.cpp
-    LIBS translator_translate
+    LIBS translator_translate kplatform_testing
     CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/translate_corpus)
 
 if(NOT KAVREL_FUZZ)

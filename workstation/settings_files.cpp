@@ -30,7 +30,7 @@ bool WriteParamsBin(std::string_view path, const ParamsBinContent& content) {
     PutInt(bytes, kParamsBinVersion);
     PutInt(bytes, content.spo2_visible);
     for (int visible : content.ecg_visible) PutInt(bytes, visible);
-    PutInt(bytes, kParamsBinLineCount);
+    PutInt(bytes, kPatientLineCount);
     for (const std::string& line : content.patient_lines) {
         if (line.size() > static_cast<size_t>(kMaxParamsBinLineLength)) {
             PutInt(bytes, 0);
@@ -50,7 +50,7 @@ void ReadParamsBin(FILE* file, ParamsBinContent& content) {
         if (!GetInt(file, visible)) return;
     int count = 0;
     if (!GetInt(file, count)) return;
-    for (int j = 0; j < count && j < kParamsBinLineCount; ++j) {
+    for (int j = 0; j < count && j < kPatientLineCount; ++j) {
         int length = 0;
         if (!GetInt(file, length) || length < 0 || length > kMaxParamsBinLineLength) return;
         std::string line(static_cast<size_t>(length), '\0');

@@ -7,19 +7,22 @@
 #include <string>
 #include <string_view>
 
+#include "workstation/panels/panel_counts.h"
+
 // ./params.bin: 32-bit little-endian integers: version, SpO2 wave visible,
 // ECG leads 1 to 10 visible, the number of lines n, then n records of a
 // length and that many bytes of code page 1251 text.
 constexpr int kParamsBinVersion = 10001;
-constexpr int kParamsBinLineCount = 10;
+// The patient lines: the file's, the main window's and the patient dialog's.
+constexpr int kPatientLineCount = 10;
 // The longest patient line the reader accepts; longer ones end the load.
 constexpr int kMaxParamsBinLineLength = 30000;
 constexpr const char* kDefaultParamsBinFile = "./params.bin";
 
 struct ParamsBinContent {
     int spo2_visible = 0;
-    std::array<int, 10> ecg_visible{};
-    std::array<std::string, kParamsBinLineCount> patient_lines;
+    std::array<int, kEcgPanelCount> ecg_visible{};
+    std::array<std::string, kPatientLineCount> patient_lines;
 };
 
 // Replaces the file as a whole (a temporary file renamed over it). A line

@@ -3,21 +3,13 @@
 // it back.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "logwindow/log_threads.h"
 #include "platform/files.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
-
-std::string MakeRoot() {
-    char pattern[] = "/tmp/logwindow-bench-XXXXXX";
-    std::string root = std::string(mkdtemp(pattern)) + "/";
-    setenv("KAVREL_DATA_ROOT", root.c_str(), 1);
-    platform::MakeFolders(root + "Logs");
-    return root;
-}
 
 void FillLog(const std::string& path, int lines) {
     FILE* f = platform::OpenFile(path, "wb");
@@ -27,7 +19,9 @@ void FillLog(const std::string& path, int lines) {
 
 // The work thread keeps taking the messages, so the ring never fills.
 void Run(benchmark::State& state, int startLines) {
-    std::string root = MakeRoot();
+    platform::test::TempFolder folder("logwindow-bench");
+    const std::string root = folder.UseAsDataRoot();
+    platform::MakeFolders(root + "Logs");
     std::string path = root + "Logs/LogFile2.log";
     FillLog(path, startLines);
     StartLogThreads();
@@ -40,7 +34,6 @@ void Run(benchmark::State& state, int startLines) {
         LogMessage("[01.02.2024 10:11:12] Строка #12: <translated message>");
     }
     StopLogThreads();
-    std::system(("rm -rf '" + root + "'").c_str());
 }
 
 void BM_LogMessageEmptyFile(benchmark::State& state) { Run(state, 0); }

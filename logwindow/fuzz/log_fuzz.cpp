@@ -4,20 +4,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "logwindow/load_log.h"
 #include "logwindow/log_threads.h"
 #include "logwindow/window_rules.h"
 #include "platform/files.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
 std::string LogPath() {
     static std::string path = [] {
-        char pattern[] = "/tmp/logwindow-fuzz-XXXXXX";
-        std::string root = std::string(mkdtemp(pattern)) + "/";
-        setenv("KAVREL_DATA_ROOT", root.c_str(), 1);
+        static platform::test::TempFolder folder("logwindow-fuzz");
+        const std::string root = folder.UseAsDataRoot();
         platform::MakeFolders(root + "Logs");
         StartLogThreads();
         return root + "Logs/LogFile2.log";

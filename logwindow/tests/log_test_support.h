@@ -1,24 +1,20 @@
 // A data root of its own for each test, with its Logs folder.
 #pragma once
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/testing/temp_folder.h"
 
 class TempDataRoot {
 public:
-    TempDataRoot() {
-        char pattern[] = "/tmp/logwindow-test-XXXXXX";
-        root_ = std::string(mkdtemp(pattern)) + "/";
-        setenv("KAVREL_DATA_ROOT", root_.c_str(), 1);
-        platform::MakeFolders(root_ + "Logs");
-    }
-    ~TempDataRoot() { std::system(("rm -rf '" + root_ + "'").c_str()); }
+    TempDataRoot() : root_(folder_.UseAsDataRoot()) { platform::MakeFolders(root_ + "Logs"); }
+    // Ends in "/".
     const std::string& Path() const { return root_; }
 
 private:
+    platform::test::TempFolder folder_{"logwindow-test"};
     std::string root_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <thread>
 
 #include "logwindow/log_file.h"
@@ -167,7 +168,7 @@ TEST_F(LogThreads, MessageEndingInNewlineWritesAndShowsAnEmptyLine) {
 
 TEST_F(LogThreads, FileErrorStaysInsideAndTheMessageIsStillShown) {
     StartLogThreads();
-    std::system(("rm -rf '" + root.Path() + "Logs'").c_str());
+    std::filesystem::remove_all(root.Path() + "Logs");
     LogMessage("no folder for the file");
     // Shown at once, not only after the work loop's 3-second time-out.
     ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 1; }, 2000));

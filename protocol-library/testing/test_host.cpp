@@ -1,10 +1,5 @@
 #include "protocol-library/testing/test_host.h"
 
-#include <dlfcn.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -15,23 +10,13 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/process.h"
+#include "platform/shared_library.h"
 #include "platform/thread.h"
-
-extern char** environ;
 
 namespace nuvor {
 
 namespace fs = std::filesystem;
-
-TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "nuvor-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-}
 
 std::string PrepareBrevixFolder(const std::string& parent) {
     const fs::path brevix = fs::path(parent) / "Brevix";
@@ -44,20 +29,8 @@ std::string PrepareBrevixFolder(const std::string& parent) {
 std::string RunBrevixScript(const std::string& brevix, std::string* report) {
     const fs::path folder(brevix);
     const std::string script = (folder / "r.sh").string();
-    const std::string parent = folder.parent_path().string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, parent.c_str());
-    char sh[] = "/bin/sh";
-    char* argv[] = {sh, const_cast<char*>(script.c_str()), nullptr};
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned == 0) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    // r.sh writes its verdict into lib.out; its exit code says nothing more.
+    platform::RunProgram("/bin/sh", {script}, folder.parent_path().string());
     std::ifstream in(folder / "lib.out", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (report) *report = text;
@@ -84,6 +57,7 @@ struct TestHost::State {
     Answer answer;
 
     std::string load_error;
+    platform::SharedLibrary library;
     const char* (*get_alg_name)() = nullptr;
     int (*set_add_data)(int, void*, int) = nullptr;
     int (*vkhod)() = nullptr;
@@ -93,8 +67,8 @@ struct TestHost::State {
 
     // The host's objects that the library receives pointers to.
     int stop = 0;
-    float vitals[23] = {};
-    int need_flags[7] = {};
+    float vitals[service::kLast + 1] = {};  // indexed by the data pointers' service numbers
+    int need_flags[kValueNeededFlags] = {};
 };
 
 namespace {
@@ -103,9 +77,9 @@ std::atomic<TestHost::State*> current_host{nullptr};
 
 double DefaultAnswer(const HostCall& call) {
     switch (call.service) {
-    case 2: return call.numbers[0];  // InputValue: MinValue
-    case 3: return call.numbers[0];  // FSelect: v1
-    case 4: return 1;                // FDoctorCall: confirmed
+    case service::kInputValue: return call.numbers[0];  // MinValue
+    case service::kFSelect: return call.numbers[0];     // v1
+    case service::kFDoctorCall: return 1;               // confirmed
     default: return 0;
     }
 }
@@ -203,23 +177,24 @@ TestHost::~TestHost() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // The library must not keep pointers into this host.
     if (state_->set_add_data)
-        for (int number = 1; number <= 22; ++number) state_->set_add_data(number, nullptr, 0);
+        for (int number = service::kFirst; number <= service::kLast; ++number)
+            state_->set_add_data(number, nullptr, 0);
     if (state_->set_clock) state_->set_clock(nullptr);
     State* self = state_.get();
     current_host.compare_exchange_strong(self, nullptr);
 }
 
 bool TestHost::Load(const std::string& library_path) {
-    void* library = dlopen(library_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        state_->load_error = dlerror();
+    platform::SharedLibrary& library = state_->library;
+    if (!library.Open(library_path)) {
+        state_->load_error = library.Error();
         return false;
     }
-    state_->get_alg_name = reinterpret_cast<const char* (*)()>(dlsym(library, "GetAlgName"));
-    state_->set_add_data = reinterpret_cast<int (*)(int, void*, int)>(dlsym(library, "SetAddData"));
-    state_->vkhod = reinterpret_cast<int (*)()>(dlsym(library, "vkhod"));
-    state_->set_clock = reinterpret_cast<void (*)(platform::Clock*)>(dlsym(library, "BrevixSetClock"));
-    state_->block_threads_alive = reinterpret_cast<int (*)()>(dlsym(library, "BrevixBlockThreadsAlive"));
+    state_->get_alg_name = reinterpret_cast<const char* (*)()>(library.Symbol("GetAlgName"));
+    state_->set_add_data = reinterpret_cast<int (*)(int, void*, int)>(library.Symbol("SetAddData"));
+    state_->vkhod = reinterpret_cast<int (*)()>(library.Symbol("vkhod"));
+    state_->set_clock = reinterpret_cast<void (*)(platform::Clock*)>(library.Symbol("BrevixSetClock"));
+    state_->block_threads_alive = reinterpret_cast<int (*)()>(library.Symbol("BrevixBlockThreadsAlive"));
     if (!state_->get_alg_name || !state_->set_add_data || !state_->vkhod) {
         state_->load_error = "GetAlgName, SetAddData or vkhod missing in " + library_path;
         return false;
@@ -228,6 +203,8 @@ bool TestHost::Load(const std::string& library_path) {
 }
 
 const std::string& TestHost::LoadError() const { return state_->load_error; }
+
+void* TestHost::Symbol(const char* name) const { return state_->library.Symbol(name); }
 
 std::string TestHost::AlgName() const { return Text(state_->get_alg_name()); }
 
@@ -238,29 +215,30 @@ void TestHost::UseClock(platform::Clock* clock) {
 void TestHost::HandOver(const std::set<int>& omit) {
     State& s = *state_;
     SetStop(0);
-    for (int service : {6, 7, 8, 9, 10, 11, 16}) SetVital(service, -1);
+    using namespace service;
+    for (int number : {kVCHSS, kVCHDD, kVSAD, kVDAD, kVSpO2, kVTemp, kVAD}) SetVital(number, -1);
     for (int& flag : s.need_flags) std::atomic_ref<int>(flag).store(0);
-    void* services[23] = {
+    void* services[kLast + 1] = {
         nullptr,
         ServicePointer(&FakeShowStr),
         ServicePointer(&FakeInputValue),
         ServicePointer(&FakeSelect),
         ServicePointer(&FakeDoctorCall),
         &s.stop,
-        &s.vitals[6], &s.vitals[7], &s.vitals[8], &s.vitals[9], &s.vitals[10], &s.vitals[11],
+        &s.vitals[kVCHSS], &s.vitals[kVCHDD], &s.vitals[kVSAD], &s.vitals[kVDAD], &s.vitals[kVSpO2], &s.vitals[kVTemp],
         s.need_flags,
         ServicePointer(&FakeInjectionQuick),
         ServicePointer(&FakeInjection),
         ServicePointer(&FakeInjectionVelocity),
-        &s.vitals[16],
+        &s.vitals[kVAD],
         ServicePointer(&FakeInjectionStop),
-        ServicePointer(&FakeTimeCount<18>),
-        ServicePointer(&FakeTimeCount<19>),
-        ServicePointer(&FakeTimeCount<20>),
-        ServicePointer(&FakeTimeCount<21>),
-        ServicePointer(&FakeTimeCount<22>),
+        ServicePointer(&FakeTimeCount<kTimeCountStart>),
+        ServicePointer(&FakeTimeCount<kTimeCountSec>),
+        ServicePointer(&FakeTimeCount<kTimeCountMin>),
+        ServicePointer(&FakeTimeCount<kTimeCountH>),
+        ServicePointer(&FakeTimeCount<kTimeCountTotalSec>),
     };
-    for (int number = 1; number <= 22; ++number)
+    for (int number = kFirst; number <= kLast; ++number)
         s.set_add_data(number, omit.count(number) ? nullptr : services[number], 0);
 }
 
@@ -295,7 +273,7 @@ std::vector<std::string> TestHost::Lines() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     std::vector<std::string> lines;
     for (const HostCall& call : state_->calls)
-        if (call.service == 1) lines.push_back(call.texts[0]);
+        if (call.service == service::kAddShowStr) lines.push_back(call.texts[0]);
     return lines;
 }
 

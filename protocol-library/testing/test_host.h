@@ -11,23 +11,9 @@
 
 #include "platform/clock.h"
 #include "protocol-library/header_text.h"
+#include "protocol-library/host_services.h"
 
 namespace nuvor {
-
-// A new empty folder under the system's temporary folder, removed with all
-// it holds when the object goes (a library loaded from it stays loaded).
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    // Without a trailing "/".
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // Makes `parent`/Brevix afresh as a copy of the build's Brevix folder
 // (stdafx.h, r.sh, the run-time); returns its path.
@@ -65,6 +51,8 @@ public:
     // Loads the library (never unloaded: its threads may outlive a test).
     bool Load(const std::string& library_path);
     const std::string& LoadError() const;
+    // The address of an export of the loaded library; null when it has none.
+    void* Symbol(const char* name) const;
     std::string AlgName() const;
     // Puts the library's run-time on `clock` (nullptr: the system clock).
     void UseClock(platform::Clock* clock);
@@ -98,7 +86,9 @@ public:
     // Waits until service `service` has been called at least `count` times.
     bool WaitForCalls(int service, size_t count, int timeout_ms) const;
     // Waits until at least `count` lines have been shown.
-    bool WaitForLines(size_t count, int timeout_ms) const { return WaitForCalls(1, count, timeout_ms); }
+    bool WaitForLines(size_t count, int timeout_ms) const {
+        return WaitForCalls(service::kAddShowStr, count, timeout_ms);
+    }
 
     struct State;
 

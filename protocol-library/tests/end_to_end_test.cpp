@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/temp_folder.h"
 #include "protocol-library/testing/test_host.h"
 
 namespace {
@@ -14,7 +15,7 @@ using Lines = std::vector<std::string>;
 
 // Builds `lib_cpp` in a fresh Brevix folder and returns the library's path.
 std::string Build(const std::string& lib_cpp, const std::vector<nuvor::HeaderBlock>& blocks) {
-    static nuvor::TempFolder folder;
+    static platform::test::TempFolder folder("nuvor");
     const std::string brevix = nuvor::PrepareBrevixFolder(folder.Path());
     std::string report;
     const std::string verdict = nuvor::BuildInBrevixFolder(brevix, lib_cpp, blocks, &report);
@@ -151,7 +152,7 @@ TEST(NuvorEndToEnd, GeneratedWaitingLoopSeesTheValueTheHostWrites) {
 }
 
 TEST(NuvorEndToEnd, FailedBuildEndsWithTheErrorVerdictOnlyAndLeavesNoLibrary) {
-    nuvor::TempFolder folder;
+    platform::test::TempFolder folder("nuvor");
     const std::string brevix = nuvor::PrepareBrevixFolder(folder.Path());
     // A first build succeeds, so a stale library would be there to find.
     ASSERT_EQ(nuvor::BuildInBrevixFolder(brevix, kWaitingProtocol, {{"kontroljl", "контроль"}}), "SUCCESS");

@@ -6,8 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <climits>
 #include <cstdio>
 #include <functional>
@@ -18,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/testing/test_system.h"
 #include "protocol-library/block_table.h"
 #include "TranslateQ.h"
 
@@ -438,18 +437,13 @@ constexpr bool kSanitized = false;
 
 TEST_F(Runtime, BlockThreadThatCannotBeCreatedFreesItsRecordAndFails) {
     if (kSanitized) GTEST_SKIP() << "needs a plain build";
-    long pages = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    ASSERT_TRUE(statm && std::fscanf(statm, "%ld", &pages) == 1);
-    std::fclose(statm);
-    // Leave too little address space for a new thread's stack.
-    rlimit old_limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &old_limit), 0);
-    rlimit tight = old_limit;
-    tight.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (1 << 20);
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
-    const int result = ActivateBlock([] { return ++runs, 0; }, 0, "без_потока", 0);
-    setrlimit(RLIMIT_AS, &old_limit);
+    int result = 0;
+    {
+        // Too little address space left for a new thread's stack.
+        platform::test::AddressSpaceLimit limit(1 << 20);
+        ASSERT_TRUE(limit.Ok());
+        result = ActivateBlock([] { return ++runs, 0; }, 0, "без_потока", 0);
+    }
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(Free(0));
     EXPECT_EQ(BlockThreadsAlive, 0);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing/temp_folder.h"
 #include "protocol-library/testing/test_host.h"
 #include "translator/translate_protocol.h"
 #include "translator/work_state.h"
@@ -20,13 +21,12 @@ const char kShippedProtocol[] = KAVREL_SOURCE_DIR "/protocol-library/protocols/r
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_TranslateAndBuildShippedProtocol(benchmark::State& state) {
-    const nuvor::TempFolder folder;
+    platform::test::TempFolder folder("shipped-bench");
     const fs::path work = folder.Path();
-    const fs::path previous = fs::current_path();
     fs::create_directories(work / "root");
     fs::create_directories(work / "out");
-    setenv("KAVREL_DATA_ROOT", (work / "root").string().append("/").c_str(), 1);
-    fs::current_path(work);
+    folder.UseAsDataRoot("root");
+    folder.Enter();
     const std::string brevix = nuvor::PrepareBrevixFolder(work.string());
     translator::SetMessageHookForTests([](const std::string&) {});
     double translate_s = 0, build_s = 0;
@@ -45,7 +45,6 @@ void BM_TranslateAndBuildShippedProtocol(benchmark::State& state) {
         build_s += Seconds(built_at - translated_at);
     }
     translator::SetMessageHookForTests({});
-    fs::current_path(previous);
     const double runs = static_cast<double>(state.iterations());
     state.counters["translate_ms"] = 1000 * translate_s / runs;
     state.counters["build_ms"] = 1000 * build_s / runs;

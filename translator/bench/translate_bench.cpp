@@ -2,14 +2,13 @@
 // the same output by r.sh.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/locale.h"
+#include "platform/testing/temp_folder.h"
 #include "protocol-library/testing/test_host.h"
 #include "translator/translate_protocol.h"
 #include "translator/work_state.h"
@@ -67,7 +66,7 @@ std::string GenerateProtocol() {
 }
 
 struct Workspace {
-    nuvor::TempFolder temp;
+    platform::test::TempFolder temp{"translate-bench"};
     std::string folder = temp.Path();
     std::string source = folder + "/protocol.txt";
     std::string output = folder + "/out/lib.cpp";
@@ -75,8 +74,8 @@ struct Workspace {
     Workspace() {
         platform::SetNumericLocaleC();
         std::filesystem::create_directories(folder + "/out");
-        setenv("KAVREL_DATA_ROOT", (folder + "/root/").c_str(), 1);
-        if (chdir(folder.c_str()) != 0) std::abort();
+        temp.UseAsDataRoot("root");
+        temp.Enter();
         std::ofstream(source, std::ios::binary) << GenerateProtocol();
         translator::SetMessageHookForTests([](const std::string&) {});
     }

@@ -2,26 +2,23 @@
 // it and loading the saved file again must neither overrun nor fail.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "platform/testing/temp_folder.h"
 #include "translator/param_store.h"
 
 namespace {
 
 // A data root of the fuzzer's own, removed when the fuzzer ends.
 struct FuzzRoot {
-    FuzzRoot() : path("/tmp/kavrel-par-fuzz-" + std::to_string(getpid()) + "/") {
-        setenv("KAVREL_DATA_ROOT", path.c_str(), 1);
+    FuzzRoot() : path(folder.UseAsDataRoot()) {
         platform::SetMessageBoxTestHook(
             [](const std::string&, const std::string&, int) { return platform::IDOK; });
         platform::MakeFolders(path + "pars");
     }
-    ~FuzzRoot() { std::filesystem::remove_all(path); }
+    platform::test::TempFolder folder{"kavrel-par-fuzz"};
     const std::string path;
 };
 

@@ -1,12 +1,11 @@
 // Arbitrary bytes as a protocol text: the translation must end, without a
 // crash, with 0 or one of its result codes, having reported every failure.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/testing/temp_folder.h"
 #include "translator/translate_protocol.h"
 #include "translator/work_state.h"
 
@@ -16,12 +15,12 @@ std::string work_folder;
 int messages = 0;
 
 void Prepare() {
-    char pattern[] = "/tmp/translate_fuzz_XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    work_folder = pattern;
+    static platform::test::TempFolder folder("translate_fuzz");
+    if (!folder.Ok()) std::abort();
+    work_folder = folder.Path();
     // No drug file under this data root; the header copy goes to ./Brevix.
-    setenv("KAVREL_DATA_ROOT", (work_folder + "/root/").c_str(), 1);
-    if (chdir(pattern) != 0) std::abort();
+    folder.UseAsDataRoot("root");
+    folder.Enter();
     translator::SetMessageHookForTests([](const std::string&) { ++messages; });
 }
 

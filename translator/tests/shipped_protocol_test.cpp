@@ -3,8 +3,6 @@
 // scripted by question.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -96,8 +94,7 @@ protected:
     // record in the block table, so its doctor calls carry the entry block's
     // header. The texts of its doctor calls, in order.
     Texts RunAgain(const char* block_function) {
-        void* library = dlopen(KAVREL_BINARY_DIR "/bin/libNuvor.so", RTLD_NOW | RTLD_NOLOAD);
-        auto block = library ? reinterpret_cast<int (*)()>(dlsym(library, block_function)) : nullptr;
+        auto block = reinterpret_cast<int (*)()>(host_.Symbol(block_function));
         if (!block) {
             ADD_FAILURE() << block_function << " is not exported";
             return {};
@@ -119,10 +116,9 @@ protected:
     }
 
     // Block threads of the library still alive.
-    static int BlockThreadsAlive() {
-        static const auto alive = reinterpret_cast<int (*)()>(
-            dlsym(dlopen(KAVREL_BINARY_DIR "/bin/libNuvor.so", RTLD_NOW | RTLD_NOLOAD), "BrevixBlockThreadsAlive"));
-        return alive();
+    int BlockThreadsAlive() const {
+        const auto alive = reinterpret_cast<int (*)()>(host_.Symbol("BrevixBlockThreadsAlive"));
+        return alive ? alive() : -1;
     }
     // The entry block has returned and every block thread has ended (a run
     // that stops itself may end the entry block before its blocks).
@@ -442,9 +438,7 @@ TEST_F(ShippedProtocol, WeaningBlockIsNeverActivated) {
     Start();
     Advance(60);
     for (const std::string& line : Lines()) EXPECT_EQ(line.find("отучение"), std::string::npos) << line;
-    void* library = dlopen(KAVREL_BINARY_DIR "/bin/libNuvor.so", RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(library, nullptr);
-    EXPECT_NE(dlsym(library, "otuchjenije_ot_ehvl"), nullptr);
+    EXPECT_NE(host_.Symbol("otuchjenije_ot_ehvl"), nullptr);
 }
 
 }  // namespace

@@ -3,25 +3,23 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+
+#include "platform/testing/temp_folder.h"
 
 class TempDataRoot : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kavrel-translator-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
-        root_ = base_ + "/root/";
-        setenv("KAVREL_DATA_ROOT", root_.c_str(), 1);
+        folder_ = std::make_unique<platform::test::TempFolder>("kavrel-translator");
+        ASSERT_TRUE(folder_->Ok());
+        base_ = folder_->Path();
+        root_ = folder_->UseAsDataRoot("root");
     }
-    void TearDown() override {
-        unsetenv("KAVREL_DATA_ROOT");
-        std::filesystem::remove_all(base_);
-    }
+    void TearDown() override { folder_.reset(); }
     static std::string Slurp(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -33,4 +31,7 @@ protected:
 
     std::string base_;
     std::string root_;  // ends in "/"; not made until the code under test makes it
+
+private:
+    std::unique_ptr<platform::test::TempFolder> folder_;
 };

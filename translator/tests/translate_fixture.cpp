@@ -11,15 +11,14 @@
 namespace translator::testing {
 
 void TranslateTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "translate_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    folder_ = std::make_unique<platform::test::TempFolder>("translate_test");
+    ASSERT_TRUE(folder_->Ok());
+    dir_ = folder_->Path();
     std::filesystem::create_directories(dir_ / "root");
     std::filesystem::create_directories(dir_ / "out");
     std::filesystem::create_directories(dir_ / "Brevix");
-    setenv("KAVREL_DATA_ROOT", (dir_ / "root").string().append("/").c_str(), 1);
-    previous_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    folder_->UseAsDataRoot("root");
+    folder_->Enter();
     source_path_ = dir_ / "protocol.txt";
     output_path_ = dir_ / "out" / "lib.cpp";
     SetMessageHookForTests([this](const std::string& text) { messages_.push_back(text); });
@@ -30,8 +29,7 @@ void TranslateTest::SetUp() {
 void TranslateTest::TearDown() {
     SetMessageHookForTests({});
     DrugNames = saved_drug_names_;
-    std::filesystem::current_path(previous_dir_);
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
 }
 
 int TranslateTest::Translate(const std::string& source) {

@@ -6,8 +6,11 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/testing/temp_folder.h"
 
 namespace translator::testing {
 
@@ -34,7 +37,7 @@ protected:
     std::vector<std::string> messages_;
 
 private:
-    std::filesystem::path previous_dir_;
+    std::unique_ptr<platform::test::TempFolder> folder_;
     std::array<std::string, 1000> saved_drug_names_;
 };
 

@@ -1,7 +1,5 @@
 #include "workstation/host/protocol_host.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <mutex>
 
@@ -12,7 +10,7 @@
 
 int ProtocolStopFlag = 0;
 int ProtocolRunning = 0;
-int ProtocolNeedValueFlags[kNeedValueFlagCount] = {};
+int ProtocolNeedValueFlags[nuvor::kValueNeededFlags] = {};
 AlgorithmSlot AlgorithmSlots[kAlgorithmSlotCount];
 
 int LoadShared(const int& value) {
@@ -127,28 +125,29 @@ bool StartProtocolRun(const ProtocolLibrary& library,
     TimeCountStart();
 
     using Service = void*;
+    namespace service = nuvor::service;
     auto set = library.SetAddData;
-    set(1, reinterpret_cast<Service>(&AddShowStr), 0);
-    set(2, reinterpret_cast<Service>(&InputDoubleValueCallback), 0);
-    set(3, reinterpret_cast<Service>(&SelectValueCallback), 0);
-    set(4, reinterpret_cast<Service>(&ShowDoctorCall), 0);
-    set(5, &ProtocolStopFlag, 0);
-    set(6, &VitalValues.heartRate, 0);
-    set(7, &VitalValues.respiration, 0);
-    set(8, &VitalValues.systolic, 0);
-    set(9, &VitalValues.diastolic, 0);
-    set(10, &VitalValues.spo2, 0);
-    set(11, &VitalValues.temperature, 0);
+    set(service::kAddShowStr, reinterpret_cast<Service>(&AddShowStr), 0);
+    set(service::kInputValue, reinterpret_cast<Service>(&InputDoubleValueCallback), 0);
+    set(service::kFSelect, reinterpret_cast<Service>(&SelectValueCallback), 0);
+    set(service::kFDoctorCall, reinterpret_cast<Service>(&ShowDoctorCall), 0);
+    set(service::kSetStopGlobal, &ProtocolStopFlag, 0);
+    set(service::kVCHSS, &VitalValues.heartRate, 0);
+    set(service::kVCHDD, &VitalValues.respiration, 0);
+    set(service::kVSAD, &VitalValues.systolic, 0);
+    set(service::kVDAD, &VitalValues.diastolic, 0);
+    set(service::kVSpO2, &VitalValues.spo2, 0);
+    set(service::kVTemp, &VitalValues.temperature, 0);
     for (int& flag : ProtocolNeedValueFlags) StoreShared(flag, 0);
-    set(12, ProtocolNeedValueFlags, 0);
+    set(service::kSetNeedHandsValues, ProtocolNeedValueFlags, 0);
     // Generated code reads these without a test: a protocol naming the mean
     // pressure or a time counter must not meet a null pointer.
-    set(16, &VitalValues.mean, 0);
-    set(18, reinterpret_cast<Service>(&TimeCountStart), 0);
-    set(19, reinterpret_cast<Service>(&TimeCountSec), 0);
-    set(20, reinterpret_cast<Service>(&TimeCountMin), 0);
-    set(21, reinterpret_cast<Service>(&TimeCountH), 0);
-    set(22, reinterpret_cast<Service>(&TimeCountTotalSec), 0);
+    set(service::kVAD, &VitalValues.mean, 0);
+    set(service::kTimeCountStart, reinterpret_cast<Service>(&TimeCountStart), 0);
+    set(service::kTimeCountSec, reinterpret_cast<Service>(&TimeCountSec), 0);
+    set(service::kTimeCountMin, reinterpret_cast<Service>(&TimeCountMin), 0);
+    set(service::kTimeCountH, reinterpret_cast<Service>(&TimeCountH), 0);
+    set(service::kTimeCountTotalSec, reinterpret_cast<Service>(&TimeCountTotalSec), 0);
 
     AddShowStr(("Запущен алгоритм '" + slot.name + "'").c_str());
 
@@ -161,7 +160,7 @@ bool StartProtocolRun(const ProtocolLibrary& library,
 
 void ProtocolThreadProc(int (*vkhod)()) {
     AlgorithmSlot& slot = AlgorithmSlots[0];
-    slot.threadId.store(gettid());
+    slot.threadId.store(platform::CurrentThreadId());
     vkhod();
     slot.running.store(0);
     slot.thread.store(nullptr);

@@ -4,14 +4,13 @@
 // Qt-free: the window side installs the dialogs behind services 2 to 4 and
 // drives the start and stop commands.
 #pragma once
-#include <sys/types.h>
-
 #include <atomic>
 #include <functional>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/thread.h"
+#include "protocol-library/host_services.h"
 
 // The protocol library's three imports. The program uses the linked
 // libNuvor.so (LinkedProtocolLibrary); tests may hand in their own.
@@ -35,8 +34,7 @@ void StoreShared(int& value, int v);
 // (1 heart rate ... 6 temperature; element 0 stays 0). Process-wide, so that
 // blocks still running while the program ends write into living memory; the
 // main window refers to them.
-constexpr int kNeedValueFlagCount = 7;
-extern int ProtocolNeedValueFlags[kNeedValueFlagCount];
+extern int ProtocolNeedValueFlags[nuvor::kValueNeededFlags];
 
 // One protocol the workstation knows of. Only slot 0 is used: the linked
 // library.
@@ -45,8 +43,9 @@ struct AlgorithmSlot {
     // The worker thread while it runs, else null.
     std::atomic<platform::Thread*> thread{nullptr};
     std::string name;
-    // The worker's kernel thread identifier, 0 before it starts.
-    std::atomic<pid_t> threadId{0};
+    // The worker's thread identifier (platform::CurrentThreadId), 0 before it
+    // starts.
+    std::atomic<long> threadId{0};
     void* parameter = nullptr;
 };
 constexpr int kAlgorithmSlotCount = 30;

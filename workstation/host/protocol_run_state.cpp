@@ -11,7 +11,7 @@ int BlinkPhase = 0;
 bool IsProtocolRunning() { return LoadShared(ProtocolRunning) != 0; }
 
 bool IsValueNeeded(int intType) {
-    if (intType < 0 || intType >= kNeedValueFlagCount) return false;
+    if (intType < 0 || intType >= nuvor::kValueNeededFlags) return false;
     return LoadShared(ProtocolNeedValueFlags[intType]) != 0;
 }
 

@@ -219,7 +219,7 @@ void CKavrelDlg::SaveParams(const char* file_name) {
     ParamsBinContent content;
     content.spo2_visible = spo2_curve_visible;
     content.ecg_visible = ecg_visible;
-    for (int i = 0; i < kPatientInfoLineCount; ++i) content.patient_lines[i] = PatientInfoLines[i];
+    for (int i = 0; i < kPatientLineCount; ++i) content.patient_lines[i] = PatientInfoLines[i];
     WriteParamsBin(file_name ? file_name : kDefaultParamsBinFile, content);
 }
 
@@ -227,11 +227,11 @@ void CKavrelDlg::LoadParams(const char* file_name) {
     ParamsBinContent content;
     content.spo2_visible = spo2_curve_visible;
     content.ecg_visible = ecg_visible;
-    for (int i = 0; i < kPatientInfoLineCount; ++i) content.patient_lines[i] = PatientInfoLines[i];
+    for (int i = 0; i < kPatientLineCount; ++i) content.patient_lines[i] = PatientInfoLines[i];
     ReadParamsBin(file_name ? file_name : kDefaultParamsBinFile, content);
     spo2_curve_visible = content.spo2_visible;
     ecg_visible = content.ecg_visible;
-    for (int i = 0; i < kPatientInfoLineCount; ++i) PatientInfoLines[i] = content.patient_lines[i];
+    for (int i = 0; i < kPatientLineCount; ++i) PatientInfoLines[i] = content.patient_lines[i];
 }
 
 int CKavrelDlg::ClearLocalParFile() { return ClearLocalParFileAt(DataRoot); }

@@ -18,6 +18,7 @@
 #include "platform/device_context.h"
 #include "platform/logfont.h"
 #include "workstation/main_window/main_layout.h"
+#include "workstation/panels/panel_counts.h"
 
 class QAction;
 class QMenu;
@@ -49,10 +50,6 @@ constexpr int kAcceleratorOffset = 14;
 // The system-menu command of the about box.
 constexpr int IDM_ABOUTBOX = 0x10;
 
-constexpr int kEcgPanelCount = 10;
-constexpr int kEcgLeadsInUse = 8;
-constexpr int kTrendCount = 5;  // heart rate, respiration rate, SpO2, temperature, pressure
-constexpr int kPatientInfoLineCount = 10;
 
 class CKavrelDlg : public QDialog {
 public:
@@ -103,7 +100,7 @@ public:
     std::array<int, kEcgPanelCount> ecg_visible{};
     std::array<int, kTrendCount> trend_visible{};
 
-    std::string PatientInfoLines[kPatientInfoLineCount];
+    std::string PatientInfoLines[kPatientLineCount];
 
     // The curve panels, and the data sinks the monitor link hands its
     // readings to.

@@ -163,7 +163,7 @@ void CKavrelDlg::OnParameters() {
 }
 
 void CKavrelDlg::OnPatientInfo() {
-    QCD_CommonPatientInfoSet patient(PatientInfoLines, kPatientInfoLineCount, this);
+    QCD_CommonPatientInfoSet patient(PatientInfoLines, kPatientLineCount, this);
     if (patient.exec() == QDialog::Accepted) SaveParams();
     client_area_->update();
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "workstation/panels/panel_button.h"
+#include "protocol-library/host_services.h"
 #include "workstation/host/protocol_run_state.h"
 #include "workstation/display/qsetfont2.h"
 #include "workstation/shown/show_strings_drawing.h"
@@ -10,13 +11,6 @@
 using platform::DeviceContext;
 
 namespace {
-
-// INT_TYPE numbers of the boxes' need flags.
-constexpr int kHeartRateNeed = 1;
-constexpr int kPressureNeed = 3;
-constexpr int kSpO2Need = 4;
-constexpr int kTemperatureNeed = 6;
-constexpr int kRespirationNeed = 2;
 
 constexpr int kTransparent = 1;  // SelectFontScope's background request
 
@@ -81,14 +75,14 @@ int DrawValueBoxes(DeviceContext& dc, const Rect& valuePanel, int mode, const Vi
     const unsigned previousAlign = dc.SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
 
     const auto& boxes = geometry.boxes;
-    DrawValueBox(dc, HeartRateDisplay, IsValueNeeded(kHeartRateNeed), ReadVital(values.heartRate), mode,
+    DrawValueBox(dc, HeartRateDisplay, IsValueNeeded(nuvor::value_kind::kCHSS), ReadVital(values.heartRate), mode,
                  boxes[kHeartRateBox]);
-    DrawValueBox(dc, SpO2Display, IsValueNeeded(kSpO2Need), ReadVital(values.spo2), mode, boxes[kSpO2Box]);
-    DrawValueBox(dc, TemperatureDisplay, IsValueNeeded(kTemperatureNeed), ReadVital(values.temperature),
+    DrawValueBox(dc, SpO2Display, IsValueNeeded(nuvor::value_kind::kSPO2), ReadVital(values.spo2), mode, boxes[kSpO2Box]);
+    DrawValueBox(dc, TemperatureDisplay, IsValueNeeded(nuvor::value_kind::kTEMP), ReadVital(values.temperature),
                  mode, boxes[kTemperatureBox]);
-    DrawPressureBox(dc, PressureDisplay, IsValueNeeded(kPressureNeed), ReadVital(values.diastolic),
+    DrawPressureBox(dc, PressureDisplay, IsValueNeeded(nuvor::value_kind::kAD), ReadVital(values.diastolic),
                     ReadVital(values.systolic), ReadVital(values.mean), mode, boxes[kPressureBox]);
-    DrawValueBox(dc, RespirationDisplay, IsValueNeeded(kRespirationNeed), ReadVital(values.respiration),
+    DrawValueBox(dc, RespirationDisplay, IsValueNeeded(nuvor::value_kind::kCHDD), ReadVital(values.respiration),
                  mode, boxes[kRespirationBox]);
 
     dc.SetTextAlign(previousAlign);

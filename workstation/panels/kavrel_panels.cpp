@@ -31,7 +31,7 @@ constexpr int kWindow = 512;
 
 KavrelPanels::KavrelPanels(QWidget* window) : host_(new WidgetPanelHost(window)) {
     spo2Wave_ = std::make_unique<CurveDrawData>("SpO2", &SpO2Display, kSamples, kWindow, host_);
-    for (int lead = 1; lead <= kEcgPanels; ++lead) {
+    for (int lead = 1; lead <= kEcgPanelCount; ++lead) {
         char name[16];
         std::snprintf(name, sizeof name, "ЭКГ#%d", lead);
         ecg_[lead - 1] = std::make_unique<CurveDrawData>(name, &HeartRateDisplay, kSamples, kWindow, host_);
@@ -42,11 +42,11 @@ KavrelPanels::KavrelPanels(QWidget* window) : host_(new WidgetPanelHost(window))
     struct TrendPanel {
         const char* name;
         DataTypeDisplay* display;
-    } trends[kTrends] = {
+    } trends[kTrendCount] = {
         {"ЧСС", &HeartRateDisplay}, {"ЧДД", &RespirationDisplay}, {"Тренд SpO2", &SpO2Display},
         {"T", &TemperatureDisplay}, {"Давление", &PressureDisplay},
     };
-    for (int i = 0; i < kTrends; ++i) {
+    for (int i = 0; i < kTrendCount; ++i) {
         trends_[i] = std::make_unique<CurveDrawData>(trends[i].name, trends[i].display, kSamples, kWindow, host_);
         trends_[i]->intervalMode = 1;
         trends_[i]->visible = 0;

@@ -7,15 +7,12 @@
 #include <memory>
 
 #include "workstation/panels/curve_draw_data.h"
+#include "workstation/panels/panel_counts.h"
 #include "workstation/vitals/monitor_data_sinks.h"
 #include "workstation/panels/widget_panel_host.h"
 
 class KavrelPanels {
 public:
-    static constexpr int kEcgPanels = 10;
-    static constexpr int kEcgLeadsInUse = 8;
-    static constexpr int kTrends = 5;  // heart rate, respiration rate, SpO2, temperature, pressure
-
     // `window` is the widget that draws the panels and gets the mouse. Lines
     // added to the shown-string list repaint it from now on.
     explicit KavrelPanels(QWidget* window);
@@ -26,7 +23,7 @@ public:
     CurveDrawData& Spo2Wave() { return *spo2Wave_; }
     // Lead 1 to 10.
     CurveDrawData& Ecg(int lead) { return *ecg_[lead - 1]; }
-    // 0 to 4, in the order of kTrends.
+    // 0 to 4, in the order of kTrendCount.
     CurveDrawData& Trend(int index) { return *trends_[index]; }
 
     MonitorDataSinks& Sinks() { return *sinks_; }
@@ -43,7 +40,7 @@ private:
 
     WidgetPanelHost* host_;  // owned by the window
     std::unique_ptr<CurveDrawData> spo2Wave_;
-    std::array<std::unique_ptr<CurveDrawData>, kEcgPanels> ecg_;
-    std::array<std::unique_ptr<CurveDrawData>, kTrends> trends_;
+    std::array<std::unique_ptr<CurveDrawData>, kEcgPanelCount> ecg_;
+    std::array<std::unique_ptr<CurveDrawData>, kTrendCount> trends_;
     std::unique_ptr<MonitorDataSinks> sinks_;
 };

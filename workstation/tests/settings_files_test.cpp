@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/message_box.h"
+#include "platform/testing/temp_folder.h"
 #include "workstation/globals.h"
 #include "workstation/settings_files.h"
 
@@ -37,9 +38,8 @@ std::string Int(int32_t v) {
 class SettingsFiles : public testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/kavrel-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(folder_.Ok());
+        dir_ = folder_.Path();
         fs::create_directory(dir_ + "/pars");
         DataRoot = dir_ + "/";
         PumpKind = 0;
@@ -47,9 +47,9 @@ protected:
     }
     void TearDown() override {
         platform::SetMessageBoxTestHook({});
-        fs::remove_all(dir_);
     }
     std::string GlobalParamsPath() const { return dir_ + "/pars/GlobalParams.txt"; }
+    platform::test::TempFolder folder_{"kavrel-settings"};
     std::string dir_;
 };
 

@@ -4,19 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
+#include "platform/testing/temp_folder.h"
 #include "workstation/display/data_type_display.h"
 
 namespace {
 
 const std::string& FilePath() {
-    static const std::string path = [] {
-        char tmpl[] = "/tmp/kavrel-font-fuzz-XXXXXX";
-        int fd = mkstemp(tmpl);
-        if (fd >= 0) close(fd);
-        return std::string(tmpl);
-    }();
+    static platform::test::TempFolder folder("kavrel-font-fuzz");
+    static const std::string path = folder.Join("Font.bin");
     return path;
 }
 

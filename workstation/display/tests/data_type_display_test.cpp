@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
+#include <memory>
 
+#include "platform/testing/temp_folder.h"
 #include "workstation/display/data_type_display.h"
 
 namespace {
@@ -63,16 +64,12 @@ DataTypeDisplay Coloured(float low1, float high1, float low2 = 0, float high2 = 
 class DisplayFiles : public testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/kavrel-display-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        old_ = fs::current_path();
-        fs::current_path(dir_);
+        folder_ = std::make_unique<platform::test::TempFolder>("kavrel-display");
+        ASSERT_TRUE(folder_->Ok());
+        dir_ = folder_->Path();
+        folder_->Enter();
     }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { folder_.reset(); }
 
     // A record as the main window's start-up leaves it, with no file yet.
     static DataTypeDisplay Started() {
@@ -95,7 +92,8 @@ protected:
         return f;
     }
 
-    fs::path dir_, old_;
+    std::unique_ptr<platform::test::TempFolder> folder_;
+    fs::path dir_;
 };
 
 }  // namespace

@@ -1,32 +1,12 @@
 // Arbitrary bytes as a recorded monitor stream: every frame is read, and
 // every record that passes its checksum is dispatched, as the link does.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 
 #include "workstation/links/monitor_link.h"
+#include "workstation/links/testing/null_monitor_sink.h"
 
 namespace {
-
-class NullSink : public MonitorSink {
-public:
-    int OnMonitorFrame() override { return 0; }
-    int SetCuffPulseRate(int) override { return 0; }
-    int SetEcgHeartRate(int) override { return 0; }
-    int SetOximeterPulseRate(int) override { return 0; }
-    int SetSpO2(int) override { return 0; }
-    int AddPlethAndSpO2(const MonitorRecord&) override { return 0; }
-    int AddEcgSamples(const MonitorRecord& r) override { return r.CheckSum(); }
-    int SetPressure(int, int, int) override { return 0; }
-    int StorePressure(const int[3]) override { return 0; }
-    int SetTemperature(double) override { return 0; }
-    void SetCuffMeasurement(bool running) override { cuff_ = running; }
-    bool CuffMeasurement() const override { return cuff_; }
-
-private:
-    bool cuff_ = false;
-};
 
 }  // namespace
 
@@ -41,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     std::FILE* stream = ::fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (!stream) return 0;
-    NullSink sink;
+    NullMonitorSink sink;
     platform::SerialPort no_port;
     StreamFrameSource source(stream);
     MonitorRecord records[64];

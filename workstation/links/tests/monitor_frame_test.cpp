@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/testing/test_system.h"
 #include "platform/text.h"
 #include "tools/monitor_frames.h"
 #include "workstation/globals.h"
@@ -55,11 +57,10 @@ ms::Bytes Join(std::vector<ms::Bytes> parts) {
 class MonitorFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("monitor-frames-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        old_folder = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
+        temp = std::make_unique<platform::test::TempFolder>("monitor-frames");
+        ASSERT_TRUE(temp->Ok());
+        folder = temp->Path();
+        temp->Enter();
         MonitorLinkClock().Set(&clock);
         MonitorCuff = CuffOscillations{};
         MonitorCuff.bangs_path = (folder / "Bangs.txt").string();
@@ -70,8 +71,7 @@ protected:
     void TearDown() override {
         CloseMonitorReplay();
         MonitorLinkClock().Set(nullptr);
-        std::filesystem::current_path(old_folder);
-        std::filesystem::remove_all(folder);
+        temp.reset();
     }
     void Dispatch(const ms::Bytes& record) {
         FrameResult frame = ReadFrom(ms::Frame({record}));
@@ -96,7 +96,8 @@ protected:
         return lines;
     }
 
-    std::filesystem::path folder, old_folder;
+    std::unique_ptr<platform::test::TempFolder> temp;
+    std::filesystem::path folder;
     linktest::SteppingClock clock;
     RecordingSink sink;
 };
@@ -140,7 +141,7 @@ TEST_F(MonitorFrames, ReaderResults) {
 }
 
 TEST_F(MonitorFrames, LostSyncIsShownAndClosesThePort) {
-    platform::SerialPort port(::dup(STDIN_FILENO));
+    platform::SerialPort port(platform::test::OpenNullDescriptor());
     ASSERT_TRUE(port.IsOpen());
     EXPECT_EQ(ReadFrom({0xCA, 0xDA, 0xE7, 0x00, 0, 4, 0, 0x70, 0xA6, 0, 0x16}, &port).result, -7);
     EXPECT_FALSE(port.IsOpen());

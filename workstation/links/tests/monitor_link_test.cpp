@@ -2,15 +2,16 @@
 // ports, with real time.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
+#include "platform/testing/temp_folder.h"
 #include "tools/monitor_simulator.h"
 #include "workstation/globals.h"
 #include "workstation/vitals/monitor_data_sinks.h"
@@ -43,15 +44,16 @@ bool Contains(const std::vector<std::string>& calls, const std::string& call) {
 class MonitorLink : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("monitor-link-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
+        temp = std::make_unique<platform::test::TempFolder>("monitor-link");
+        ASSERT_TRUE(temp->Ok());
+        folder = temp->Path();
         for (int n = 1; n <= 99; ++n) Map(n, (folder / ("absent" + std::to_string(n))).string());
         MonitorCuff = CuffOscillations{};
         MonitorCuff.bangs_path = (folder / "Bangs.txt").string();
     }
     void TearDown() override {
         StopMonitorLink(10000);
-        fs::remove_all(folder);
+        temp.reset();
     }
     void Map(int n, const std::string& path) {
         ::setenv(("KAVREL_COM" + std::to_string(n)).c_str(), path.c_str(), 1);
@@ -68,6 +70,7 @@ protected:
         return WaitFor([&] { return Contains(sink.Calls(), call); }, limit);
     }
 
+    std::unique_ptr<platform::test::TempFolder> temp;
     fs::path folder;
     RecordingSink sink;
 };

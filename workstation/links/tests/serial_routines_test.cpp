@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <termios.h>
-
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include "platform/testing/test_system.h"
 #include "workstation/links/tests/link_test_support.h"
 
 namespace {
@@ -31,7 +30,7 @@ protected:
         return sent;
     }
     // Output held, as by a peer's flow control: nothing more goes out.
-    void HoldLine() { ASSERT_EQ(::tcflow(port.Handle(), TCOOFF), 0); }
+    void HoldLine() { ASSERT_TRUE(platform::test::HoldTerminalOutput(port.Handle())); }
     platform::PseudoTerminal line;
     platform::SerialPort port;
 };

@@ -2,7 +2,6 @@
 // visible, full sample rings, every value present, ten patient lines and a
 // full shown-string list.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
@@ -11,6 +10,7 @@
 
 #include "platform/message_box.h"
 #include "platform/qt/application.h"
+#include "platform/testing/temp_folder.h"
 #include "workstation/globals.h"
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/panels/kavrel_panels.h"
@@ -36,7 +36,7 @@ void BM_PaintMainWindow(benchmark::State& state) {
     for (int lead = 1; lead <= kEcgPanelCount; ++lead) FillRing(panels.Ecg(lead), lead);
     for (int trend = 0; trend < kTrendCount; ++trend) FillRing(panels.Trend(trend), 20 + trend);
     VitalValues = {72, 97, 36.6f, 70, 120, 86.6667f, 16};
-    for (int i = 0; i < kPatientInfoLineCount; ++i) dlg.PatientInfoLines[i] = "Строка сведений о пациенте";
+    for (int i = 0; i < kPatientLineCount; ++i) dlg.PatientInfoLines[i] = "Строка сведений о пациенте";
     for (int i = 0; i < kShowStrSlots; ++i) AddShowStr(i % 10 == 0 ? "\x01" "Вызов врача" : "Запущен алгоритм 'ИВЛ'");
 
     dlg.OnSize(width, height);
@@ -58,15 +58,13 @@ int main(int argc, char** argv) {
     platform::InitApplication();
     platform::SetMessageBoxGuiHandler(platform::ConsoleMessageBox);
     // The window reads and writes its settings in a scratch folder.
-    char scratch[] = "/tmp/kavrel-paint-bench-XXXXXX";
-    if (!mkdtemp(scratch)) return 1;
-    std::filesystem::create_directory(std::string(scratch) + "/pars");
-    std::filesystem::current_path(scratch);
-    DataRoot = std::string(scratch) + "/";
+    platform::test::TempFolder scratch("kavrel-paint-bench");
+    if (!scratch.Ok()) return 1;
+    std::filesystem::create_directory(scratch.Join("pars"));
+    scratch.Enter();
+    DataRoot = scratch.Path() + "/";
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::current_path("/");
-    std::filesystem::remove_all(scratch);
     return 0;
 }

@@ -3,14 +3,15 @@
 // box answered and recorded.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/testing/temp_folder.h"
 #include "workstation/globals.h"
 
 struct RecordedBox {
@@ -21,12 +22,11 @@ struct RecordedBox {
 class WindowFixture : public testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/kavrel-window-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        folder_ = std::make_unique<platform::test::TempFolder>("kavrel-window");
+        ASSERT_TRUE(folder_->Ok());
+        dir_ = folder_->Path();
         std::filesystem::create_directory(dir_ + "/pars");
-        old_cwd_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        folder_->Enter();
         DataRoot = dir_ + "/";
         PumpKind = 0;
         SpeedFactorK = 3600;
@@ -40,8 +40,7 @@ protected:
     }
     void TearDown() override {
         platform::SetMessageBoxTestHook({});
-        std::filesystem::current_path(old_cwd_);
-        std::filesystem::remove_all(dir_);
+        folder_.reset();
     }
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
     static std::string Slurp(const std::string& path) {
@@ -55,7 +54,7 @@ protected:
         return Slurp(std::string(KAVREL_SOURCE_DIR) + "/workstation/tests/data/" + name);
     }
 
+    std::unique_ptr<platform::test::TempFolder> folder_;
     std::string dir_;
-    std::filesystem::path old_cwd_;
     std::vector<RecordedBox> boxes_;
 };

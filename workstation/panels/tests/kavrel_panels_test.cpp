@@ -27,8 +27,8 @@ protected:
     }
     std::vector<CurveDrawData*> All() {
         std::vector<CurveDrawData*> all{&panels_.Spo2Wave()};
-        for (int lead = 1; lead <= KavrelPanels::kEcgPanels; ++lead) all.push_back(&panels_.Ecg(lead));
-        for (int t = 0; t < KavrelPanels::kTrends; ++t) all.push_back(&panels_.Trend(t));
+        for (int lead = 1; lead <= kEcgPanelCount; ++lead) all.push_back(&panels_.Ecg(lead));
+        for (int t = 0; t < kTrendCount; ++t) all.push_back(&panels_.Trend(t));
         return all;
     }
 
@@ -45,7 +45,7 @@ TEST_F(Panels, SixteenPanelsWithTheirNamesDisplaysAndModes) {
     const char* trend_names[] = {"ЧСС", "ЧДД", "Тренд SpO2", "T", "Давление"};
     DataTypeDisplay* trend_displays[] = {&HeartRateDisplay, &RespirationDisplay, &SpO2Display,
                                          &TemperatureDisplay, &PressureDisplay};
-    for (int t = 0; t < KavrelPanels::kTrends; ++t) {
+    for (int t = 0; t < kTrendCount; ++t) {
         EXPECT_EQ(panels_.Trend(t).name, trend_names[t]);
         EXPECT_EQ(panels_.Trend(t).display, trend_displays[t]);
         EXPECT_EQ(panels_.Trend(t).intervalMode, 1);
