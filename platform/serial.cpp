@@ -56,6 +56,7 @@ bool ReadSerialSettings(int fd, SerialSettings& settings) {
 }
 
 bool SetSerialLineFormat(SerialSettings& settings, int baud) {
+    if (StepFails(SerialStep::BuildLineFormat)) return false;
     speed_t speed = SpeedOf(baud);
     if (speed == B0) return false;
     termios& t = settings.tio;

@@ -20,7 +20,7 @@ constexpr int kClosedPort = -1;
 std::string ComPortPath(int n);
 
 // Putting a port to use takes these steps, each of which may fail on its own.
-enum class SerialStep { Open, ReadSettings, SetTimeouts, ApplySettings };
+enum class SerialStep { Open, ReadSettings, SetTimeouts, ApplySettings, BuildLineFormat };
 
 // Makes the given step fail on every port from now on; std::nullopt ends it.
 void FailSerialStepForTest(std::optional<SerialStep> step);

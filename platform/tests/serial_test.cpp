@@ -60,7 +60,7 @@ TEST(SerialPort, EverySetUpStepCanFail) {
     platform::PseudoTerminal line;
     ASSERT_TRUE(line.Ok());
     for (SerialStep step : {SerialStep::Open, SerialStep::ReadSettings, SerialStep::SetTimeouts,
-                            SerialStep::ApplySettings}) {
+                            SerialStep::ApplySettings, SerialStep::BuildLineFormat}) {
         platform::FailSerialStepForTest(step);
         EXPECT_EQ(SetUpPort(line.SlavePath()), -1) << "step " << static_cast<int>(step);
         platform::FailSerialStepForTest(std::nullopt);

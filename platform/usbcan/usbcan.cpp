@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,8 @@ struct Module {
     }
 };
 
+std::atomic<uint8_t> failing_init_can{kUcanOk};
+
 std::mutex table_mutex;  // open_module and last_handle
 std::shared_ptr<Module> open_module;
 UcanHandle last_handle = kUcanNoHandle;
@@ -134,6 +137,8 @@ void RunEvents(const std::shared_ptr<Module>& module) {
 
 }  // namespace
 
+void UcanFailInitCanForTest(uint8_t code) { failing_init_can.store(code); }
+
 bool UcanAccepts(uint32_t id, uint32_t acceptanceMask, uint32_t acceptanceCode) {
     const uint32_t bits = (id & kUcanMaxStandardId) << 21;
     const uint32_t compared = ~acceptanceMask & 0xFFE00000u;
@@ -175,6 +180,7 @@ uint8_t UcanInitCan(UcanHandle handle, uint8_t btr0, uint8_t btr1, uint32_t acce
                     uint32_t acceptanceCode) {
     auto module = Find(handle);
     if (!module) return kUcanErrWrongHandle;
+    if (const uint8_t failure = failing_init_can.load(); failure != kUcanOk) return failure;
     if (btr0 != kUcanBtr0For500k || btr1 != kUcanBtr1For500k) return kUcanErrIllegalBaudrate;
     {
         std::lock_guard<std::mutex> lock(module->mutex);
