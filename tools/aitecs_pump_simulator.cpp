@@ -47,8 +47,11 @@ Bytes MakeFrameOfBody(const Bytes& body) {
 }
 
 Bytes MakeFrame(int address, uint8_t command, uint8_t argument, const Bytes& payload) {
-    Bytes body{static_cast<uint8_t>(address * 2), kBodyMark, 0x00, command, argument};
-    body.insert(body.end(), payload.begin(), payload.end());
+    Bytes body;
+    body.reserve(5 + payload.size());
+    for (uint8_t b : {static_cast<uint8_t>(address * 2), kBodyMark, uint8_t{0x00}, command, argument})
+        body.push_back(b);
+    for (uint8_t b : payload) body.push_back(b);
     return MakeFrameOfBody(body);
 }
 

@@ -7,8 +7,8 @@
 #include "platform/message_box.h"
 #include "workstation/globals.h"
 #include "workstation/links/pump_frames.h"
-#include "workstation/protocol_host.h"
-#include "workstation/serial_routines.h"
+#include "workstation/host/protocol_host.h"
+#include "workstation/links/serial_routines.h"
 
 const char* const kPumpsNotConnectedText =
     "Инфузоматы не подключены. Подключите их с помощью соотетствующего пункта меню.";

@@ -1,6 +1,6 @@
 #include "workstation/links/pump_frames.h"
 
-#include "workstation/serial_routines.h"
+#include "workstation/links/serial_routines.h"
 
 namespace {
 

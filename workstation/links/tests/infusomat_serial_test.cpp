@@ -18,9 +18,9 @@
 #include "workstation/globals.h"
 #include "workstation/links/infusomat.h"
 #include "workstation/links/pump_frames.h"
-#include "workstation/monitor_link.h"
-#include "workstation/show_strings.h"
-#include "workstation/tests/link_test_support.h"
+#include "workstation/links/monitor_link.h"
+#include "workstation/shown/show_strings.h"
+#include "workstation/links/tests/link_test_support.h"
 
 namespace {
 

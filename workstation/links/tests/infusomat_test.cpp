@@ -19,9 +19,9 @@
 #include "tools/can_pump_simulator.h"
 #include "workstation/globals.h"
 #include "workstation/links/infusomat.h"
-#include "workstation/protocol_host.h"
-#include "workstation/show_strings.h"
-#include "workstation/tests/link_test_support.h"
+#include "workstation/host/protocol_host.h"
+#include "workstation/shown/show_strings.h"
+#include "workstation/links/tests/link_test_support.h"
 
 namespace {
 
