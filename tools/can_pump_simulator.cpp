@@ -79,6 +79,11 @@ void CanPumpSimulator::SetFlood(bool on) {
     wake_.notify_all();
 }
 
+void CanPumpSimulator::SetOwnStatuses(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    own_statuses_ = on;
+}
+
 void CanPumpSimulator::SendStatus(const std::array<uint8_t, 8>& data) {
     UcanMessage m;
     m.id = kStatusIdBase;
@@ -102,6 +107,7 @@ void CanPumpSimulator::SendStates(int only_pump) {
     std::vector<UcanMessage> messages;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (!own_statuses_) return;
         for (int pump = 1; pump <= kPumpCount; ++pump)
             if (only_pump == 0 || pump == only_pump) messages.push_back(StatusMessage(pump, pumps_[pump]));
     }

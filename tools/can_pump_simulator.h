@@ -64,6 +64,9 @@ public:
     void SendStatus(const std::array<uint8_t, 8>& data);
     // While on, status messages go out back to back instead of each second.
     void SetFlood(bool on);
+    // While off, the pumps send no status of their own (SendStatus still
+    // works), so that a test decides every status the host sees.
+    void SetOwnStatuses(bool on);
 
 private:
     void OnFrame(const UcanMessage& frame);
@@ -75,6 +78,7 @@ private:
     std::condition_variable wake_;
     bool running_ = false;
     bool flood_ = false;
+    bool own_statuses_ = true;
     std::array<PumpState, kPumpCount + 1> pumps_{};
     std::vector<Command> commands_;
     std::thread ticker_;

@@ -15,6 +15,7 @@
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/main_window/about_dlg.h"
+#include "workstation/main_window/kavrel_dlg_pumps.h"
 #include "workstation/display/data_type_display.h"
 #include "workstation/globals.h"
 #include "workstation/panels/kavrel_panels.h"
@@ -82,6 +83,9 @@ CKavrelDlg::CKavrelDlg(QWidget* parent)
     menu_bar_ = new QMenuBar(this);
     client_area_ = new KavrelClientArea(this);
     panels_ = std::make_unique<KavrelPanels>(client_area_);
+    for (int i = 0; i < kPumpPanelCount; ++i) InfusData[i].number = i + 1;
+    pumps_ = std::make_unique<MainWindowPumps>(this);
+    SetPumpWindow(pumps_.get());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -112,6 +116,7 @@ CKavrelDlg::~CKavrelDlg() {
     // Other threads find the window gone before any of it is destroyed.
     MainDlg.store(nullptr);
     ClearLocalParFile();
+    ClosePumpLink();
 }
 
 int CKavrelDlg::DoModal() {

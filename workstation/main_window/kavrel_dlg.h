@@ -18,6 +18,7 @@
 #include "platform/device_context.h"
 #include "platform/logfont.h"
 #include "workstation/main_window/main_layout.h"
+#include "workstation/panels/infus_draw_data.h"
 #include "workstation/panels/panel_counts.h"
 
 class QAction;
@@ -26,6 +27,7 @@ class QMenuBar;
 class QPushButton;
 class CurveDrawData;
 class KavrelPanels;
+class MainWindowPumps;
 class MonitorSink;
 class QTimer;
 
@@ -102,6 +104,16 @@ public:
 
     std::string PatientInfoLines[kPatientLineCount];
 
+    // The three pump panels' records, numbered 1 to 3.
+    std::array<InfusDrawData, kPumpPanelCount> InfusData;
+    // A pump's reported state for panel `index` (0 to 2): the status text
+    // from the motion (0 standing, above 0 running, below 0 reverse), the
+    // status value, and a repaint. On the GUI thread only; the pump driver's
+    // statuses come here through Pumps(). Always 0.
+    int SetPumpMotion(int index, int motion, int word, int value);
+    // The timers and status road of the pump driver (kavrel_dlg_pumps.cpp).
+    MainWindowPumps& Pumps() { return *pumps_; }
+
     // The curve panels, and the data sinks the monitor link hands its
     // readings to.
     KavrelPanels& Panels() { return *panels_; }
@@ -151,6 +163,7 @@ private:
     void OnStartPressure();
     void OnStopPressure();
     void OnPumpLink();
+    void ClosePumpLink();
     void StartProtocol();
     void StopProtocol();
     void InitProtocolHost();
@@ -172,6 +185,7 @@ private:
     std::vector<CommandEntry> commands_;
     QAction* about_item_ = nullptr;
     std::unique_ptr<KavrelPanels> panels_;
+    std::unique_ptr<MainWindowPumps> pumps_;
     MainLayout layout_;
     InfoRegionGeometry info_geometry_;
     std::vector<CurveDrawData*> placed_curves_;  // laid out at the last paint, in stacking order

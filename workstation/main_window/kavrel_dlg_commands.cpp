@@ -203,4 +203,3 @@ void CKavrelDlg::OnStopPressure() {
     SendStopPressure(&MonitorPort);
     platform::InvalidateFromAnyThread(client_area_);
 }
-void CKavrelDlg::OnPumpLink() { ShowNotAvailable("Связь с инфузоматами"); }

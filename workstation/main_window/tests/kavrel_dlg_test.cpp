@@ -162,16 +162,16 @@ TEST_F(MainWindow, AcceleratorsReachTheMenuHandlers) {
     EXPECT_TRUE(boxes_.empty());
 
     // Ctrl+F and Ctrl+G act as their menu items do: Ctrl+F connects the
-    // monitor and its item disconnects it; the pump link does not exist in
-    // this build, and both its ways say so.
+    // monitor and its item disconnects it; Ctrl+G makes the (manual) pump
+    // link and its item removes it.
     QTest::keyClick(&dlg, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(MonitorLinkOn, 1);
     EXPECT_EQ(ItemText(dlg, ID_MONITOR_LINK), "Разорвать соединение");
     dlg.MenuItem(ID_MONITOR_LINK)->trigger();
     QTest::keyClick(&dlg, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(ItemText(dlg, ID_PUMP_LINK), "Отключить соединение (^G)");
     dlg.MenuItem(ID_PUMP_LINK)->trigger();
-    ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[0].text, boxes_[1].text);
+    EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(ItemText(dlg, ID_MONITOR_LINK), "Установить связь (^F)");
     EXPECT_EQ(ItemText(dlg, ID_PUMP_LINK), "Установить связь (^G)");
     EXPECT_EQ(MonitorLinkOn, 0);
@@ -179,19 +179,6 @@ TEST_F(MainWindow, AcceleratorsReachTheMenuHandlers) {
     // Numbers that are neither a command nor its accelerator go nowhere.
     EXPECT_FALSE(dlg.OnCommand(ID_PARAMETERS + kAcceleratorOffset));
     EXPECT_FALSE(dlg.OnCommand(ID_START_PROTOCOL + kAcceleratorOffset));
-}
-
-TEST_F(MainWindow, CommandsWhoseSubsystemIsMissingSayTheyAreNotAvailable) {
-    CKavrelDlg dlg;
-    dlg.OnInitDialog();
-    for (int command : {ID_PUMP_LINK}) {
-        boxes_.clear();
-        EXPECT_TRUE(dlg.OnCommand(command));
-        ASSERT_EQ(boxes_.size(), 1u) << command;
-        EXPECT_NE(boxes_[0].text.find("пока не доступно"), std::string::npos) << command;
-    }
-    EXPECT_FALSE(dlg.MenuItem(ID_START_PRESSURE)->isEnabled());
-    EXPECT_FALSE(dlg.MenuItem(ID_STOP_PROTOCOL)->isEnabled());
 }
 
 TEST_F(MainWindow, StartUpTakesParamsBinAndGlobalParams) {

@@ -1,0 +1,66 @@
+// The main window's pump link to AITECS pumps: the simulator on a
+// pseudo-terminal line mapped as COM2, found by Ctrl+G and polled by the
+// window's timer 103 every 500 ms, measured where the polls arrive.
+#include <stdlib.h>
+
+#include <QAction>
+#include <QTest>
+
+#include "platform/qt/gui_thread.h"
+#include "platform/qt/qt_text.h"
+#include "tools/aitecs_pump_simulator.h"
+#include "workstation/links/infusomat.h"
+#include "workstation/links/pump_frames.h"
+#include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/main_window/kavrel_dlg_pumps.h"
+#include "workstation/main_window/tests/window_fixture.h"
+
+namespace {
+
+class PumpSerialWindow : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        for (int n = kFirstPumpComPort; n <= kLastPumpComPort; ++n)
+            ::setenv(("KAVREL_COM" + std::to_string(n)).c_str(), Path("absent").c_str(), 1);
+    }
+};
+
+TEST_F(PumpSerialWindow, PollsEveryHalfSecondUntilUnlinked) {
+    aitecssim::AitecsPumpSimulator sim;
+    ASSERT_TRUE(sim.Ok());
+    sim.Start();
+    ::setenv("KAVREL_COM2", sim.PortPath().c_str(), 1);
+    PumpKind = kPumpKindSerial;
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_NE(InfusomatLink, nullptr);
+    EXPECT_EQ(InfusomatLink->comNumber, 2);
+    EXPECT_EQ(platform::FromQString(dlg.MenuItem(ID_PUMP_LINK)->text()), "Отключить соединение (^G)");
+    EXPECT_TRUE(dlg.Pumps().TimerActive(kPumpPollTimerId));
+    EXPECT_EQ(dlg.Pumps().TimerInterval(kPumpPollTimerId), kPumpPollIntervalMs);
+
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Received(kPumpPoll).size() >= 6; }, 6000));
+    const auto polls = sim.Received(kPumpPoll);
+    for (std::size_t i = 1; i < polls.size(); ++i) {
+        const int64_t gap = polls[i].atMs - polls[i - 1].atMs;
+        EXPECT_GE(gap, kPumpPollIntervalMs - 100) << i;
+        EXPECT_LE(gap, kPumpPollIntervalMs + 100) << i;
+    }
+    InfusomatLink->Stop(3);
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Stopped(3); }, 2000));
+
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(InfusomatLink, nullptr);
+    EXPECT_FALSE(dlg.Pumps().TimerActive(kPumpPollTimerId));
+    const auto count = sim.Received(kPumpPoll).size();
+    platform::ProcessEventsUntil([] { return false; }, 700);
+    EXPECT_EQ(sim.Received(kPumpPoll).size(), count);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
