@@ -2,12 +2,12 @@
 // answers on a pseudo-terminal, the CAN simulator's decoding and status
 // messages on the simulated bus.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "platform/testing/temp_folder.h"
 #include "platform/usbcan/sim_bus.h"
 #include "platform/serial.h"
 #include "tools/aitecs_pump_simulator.h"
@@ -151,8 +151,9 @@ TEST(CanCommands, DecodingTable) {
 }
 
 TEST(CanPumps, MotionFollowsTheLastStepWithStatusAfterEachCommandAndEverySecond) {
-    const fs::path folder = fs::temp_directory_path() / ("canpumps-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    platform::test::TempFolder temp("canpumps");
+    ASSERT_TRUE(temp.Ok());
+    const fs::path folder = temp.Path();
     {
         cansim::CanPumpSimulator sim((folder / "bus").string());
         ASSERT_TRUE(sim.Ok());
@@ -190,7 +191,6 @@ TEST(CanPumps, MotionFollowsTheLastStepWithStatusAfterEachCommandAndEverySecond)
         EXPECT_TRUE(receive_until([&] { return got.size() > 300; }, seconds(2)));
         sim.SetFlood(false);
     }
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -5,16 +5,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/testing/temp_folder.h"
 #include "platform/usbcan/sim_bus.h"
 
 namespace {
@@ -99,10 +100,11 @@ TEST(SimBusReader, DataPastTheLengthIsCleared) {
 class Hub : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("simbus-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
+        temp = std::make_unique<platform::test::TempFolder>("simbus");
+        ASSERT_TRUE(temp->Ok());
+        folder = temp->Path();
     }
-    void TearDown() override { fs::remove_all(folder); }
+    std::unique_ptr<platform::test::TempFolder> temp;
     fs::path folder;
 };
 

@@ -2,17 +2,18 @@
 // handles, result codes, the event thread and its end.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "platform/testing/temp_folder.h"
 #include "platform/usbcan/sim_bus.h"
 #include "platform/usbcan/usbcan.h"
 
@@ -67,8 +68,9 @@ UcanMessage Frame(uint32_t id, std::initializer_list<uint8_t> data) {
 class UsbCan : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("usbcan-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
+        temp = std::make_unique<platform::test::TempFolder>("usbcan");
+        ASSERT_TRUE(temp->Ok());
+        folder = temp->Path();
         hub = std::make_unique<SimBusHub>((folder / "bus").string());
         ASSERT_TRUE(hub->Ok());
         hub->Start([this](const UcanMessage& m) {
@@ -85,7 +87,7 @@ protected:
     void TearDown() override {
         if (handle != kUcanNoHandle) UcanDeinitHardware(handle);
         hub.reset();
-        fs::remove_all(folder);
+        temp.reset();
     }
     void OpenAndStart() {
         ASSERT_EQ(UcanInitHardware(&handle, kUcanAnyModule, Callback), kUcanOk);
@@ -104,6 +106,7 @@ protected:
         }
     }
 
+    std::unique_ptr<platform::test::TempFolder> temp;
     fs::path folder;
     std::unique_ptr<SimBusHub> hub;
     std::mutex hub_mutex;

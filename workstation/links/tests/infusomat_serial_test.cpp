@@ -3,15 +3,16 @@
 // opening can fail, polls, stops, and a line that goes away.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/testing/temp_folder.h"
 #include "platform/message_box.h"
 #include "platform/pseudo_terminal.h"
 #include "tools/aitecs_pump_simulator.h"
@@ -58,8 +59,9 @@ public:
 class SerialPumps : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("pump-serial-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
+        temp = std::make_unique<platform::test::TempFolder>("pump-serial");
+        ASSERT_TRUE(temp->Ok());
+        folder = temp->Path();
         for (int n = kFirstPumpComPort; n <= kLastPumpComPort; ++n)
             Map(n, (folder / ("absent" + std::to_string(n))).string());
         PumpKind = kPumpKindSerial;
@@ -80,7 +82,7 @@ protected:
         platform::FailSerialStepForTest(std::nullopt);
         MonitorPort.Close();
         sim.Stop();
-        fs::remove_all(folder);
+        temp.reset();
     }
     void Map(int n, const std::string& path) {
         ::setenv(("KAVREL_COM" + std::to_string(n)).c_str(), path.c_str(), 1);
@@ -99,6 +101,7 @@ protected:
         return frames;
     }
 
+    std::unique_ptr<platform::test::TempFolder> temp;
     fs::path folder;
     aitecssim::AitecsPumpSimulator sim;
     std::unique_ptr<TInfusomat> driver;

@@ -4,17 +4,18 @@
 // the real one.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "platform/testing/temp_folder.h"
 #include "platform/message_box.h"
 #include "tools/can_pump_simulator.h"
 #include "workstation/globals.h"
@@ -70,8 +71,9 @@ public:
 class PumpDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("pump-driver-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
+        temp = std::make_unique<platform::test::TempFolder>("pump-driver");
+        ASSERT_TRUE(temp->Ok());
+        folder = temp->Path();
         sim = std::make_unique<cansim::CanPumpSimulator>((folder / "bus").string());
         ASSERT_TRUE(sim->Ok());
         sim->Start();
@@ -99,7 +101,7 @@ protected:
         SetServiceDialogs({});
         UcanFailInitCanForTest(kUcanOk);
         sim.reset();
-        fs::remove_all(folder);
+        temp.reset();
     }
     // A driver opened as the pump-link command opens it.
     void Link() {
@@ -126,6 +128,7 @@ protected:
         return doctor_calls;
     }
 
+    std::unique_ptr<platform::test::TempFolder> temp;
     fs::path folder;
     std::unique_ptr<cansim::CanPumpSimulator> sim;
     std::unique_ptr<TInfusomat> driver;
