@@ -71,6 +71,10 @@ bool FileExists(std::string_view system_path) {
     return stat(ToFsPath(system_path).c_str(), &st) == 0;
 }
 
+bool RemoveFile(std::string_view system_path) {
+    return unlink(ToFsPath(system_path).c_str()) == 0 || errno == ENOENT;
+}
+
 bool MakeFolders(std::string_view system_path) {
     std::string path = ToFsPath(system_path);
     for (size_t pos = 1; pos <= path.size(); ++pos) {

@@ -25,6 +25,8 @@ bool ReplaceFile(std::string_view system_path, const std::function<bool(FILE*)>&
 bool ReplaceFile(std::string_view system_path, std::string_view contents);
 
 bool FileExists(std::string_view system_path);
+// Removes a file; true when it is gone afterwards (also when it never was).
+bool RemoveFile(std::string_view system_path);
 // Creates a folder and its parents; true when it exists afterwards.
 bool MakeFolders(std::string_view system_path);
 

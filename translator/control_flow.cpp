@@ -40,21 +40,13 @@ std::string DeclarationText(const char* type, const std::vector<std::string>& na
     return text + ";";
 }
 
-// Initialisation of every declared double variable: scalars with an initial
-// value and arrays with an initialiser list.
-std::string BuildEntryInitCode() {
-    std::string code;
-    for (int i = 0; i < Work.VariableCount(); ++i) {
-        const std::string& name = Work.VariableNames[i];
-        const std::string& init = Work.VariableInits[i];
-        if (init.empty()) continue;
-        if (!IsArrayPart(init)) {
-            code += name + "=" + init + ";";
-        } else if (init.find("={") != std::string::npos) {
-            code += "{double XXXX__" + init + ";memcpy(" + name + ",XXXX__,sizeof(XXXX__));}";
-        }
-    }
-    return code;
+// Initialisation of one declared double variable: a scalar with an initial
+// value or an array with an initialiser list; empty for the others.
+std::string InitCodeOf(const std::string& name, const std::string& init) {
+    if (init.empty()) return {};
+    if (!IsArrayPart(init)) return name + "=" + init + ";";
+    if (init.find("={") == std::string::npos) return {};
+    return "{double XXXX__" + init + ";memcpy(" + name + ",XXXX__,sizeof(XXXX__));}";
 }
 
 // A name and an optional "= word" from index i on; returns the index after.
@@ -151,7 +143,6 @@ int TranslateCondition(bool else_if) {
 }  // namespace
 
 int TranslateVariables() {
-    Work.EntryInitCode.clear();
     const size_t own_first = Work.VariableNames.size();
     const int n = Work.WordCount();
     int i = 1;
@@ -172,7 +163,12 @@ int TranslateVariables() {
         }
     }
     Work.LineBuffer = DeclarationText("double ", Work.VariableNames, Work.VariableInits, own_first);
-    Work.EntryInitCode = BuildEntryInitCode();
+    // The initialisations of the earlier statements' variables stay; this
+    // statement's follow them, so the entry block covers every variable
+    // declared before it (each declaration is looked at once).
+    for (size_t i = own_first; i < Work.VariableNames.size(); ++i) {
+        Work.EntryInitCode += InitCodeOf(Work.VariableNames[i], Work.VariableInits[i]);
+    }
     return 0;
 }
 
@@ -290,6 +286,7 @@ int TranslateLoopWhile() {
     const std::string condition =
         parenthesised ? TranslateExpression(2, n - 3) : TranslateExpression(1, n - 1);
     Work.LineBuffer = "while(" + condition + "){";
+    Work.LoopBodyStopCheck = true;
     return 0;
 }
 
@@ -313,6 +310,7 @@ int TranslateRepeatFor() {
     const std::string serial = std::to_string(Work.RepeatSerial);
     Work.LineBuffer = "CTime TDD" + serial + "=CTime::GetCurrentTime(); while((CTime::GetCurrentTime()-TDD" +
                       serial + ").GetTotalSeconds()<" + std::to_string(seconds) + "){";
+    Work.LoopBodyStopCheck = true;
     return 0;
 }
 

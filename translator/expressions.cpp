@@ -130,17 +130,20 @@ std::string TranslateExpression(int first, int count) {
             text += code;
             continue;
         }
-        const std::string latin = charclass::TranslitIdentifier(word);
-        const std::string* declared = nullptr;
-        for (const std::string& name : Work.VariableNames) {
-            if (EqualIgnoringCase(name, latin)) {
-                declared = &name;
-                break;
-            }
-        }
+        const std::string* declared = DeclaredName(word);
         text += declared ? *declared : word;
     }
     return text;
+}
+
+const std::string* DeclaredName(const std::string& word) {
+    const std::string latin = charclass::TranslitIdentifier(word);
+    for (const std::vector<std::string>* names : {&Work.VariableNames, &Work.StringNames}) {
+        for (const std::string& name : *names) {
+            if (EqualIgnoringCase(name, latin)) return &name;
+        }
+    }
+    return nullptr;
 }
 
 bool MapRightHandWord(int i, std::string& out) {

@@ -29,9 +29,14 @@ int CountDrugNames();
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // The C++ text of `count` words from index `first` of the current line:
-// declared variables become their declared names, predefined names their
-// C++ texts; everything else stays as written. Joined without blanks.
+// declared variables (double, then CString) become their declared names,
+// predefined names their C++ texts; everything else stays as written.
+// Joined without blanks.
 std::string TranslateExpression(int first, int count);
+
+// The declared name (double first, then CString) whose Latin form matches
+// the word's without regard to case, or null.
+const std::string* DeclaredName(const std::string& word);
 
 // The right-hand-side mapping of the word at index i: false when it is
 // called as a function ("(" follows) but is no built-in function.

@@ -80,6 +80,22 @@ bool IsStringLiteral(const std::string& word) {
     return word.size() >= 2 && word.front() == '"' && word.back() == '"';
 }
 
+// A declared CString variable's C++ name, or null.
+const std::string* StringVariable(const std::string& word) {
+    const std::string latin = charclass::TranslitIdentifier(word);
+    for (const std::string& name : Work.StringNames) {
+        if (EqualIgnoringCase(name, latin)) return &name;
+    }
+    return nullptr;
+}
+
+// A text argument taken as one word: a declared CString variable under its
+// C++ name, anything else as written.
+std::string TextWord(const std::string& word) {
+    const std::string* variable = StringVariable(word);
+    return variable ? *variable : word;
+}
+
 // The number × unit seconds of an inline interval (number word, unit word),
 // or false after its message. Seconds that do not fit an int are refused
 // like a number word that is no number.
@@ -403,7 +419,7 @@ int TranslateCallDoctor() {
         return 0;
     }
     if (n == 4) {
-        Work.LineBuffer = " CallDoctor(" + Word(2) + ");";
+        Work.LineBuffer = " CallDoctor(" + TextWord(Word(2)) + ");";
         return 0;
     }
     int m = n - 1;
@@ -421,10 +437,12 @@ int TranslateCallDoctor() {
 int TranslateOutput() {
     if (!InBlock()) return kRefused;
     const bool empty = Word(2) == ")";
-    if (WordCount() < 4 || Word(1) != "(" || (!empty && !(IsStringLiteral(Word(2)) && Word(3) == ")"))) {
+    // The message: one string literal, or a declared CString variable.
+    const bool text = IsStringLiteral(Word(2)) || StringVariable(Word(2));
+    if (WordCount() < 4 || Word(1) != "(" || (!empty && !(text && Word(3) == ")"))) {
         return Refuse("Операция вывода сообщения должна иметь вид: 'вывод(\"сообщение\")'");
     }
-    Work.LineBuffer = empty ? " Output();" : " Output(" + Word(2) + ");";
+    Work.LineBuffer = empty ? " Output();" : " Output(" + TextWord(Word(2)) + ");";
     return 0;
 }
 
@@ -453,12 +471,12 @@ int TranslateSleepUntilOk() {
         return 0;
     }
     if (Word(3) == ")") {
-        Work.LineBuffer = " SleepBeforeOK(" + Word(2) + ");";
+        Work.LineBuffer = " SleepBeforeOK(" + TextWord(Word(2)) + ");";
         return 0;
     }
     const int seconds = ParseInterval(Word(4), Word(5));
     if (seconds == -1001) return seconds;
-    Work.LineBuffer = " SleepBeforeOK(" + Word(2) + "," + Number(seconds) + ");";
+    Work.LineBuffer = " SleepBeforeOK(" + TextWord(Word(2)) + "," + Number(seconds) + ");";
     return 0;
 }
 
@@ -468,7 +486,7 @@ int TranslateMultiSelect() {
     int commas = 0;
     for (int i = 0; i < WordCount(); ++i) {
         std::string mapped;
-        if (!MapRightHandWord(i, mapped)) return kRefused;
+        if (!MapRightHandWord(i, mapped)) return Refuse("Некорректное имя функции '" + Work.Words[i] + "'");
         line += mapped;
         // Every value argument (after the second, fourth, ... comma) is
         // passed by address.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,9 @@ namespace translator {
 namespace {
 
 const char kBuildFolderHeader[] = "./Brevix/TranslateQ.h";
+// Written before every statement that the dispatch marks, and as the first
+// line of every loop body.
+const char kStopCheckLine[] = "CHK_TOTAL_STOP\n";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 
@@ -32,15 +36,54 @@ std::string TrimWhiteSpace(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
+// Where the physical lines of a protocol text come from: its file, or the
+// text itself.
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    // One line without its "\n" or "\r\n"; false at the end of the text.
+    virtual bool Read(std::string& line) = 0;
+};
+
+class FileLines : public LineSource {
+public:
+    explicit FileLines(FILE* file) : file_(file) {}
+    bool Read(std::string& line) override { return platform::ReadLine(file_, line); }
+
+private:
+    FILE* file_;
+};
+
+class TextLines : public LineSource {
+public:
+    explicit TextLines(std::string_view text) : text_(text) {}
+    bool Read(std::string& line) override {
+        if (at_ >= text_.size()) return false;
+        size_t end = text_.find('\n', at_);
+        if (end == std::string_view::npos) end = text_.size();
+        line.assign(text_.substr(at_, end - at_));
+        at_ = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    size_t at_ = 0;
+};
+
+// Where pass 2 writes the code file.
+using CodeWriter = std::function<void(std::string_view)>;
+
 // Reads one logical line (physical lines joined where one ends in a
 // backslash) into LineBuffer and sets LineNumber and LineContext. False at
 // the end of the source.
-bool ReadLogicalLine(FILE* source) {
+bool ReadLogicalLine(LineSource& source) {
     std::string line;
-    if (!platform::ReadLine(source, line)) return false;
+    if (!source.Read(line)) return false;
     ++Work.LineNumber;
     std::string next;
-    while (!line.empty() && line.back() == '\\' && platform::ReadLine(source, next)) {
+    while (!line.empty() && line.back() == '\\' && source.Read(next)) {
         line.pop_back();
         line += next;
         ++Work.LineNumber;
@@ -49,6 +92,66 @@ bool ReadLogicalLine(FILE* source) {
     charclass::TrimLine(line);
     Work.LineBuffer = line;
     return true;
+}
+
+// Length of the well-formed UTF-8 sequence at `at`, or 0.
+size_t Utf8SequenceLength(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // limits of the second byte
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    }
+    return length;
+}
+
+// A line that is well-formed UTF-8 and holds Cyrillic letters in that form
+// (U+0400 to U+04FF). In code page 1251 Russian words are never well-formed
+// UTF-8, so such a line was saved in UTF-8.
+bool IsUtf8CyrillicLine(std::string_view line) {
+    bool cyrillic = false;
+    for (size_t at = 0; at < line.size();) {
+        const size_t length = Utf8SequenceLength(line, at);
+        if (length == 0) return false;
+        const unsigned char lead = static_cast<unsigned char>(line[at]);
+        if (length == 2 && lead >= 0xD0 && lead <= 0xD3) cyrillic = true;
+        at += length;
+    }
+    return cyrillic;
+}
+
+// Refuses a text saved in UTF-8 (a byte-order mark, or a line of Cyrillic
+// letters in UTF-8) before anything is translated, naming its first such
+// line.
+int CheckTextEncoding(LineSource& source) {
+    std::string line;
+    for (int number = 1; source.Read(line); ++number) {
+        const bool byte_order_mark = number == 1 && line.starts_with("\xEF\xBB\xBF");
+        if (byte_order_mark || IsUtf8CyrillicLine(line)) {
+            ShowMessage("Строка #" + std::to_string(number) +
+                        ": текст протокола записан в кодировке UTF-8. Сохраните его в кодовой странице 1251 "
+                        "(windows-1251) и повторите трансляцию");
+            return kCannotRead;
+        }
+    }
+    return kTranslated;
 }
 
 // Splits LineBuffer into Words and lower-cases every word but quoted texts.
@@ -74,10 +177,10 @@ FILE* OpenSource(const std::string& path) {
     return source;
 }
 
-void StartTranslation() {
+void StartTranslation(bool load_drug_file) {
     Work.BuiltinFunctionCount = CountBuiltinFunctionNames();
     Work.DrugCount = CountDrugNames();
-    LoadDrugNames();
+    if (load_drug_file) LoadDrugNames();
     Work.Words.clear();
     Work.VariableNames.clear();
     Work.VariableInits.clear();
@@ -98,9 +201,7 @@ void StartTranslation() {
 }
 
 // Pass 1: collects the block names and checks them.
-int CollectBlockNames(const std::string& source_path) {
-    FILE* source = OpenSource(source_path);
-    if (!source) return kCannotRead;
+int CollectBlockNames(LineSource& source) {
     Work.LineContext.clear();
     Work.LineNumber = 0;
     int result = kTranslated;
@@ -128,17 +229,20 @@ int CollectBlockNames(const std::string& source_path) {
             break;
         }
     }
-    std::fclose(source);
     return result;
 }
 
-// The header beside the code file, and its copy in the build folder.
-int WriteHeader(const std::string& output_path) {
+std::string HeaderText() {
     std::vector<nuvor::HeaderBlock> blocks;
     for (const std::string& name : Work.BlockNames) {
         blocks.push_back({charclass::TranslitIdentifier(name), name});
     }
-    const std::string text = nuvor::TranslateQHeaderText(blocks);
+    return nuvor::TranslateQHeaderText(blocks);
+}
+
+// The header beside the code file, and its copy in the build folder.
+int WriteHeader(const std::string& output_path) {
+    const std::string text = HeaderText();
     const std::string path = platform::FolderOfPath(output_path) + "TranslateQ.h";
     if (!platform::ReplaceFile(path, text)) {
         ShowMessage("Не удается открыть файл <" + path + ">");
@@ -167,22 +271,74 @@ std::string CStringLiteralBody(std::string_view text) {
     return body;
 }
 
-void Write(FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
+// The end of the C++ literal (string or character) that opens at `at`: the
+// position after its closing quote, or the end of the text. A backslash
+// escapes the character after it.
+size_t LiteralEnd(std::string_view text, size_t at) {
+    const char quote = text[at];
+    for (size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == quote) {
+            return i + 1;
+        }
+    }
+    return text.size();
+}
 
-// Writes LineBuffer at IndentLevel, with "(int)" after every "[", and the
-// line's comment unless the line was copied with it.
-void WriteLine(FILE* out, bool copied) {
+// Appends C++ text with "(int)" after every "[" of its code: string and
+// character literals and a "//" comment are taken as they stand.
+void AppendWithIndexCasts(std::string& line, std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            const size_t end = LiteralEnd(text, i);
+            line.append(text.substr(i, end - i));
+            i = end;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            line.append(text.substr(i));
+            return;
+        } else {
+            line += c;
+            if (c == '[') line += "(int)";
+            ++i;
+        }
+    }
+}
+
+// Drops a backslash at the end of each written line, with any blanks after
+// it: the compiler would join the next line to it (a comment that ends in a
+// backslash would swallow the next statement).
+void DropTrailingBackslashes(std::string& text) {
+    std::string kept;
+    for (size_t start = 0;;) {
+        const size_t end = text.find('\n', start);
+        std::string_view line(text.data() + start, (end == std::string::npos ? text.size() : end) - start);
+        for (size_t last; (last = line.find_last_not_of(" \t")) != std::string_view::npos && line[last] == '\\';) {
+            line = line.substr(0, last);
+        }
+        kept += line;
+        if (end == std::string::npos) break;
+        kept += '\n';
+        start = end + 1;
+    }
+    text = std::move(kept);
+}
+
+// Writes LineBuffer at IndentLevel, with "(int)" after every "[" of its
+// code, and the line's comment unless the line was copied with it; the
+// first line of a loop's body, the stop check, follows.
+void WriteLine(const CodeWriter& write, bool copied) {
     const std::string text = TrimWhiteSpace(Work.LineBuffer);
     std::string line;
     const long long blanks = std::clamp(2LL * Work.IndentLevel, 0LL, static_cast<long long>(IndentSpaces.size()));
     line.append(IndentSpaces.substr(0, static_cast<size_t>(blanks)));
-    for (char c : text) {
-        line += c;
-        if (c == '[') line += "(int)";
-    }
+    AppendWithIndexCasts(line, text);
     if (!copied) line += Work.LineComment;
+    DropTrailingBackslashes(line);
     line += '\n';
-    Write(out, line);
+    if (Work.LoopBodyStopCheck) line += kStopCheckLine;
+    write(line);
     Work.IndentLevel = Work.NextIndentLevel;
 }
 
@@ -238,7 +394,7 @@ const DispatchRow kDispatchTable[] = {
 };
 
 // Pass 2: translates the source line by line into the code file.
-int TranslateLines(FILE* source, FILE* out) {
+int TranslateLines(LineSource& source, const CodeWriter& write) {
     Work.InBlock = false;
     Work.VariableNames.clear();
     Work.VariableInits.clear();
@@ -251,11 +407,12 @@ int TranslateLines(FILE* source, FILE* out) {
     Work.RepeatSerial = 0;
     Work.LineContext.clear();
     Work.LineNumber = 0;
-    Write(out, "#include \"stdafx.h\"\n#include \"TranslateQ.h\"\n");
+    write("#include \"stdafx.h\"\n#include \"TranslateQ.h\"\n");
     while (ReadLogicalLine(source)) {
+        Work.LoopBodyStopCheck = false;
         if (Work.LineNumber == 1 && StartsWith(Work.LineBuffer, "//")) {
             Work.AlgorithmName = Work.LineBuffer.substr(2);
-            Write(out, "extern \"C\" const char* PASCAL EXPORT GetAlgName(){static char s[]=\"" +
+            write("extern \"C\" const char* PASCAL EXPORT GetAlgName(){static char s[]=\"" +
                            CStringLiteralBody(Work.AlgorithmName) + "\";return s;}\n");
         }
         const std::string line = Work.LineBuffer;
@@ -272,7 +429,7 @@ int TranslateLines(FILE* source, FILE* out) {
         } else {
             const DispatchRow& row = *std::find_if(std::begin(kDispatchTable), std::end(kDispatchTable),
                                                    [](const DispatchRow& r) { return r.applies(); });
-            if (row.check_stop_first) Write(out, "CHK_TOTAL_STOP\n");
+            if (row.check_stop_first) write(kStopCheckLine);
             if (!row.handler) {
                 copied = true;
             } else if (row.handler() != 0) {
@@ -283,7 +440,7 @@ int TranslateLines(FILE* source, FILE* out) {
             ReportSplitFailure(line);
             return kCannotSplit;
         }
-        WriteLine(out, copied);
+        WriteLine(write, copied);
     }
     return CheckNothingOpenAtEnd() == 0 ? kTranslated : kBadClosing;
 }
@@ -291,17 +448,32 @@ int TranslateLines(FILE* source, FILE* out) {
 }  // namespace
 
 int TranslateProtocol(const std::string& source_path, const std::string& output_path) {
-    StartTranslation();
-    if (int result = CollectBlockNames(source_path)) return result;
+    StartTranslation(true);
+    {
+        FILE* source = OpenSource(source_path);
+        if (!source) return kCannotRead;
+        FileLines lines(source);
+        int result = CheckTextEncoding(lines);
+        if (result == kTranslated) {
+            std::rewind(source);
+            result = CollectBlockNames(lines);
+        }
+        std::fclose(source);
+        if (result) return result;
+    }
+    // The code file goes first and comes back last: a run that ends early
+    // never leaves a new header beside an old code file that would build.
+    platform::RemoveFile(output_path);
     if (int result = WriteHeader(output_path)) return result;
 
     FILE* source = OpenSource(source_path);
     if (!source) return kCannotRead;
+    FileLines lines(source);
     bool opened = false;
     int result = kTranslated;
     const bool written = platform::ReplaceFile(output_path, [&](FILE* out) {
         opened = true;
-        result = TranslateLines(source, out);
+        result = TranslateLines(lines, [out](std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); });
         // The lines written before a failure stay in the code file.
         return true;
     });
@@ -315,6 +487,23 @@ int TranslateProtocol(const std::string& source_path, const std::string& output_
         return kCannotWrite;
     }
     return result;
+}
+
+int TranslateProtocolText(std::string_view text, std::string& code, std::string& header) {
+    code.clear();
+    header.clear();
+    StartTranslation(false);
+    {
+        TextLines lines(text);
+        if (int result = CheckTextEncoding(lines)) return result;
+    }
+    {
+        TextLines lines(text);
+        if (int result = CollectBlockNames(lines)) return result;
+    }
+    header = HeaderText();
+    TextLines lines(text);
+    return TranslateLines(lines, [&code](std::string_view written) { code.append(written); });
 }
 
 }  // namespace translator

@@ -3,6 +3,7 @@
 // beside it (also copied to ./Brevix/TranslateQ.h).
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace translator {
 
@@ -22,6 +23,15 @@ enum : int {
 // Translates the protocol text at `source_path` into the code file
 // `output_path` (system paths, code page 1251). Every failure is reported
 // once through the translator's messages; 0 means both files were written.
+// The old code file is removed before the header is written and the new
+// one is put in its place last, so a run that ends early never leaves a new
+// header beside an old code file.
 int TranslateProtocol(const std::string& source_path, const std::string& output_path);
+
+// The same translation of a protocol text held in memory, with no file read
+// or written (the drug file is not read either): `code` receives the code
+// file as far as it was written, `header` the header once the first pass
+// has passed. Same result codes and messages.
+int TranslateProtocolText(std::string_view text, std::string& code, std::string& header);
 
 }  // namespace translator

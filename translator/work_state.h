@@ -50,6 +50,9 @@ struct WorkState {
     int RepeatSerial = 0;
     int IndentLevel = 0;
     int NextIndentLevel = 0;
+    // The current line opens a loop: the stop check is written as the first
+    // line of its body, so every pass of the loop can be stopped.
+    bool LoopBodyStopCheck = false;
 
     int BuiltinFunctionCount = 0;
     int DrugCount = 0;

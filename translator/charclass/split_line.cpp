@@ -40,27 +40,50 @@ size_t NumberEnd(std::string_view line, size_t start) {
     return j;
 }
 
-// Position of the double quote that closes the text opened at `start`, or npos.
+// Position of the double quote that closes the text opened at `start`, or
+// npos. As in C++, a backslash escapes the character after it, so "C:\\"
+// ends at its last quote and \" does not end the text.
 size_t ClosingQuote(std::string_view line, size_t start) {
     for (size_t j = start + 1; j < line.size(); ++j) {
-        if (line[j] == '"' && line[j - 1] != '\\') return j;
+        if (line[j] == '\\') {
+            ++j;
+        } else if (line[j] == '"') {
+            return j;
+        }
     }
     return std::string_view::npos;
 }
 
-void MergeUnits(std::vector<std::string>& words) {
-    for (size_t i = 0; i + 2 < words.size(); ++i) {
-        if (words[i + 1] != "/") continue;
-        std::string amount = ToLowerString(words[i]);
-        std::string time = ToLowerString(words[i + 2]);
-        for (const UnitMerge& m : kUnitMerges) {
-            if (amount == m.amount && time == m.time) {
-                words[i] = m.merged;
-                words.erase(words.begin() + i + 1, words.begin() + i + 3);
-                break;
-            }
-        }
+// The merged unit word of amount "/" time, or empty.
+std::string_view MergedUnit(const std::string& amount, const std::string& slash, const std::string& time) {
+    if (slash != "/") return {};
+    const std::string lower_amount = ToLowerString(amount);
+    const std::string lower_time = ToLowerString(time);
+    for (const UnitMerge& m : kUnitMerges) {
+        if (lower_amount == m.amount && lower_time == m.time) return m.merged;
     }
+    return {};
+}
+
+// Merges every dose unit written as three words into one word, left to
+// right, moving each word at most once: the words from `read` on are those
+// not yet looked at, the words before `write` the result so far.
+void MergeUnits(std::vector<std::string>& words) {
+    size_t write = 0;
+    size_t read = 0;
+    while (read < words.size()) {
+        const std::string_view merged =
+            read + 2 < words.size() ? MergedUnit(words[read], words[read + 1], words[read + 2]) : std::string_view();
+        if (!merged.empty()) {
+            words[write] = merged;
+            read += 3;
+        } else {
+            if (write != read) words[write] = std::move(words[read]);
+            ++read;
+        }
+        ++write;
+    }
+    words.resize(write);
 }
 
 }  // namespace

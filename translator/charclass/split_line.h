@@ -11,8 +11,9 @@ namespace charclass {
 // blanks and tabs separate words; "в/в" and "в/м" are one word each; a
 // letter starts a name of letters and digits; a digit or '.' starts a number
 // (digits, '.', 'e', 'E', and one '+' or '-' right after an 'e' or 'E'); a
-// double quote starts a text that ends at the next double quote without a
-// backslash before it, both quotes kept; "//" makes the rest of the line one
+// double quote starts a text that ends at the next double quote that no
+// backslash escapes (a backslash escapes the character after it, as in C++),
+// both quotes and every backslash kept; "//" makes the rest of the line one
 // word; "==", "<=", ">=" and "!=" are one word each; '<', '>', '[' and '{'
 // are words except as the line's last character, where they are dropped;
 // ']', '}', '=', ':', ',', '*', '/', '+', '-', '(' and ')' are words; every

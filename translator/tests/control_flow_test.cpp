@@ -100,19 +100,19 @@ TEST_F(ControlFlowTest, Blocks) {
          "Строка #3: <конец_блока>\nНе закрыт оператор оператор `если'"},
         {"блок вход\nповторять_в_течение ( 1 сек )\nконец_блока",
          VKHOD "CString VSetText;\nCHK_TOTAL_STOP\n  CTime TDD1=CTime::GetCurrentTime(); "
-               "while((CTime::GetCurrentTime()-TDD1).GetTotalSeconds()<1){\n",
+               "while((CTime::GetCurrentTime()-TDD1).GetTotalSeconds()<1){\nCHK_TOTAL_STOP\n",
          kBadClosing, "Строка #3: <конец_блока>\nНе закрыт оператор `повторять_в_течение'"},
-        {"блок вход\nпока 1\nконец_блока", VKHOD "CString VSetText;\nCHK_TOTAL_STOP\n  while(1){\n", kBadClosing,
+        {"блок вход\nпока 1\nконец_блока", VKHOD "CString VSetText;\nCHK_TOTAL_STOP\n  while(1){\nCHK_TOTAL_STOP\n", kBadClosing,
          "Строка #3: <конец_блока>\nНе закрыт оператор `пока'"},
         // Left open at the end of the text.
         {"блок вход", VKHOD "CString VSetText;\n", kBadClosing,
          "Строка #1: <блок вход>\nТекст закончился, а оператор `блок' не закрыт"},
         {"блок вход\nконец_блока\nесли 1 то", VKHOD "CString VSetText;\n" VKHOD_END "if(1){\n", kBadClosing,
          "Строка #3: <если 1 то>\nТекст закончился, а оператор `если' не закрыт"},
-        {"пока 1", "CHK_TOTAL_STOP\nwhile(1){\n", kBadClosing,
+        {"пока 1", "CHK_TOTAL_STOP\nwhile(1){\nCHK_TOTAL_STOP\n", kBadClosing,
          "Строка #1: <пока 1>\nТекст закончился, а оператор `пока' не закрыт"},
         {"повторять_в_течение ( 1 мин )",
-         "CHK_TOTAL_STOP\nCTime TDD1=CTime::GetCurrentTime(); while((CTime::GetCurrentTime()-TDD1).GetTotalSeconds()<60){\n",
+         "CHK_TOTAL_STOP\nCTime TDD1=CTime::GetCurrentTime(); while((CTime::GetCurrentTime()-TDD1).GetTotalSeconds()<60){\nCHK_TOTAL_STOP\n",
          kBadClosing, "Строка #1: <повторять_в_течение ( 1 мин )>\nТекст закончился, а оператор `повторять_в_течение' не закрыт"},
     };
     Check(cases, std::size(cases));
@@ -145,12 +145,12 @@ TEST_F(ControlFlowTest, Conditions) {
 
 TEST_F(ControlFlowTest, Loops) {
     const Case cases[] = {
-        {"пока ( спо2 < 90 )\nx;\nконец_пока", "CHK_TOTAL_STOP\nwhile(vSpO2<90){\n  x;\n}\n", 0, nullptr},
-        {"пока чсс > 0 и ад > 0\nконец_пока", "CHK_TOTAL_STOP\nwhile(vCHSS>0&&vAD>0){\n}\n", 0, nullptr},
+        {"пока ( спо2 < 90 )\nx;\nконец_пока", "CHK_TOTAL_STOP\nwhile(vSpO2<90){\nCHK_TOTAL_STOP\n  x;\n}\n", 0, nullptr},
+        {"пока чсс > 0 и ад > 0\nконец_пока", "CHK_TOTAL_STOP\nwhile(vCHSS>0&&vAD>0){\nCHK_TOTAL_STOP\n}\n", 0, nullptr},
         {"повторять_в_течение ( 1 ч 30 мин )\nконец_повтора\nповторять_в_течение ( 0.5 мин )\nконец_повтора",
-         "CHK_TOTAL_STOP\nCTime TDD1=CTime::GetCurrentTime(); while((CTime::GetCurrentTime()-TDD1).GetTotalSeconds()<5400){\n"
+         "CHK_TOTAL_STOP\nCTime TDD1=CTime::GetCurrentTime(); while((CTime::GetCurrentTime()-TDD1).GetTotalSeconds()<5400){\nCHK_TOTAL_STOP\n"
          "}\n"
-         "CHK_TOTAL_STOP\nCTime TDD2=CTime::GetCurrentTime(); while((CTime::GetCurrentTime()-TDD2).GetTotalSeconds()<30){\n"
+         "CHK_TOTAL_STOP\nCTime TDD2=CTime::GetCurrentTime(); while((CTime::GetCurrentTime()-TDD2).GetTotalSeconds()<30){\nCHK_TOTAL_STOP\n"
          "}\n",
          0, nullptr},
         {"повторять_в_течение 1 сек", "CHK_TOTAL_STOP\n", kBadStatement,

@@ -2,6 +2,7 @@
 // the code file, the dispatch, the writing rule and the result codes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "translator/tests/translate_fixture.h"
@@ -51,9 +52,55 @@ TEST_F(DriverTest, ContinuedLinesJoinAndNumberTheLastPhysicalLine) {
                             "символа подчеркивания");
 }
 
-TEST_F(DriverTest, BackslashAtTheEndOfTheSourceStays) {
-    ASSERT_EQ(Translate("x y z\\"), 0);
-    EXPECT_EQ(Body(), "x y z\\\n");
+// The compiler joins the line after a backslash at a line's end (blanks
+// between them included) to it: a comment ending so would swallow the next
+// statement.
+TEST_F(DriverTest, NoWrittenLineEndsInABackslash) {
+    const struct {
+        const char* source;
+        const char* body;
+    } cases[] = {
+        {"блок вход\nвывод(\"Стоп\") // См. ниже\\ \nостановить_алгоритм\nконец_блока\n",
+         "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\nCHK_TOTAL_STOP\n"
+         "  Output(\"Стоп\");// см. ниже\n  TotalStop();return 0;\nWaitThreadsEnd();\nreturn 0;\n}\n"},
+        {"x y z\\", "x y z\n"},
+        {"  // два \\ \\\t\\  \nx;", "// два \nx;\n"},
+        {"f(); // \\\\ \ng();", "f(); // \ng();\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Translate(c.source), 0) << c.source;
+        EXPECT_EQ(Body(), c.body) << c.source;
+    }
+    // Line 1 ends in a backslash and a blank: the algorithm's name keeps it,
+    // its comment line does not.
+    ASSERT_EQ(Translate("//Имя\\ \nпеременные а\n"), 0);
+    EXPECT_EQ(Code(), std::string(kIncludes) +
+                          "extern \"C\" const char* PASCAL EXPORT GetAlgName(){static char s[]=\"Имя\\\\\";return s;}\n"
+                          "//имя\n"
+                          "double a;\n");
+}
+
+// "(int)" goes after the "[" of code only: string and character literals
+// and comments are written as they stand.
+TEST_F(DriverTest, IndexCastsNeverEnterLiteralsOrComments) {
+    ASSERT_EQ(Translate("переменные м [ 2 ]\n"
+                        "блок вход\n"
+                        "вывод(\"Сигнал [Тревога]\")\n"
+                        "f(\"a\\\"[\", b[1], '[', '\\'', e[2]); // f[3]\n"
+                        "g(\"\\\\\", u[4]);\n"
+                        "м [ 1 ] = м [ 0 ] // g[5]\n"
+                        "конец_блока\n"),
+              0);
+    EXPECT_EQ(Body(),
+              "double m[(int)2];\n"
+              "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n"
+              "CHK_TOTAL_STOP\n"
+              "  Output(\"Сигнал [Тревога]\");\n"
+              "  f(\"a\\\"[\", b[(int)1], '[', '\\'', e[(int)2]); // f[3]\n"
+              "  g(\"\\\\\", u[(int)4]);\n"
+              "CHK_TOTAL_STOP\n"
+              "  m[(int)1]=m[(int)0];// g[5]\n"
+              "WaitThreadsEnd();\nreturn 0;\n}\n");
 }
 
 TEST_F(DriverTest, WritingRuleForCommentsBlankLinesCopiesAndBrackets) {
@@ -70,7 +117,7 @@ TEST_F(DriverTest, WritingRuleForCommentsBlankLinesCopiesAndBrackets) {
               "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n"
               "  // комментарий строкой\n"
               "  \n"
-              "  printf(\"[(int)a]\", m[(int)1]); // Как Есть\n"
+              "  printf(\"[a]\", m[(int)1]); // Как Есть\n"
               "CHK_TOTAL_STOP\n"
               "  n=m[(int)n];// присвоить\n"
               "WaitThreadsEnd();\nreturn 0;\n}\n");
@@ -256,6 +303,110 @@ TEST_F(DriverTest, DrugFileCountsFromTheNextTranslation) {
     EXPECT_EQ(Work.DrugCount, 7);
     ASSERT_EQ(Translate(""), 0);
     EXPECT_EQ(Work.DrugCount, 8);
+}
+
+// Texts saved as UTF-8 are refused before anything is written, with the
+// first such line named; UTF-8 without Cyrillic letters is no sign.
+TEST_F(DriverTest, TextSavedInUtf8IsRefused) {
+    const auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+    const std::string refusal =
+        ": текст протокола записан в кодировке UTF-8. Сохраните его в кодовой странице 1251 (windows-1251) и "
+        "повторите трансляцию";
+    const struct {
+        std::string source;
+        int line;
+    } cases[] = {
+        {utf8(u8"//Алгоритм РДСВ\nблок вход\nконец_блока\n"), 1},
+        {"\xEF\xBB\xBF// bom\n", 1},
+        {"// имя\r\nпеременные а\r\n" + utf8(u8"// ещё комментарий\r\n") + "переменные б\n", 3},
+        {utf8(u8"// Ёжик ё\n"), 1},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        std::filesystem::remove(output_path_);
+        EXPECT_EQ(Translate(c.source), kCannotRead) << c.source;
+        EXPECT_EQ(messages_, std::vector<std::string>{"Строка #" + std::to_string(c.line) + refusal});
+        EXPECT_FALSE(std::filesystem::exists(output_path_));
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "TranslateQ.h"));
+    }
+    messages_.clear();
+    EXPECT_EQ(Translate(utf8(u8"// 37 °C\n") + "// имя Р°\n"), 0);
+    EXPECT_TRUE(messages_.empty());
+}
+
+// While the second pass runs, the old code file is gone already: a run that
+// ends there leaves the new header with no code file, never with the old
+// one that would still build.
+TEST_F(DriverTest, CodeFileIsWrittenLast) {
+    WriteFile(output_path_, "old code\n");
+    bool old_code_seen = true;
+    SetMessageHookForTests([&](const std::string& text) {
+        messages_.push_back(text);
+        old_code_seen = std::filesystem::exists(output_path_);
+        EXPECT_NE(ReadFile(dir_ / "out" / "TranslateQ.h").find("// блок б"), std::string::npos);
+    });
+    EXPECT_EQ(Translate("блок вход\nикс = 1\nконец_блока\nблок б ( период )\nконец_блока\n"), kBadAssignment);
+    EXPECT_FALSE(old_code_seen);
+    EXPECT_EQ(messages_.size(), 2u);
+}
+
+// The in-memory entry point translates as the file one does and touches no
+// file.
+TEST_F(DriverTest, TranslationInMemoryMatchesTheFiles) {
+    const std::string sources[] = {
+        "// Имя\nпеременные а = 1\nблок вход\nпока а < 2\nа = а + 1\nконец_пока\nконец_блока\n"
+        "блок б ( интервал = 1 сек )\nвывод(\"[x]\") // к\\ \nконец_блока",
+        "блок вход\nикс = 1\nконец_блока\n",
+        "блок б\n",
+        "",
+    };
+    for (const std::string& source : sources) {
+        messages_.clear();
+        std::string code, header;
+        const int result = TranslateProtocolText(source, code, header);
+        const std::vector<std::string> memory_messages = messages_;
+        EXPECT_TRUE(std::filesystem::is_empty(dir_ / "out")) << source;
+        EXPECT_TRUE(std::filesystem::is_empty(dir_ / "Brevix")) << source;
+
+        messages_.clear();
+        EXPECT_EQ(Translate(source), result) << source;
+        EXPECT_EQ(messages_, memory_messages) << source;
+        if (result == kCannotRead) {
+            EXPECT_TRUE(header.empty()) << source;
+            EXPECT_TRUE(code.empty()) << source;
+        } else {
+            EXPECT_EQ(header, Header()) << source;
+            EXPECT_EQ(code, Code()) << source;
+        }
+        std::filesystem::remove_all(dir_ / "out");
+        std::filesystem::remove_all(dir_ / "Brevix");
+        std::filesystem::create_directories(dir_ / "out");
+        std::filesystem::create_directories(dir_ / "Brevix");
+    }
+}
+
+// Declarations and unit merges cost time in proportion to the text: 20,000
+// declaration lines and a line of 30,000 merges each translate in well
+// under a second (each took seconds when every declaration rebuilt all
+// initialisations and every merge moved the rest of the line).
+TEST_F(DriverTest, LongDeclarationsAndMergesTakeLinearTime) {
+    const auto time_of = [this](const std::string& source) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Translate(source), 0);
+        return std::chrono::steady_clock::now() - start;
+    };
+    std::string declarations;
+    for (int i = 0; i < 20000; ++i) declarations += "переменные а" + std::to_string(i) + " = 1\n";
+    EXPECT_LT(time_of(declarations + "блок вход\nконец_блока\n"), std::chrono::seconds(2));
+    const std::string code = Code();
+    EXPECT_NE(code.find("\ndouble a19999=1;\nextern \"C\" int PASCAL EXPORT vkhod()\n{a0=1;a1=1;"), std::string::npos);
+    EXPECT_NE(code.find("a19998=1;a19999=1;CString VSetText;\n"), std::string::npos);
+
+    std::string line = "x";
+    for (int i = 0; i < 30000; ++i) line += " 5 мг / час ,";
+    EXPECT_LT(time_of("блок вход\n" + line + "\nконец_блока\n"), std::chrono::seconds(2));
+    EXPECT_EQ(Body(), "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n  " + line.substr(0, line.size() - 0) +
+                          "\nWaitThreadsEnd();\nreturn 0;\n}\n");
 }
 
 }  // namespace

@@ -251,9 +251,41 @@ TEST_F(RuntimeStatementTest, RefusalsWithTheirMessages) {
     }
 }
 
-TEST_F(RuntimeStatementTest, MultipleChoiceWithAnUnknownFunctionFailsWithoutAMessage) {
-    EXPECT_EQ(Statement("мультивыбор(\"Т\", \"Л\", функция(а))"), "code " + std::to_string(kBadRuntimeStatement));
-    EXPECT_TRUE(messages_.empty());
+// A declared строки variable as the text of a statement is written under
+// its C++ name, as a number variable is in an expression.
+TEST_F(RuntimeStatementTest, StringVariablesAsTextsAreWrittenUnderTheirCppNames) {
+    ASSERT_EQ(Translate("строки Сообщение = \"Внимание\", ожидание\n"
+                        "блок вход\n"
+                        "вывод(сообщение)\n"
+                        "вызов_врача(СООБЩЕНИЕ)\n"
+                        "вызов_врача(сообщение, 1 мин)\n"
+                        "вызов_врача(сообщение + \" !\")\n"
+                        "спать_до_ок(ожидание)\n"
+                        "спать_до_ок(ожидание, 10 мин)\n"
+                        "задать_текст(сообщение + \" мг\")\n"
+                        "конец_блока\n"),
+              0)
+        << (messages_.empty() ? "" : messages_[0]);
+    EXPECT_EQ(Body(),
+              "CString soobshhjenije=\"Внимание\", ozhidanije;\n"
+              "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n"
+              "CHK_TOTAL_STOP\n  Output(soobshhjenije);\n"
+              "CHK_TOTAL_STOP\n  CallDoctor(soobshhjenije);\n"
+              "CHK_TOTAL_STOP\n  CallDoctor(soobshhjenije,60);\n"
+              "CHK_TOTAL_STOP\n  CallDoctor(soobshhjenije+\" !\");\n"
+              "CHK_TOTAL_STOP\n  SleepBeforeOK(ozhidanije);\n"
+              "CHK_TOTAL_STOP\n  SleepBeforeOK(ozhidanije,600);\n"
+              "CHK_TOTAL_STOP\n  VSetText=(soobshhjenije+\" мг\");\n"
+              "WaitThreadsEnd();\nreturn 0;\n}\n");
+    // A name that is no string variable is still no message for вывод.
+    EXPECT_EQ(Statement("вывод(сообщение)"), "code " + std::to_string(kBadRuntimeStatement));
+}
+
+// Reported as an assignment reports it: every failure has its message.
+TEST_F(RuntimeStatementTest, MultipleChoiceWithAnUnknownFunctionIsReported) {
+    const char line[] = "мультивыбор(\"Т\", \"Л\", функция(а))";
+    EXPECT_EQ(Statement(line), "code " + std::to_string(kBadRuntimeStatement));
+    EXPECT_EQ(messages_, std::vector<std::string>{Context(line) + "Некорректное имя функции 'функция'"});
 }
 
 // The confirmation text set by задать_текст is what the next infusion

@@ -85,7 +85,12 @@ TEST(SplitLine, StringsKeepQuotesAndBackslashes) {
         {"t = \"он сказал \\\"да\\\"\" x", {"t", "=", "\"он сказал \\\"да\\\"\"", "x"}},
         {"\"\"\"a\"", {"\"\"", "\"a\""}},
         {"\"a // b\" c", {"\"a // b\"", "c"}},
-        {"\"a\\\\\" b\"", {"\"a\\\\\" b\""}},
+        // A backslash escapes the character after it, as in C++: an escaped
+        // backslash before a quote leaves the quote to end the text.
+        {"вывод(\"C:\\\\\")", {"вывод", "(", "\"C:\\\\\"", ")"}},
+        {"вывод(\"x\\\\\"); y = \"z\"", {"вывод", "(", "\"x\\\\\"", ")", "y", "=", "\"z\""}},
+        {"\"a\\\\\\\"b\" c", {"\"a\\\\\\\"b\"", "c"}},
+        {"\"\\\\\" \"\\n\"", {"\"\\\\\"", "\"\\n\""}},
     };
     ExpectSplits(std::begin(cases), std::end(cases));
 }
@@ -99,6 +104,7 @@ TEST(SplitLine, UnpairedQuoteFailsWithItsMessageAndKeepsEarlierWords) {
         {"вывод(\"без конца", {"вывод", "("}, "\"без конца"},
         {"a \"b\" \"c", {"a", "\"b\""}, "\"c"},
         {"x \"escaped\\\"", {"x"}, "\"escaped\\\""},
+        {"\"a\\\\\" b\"", {"\"a\\\\\"", "b"}, "\""},
         {"\"", {}, "\""},
     };
     for (const Failure& c : cases) {
@@ -111,6 +117,22 @@ TEST(SplitLine, UnpairedQuoteFailsWithItsMessageAndKeepsEarlierWords) {
     }
     Words words;
     EXPECT_EQ(SplitLine("\"", words), -1);  // no place for the reason is fine
+}
+
+// Many merges on one line, each one left to right, with the words between
+// them kept in order.
+TEST(SplitLine, ManyMergesOnOneLine) {
+    std::string line;
+    Words expected;
+    for (int i = 0; i < 3000; ++i) {
+        line += std::to_string(i) + (i % 3 ? " мг / час " : " МЛ / КГЧАС ") + ", / ";
+        expected.insert(expected.end(), {std::to_string(i), i % 3 ? "мг/час" : "мл/кгчас", ",", "/"});
+    }
+    line += "г / час";
+    expected.push_back("г/час");
+    Words words;
+    ASSERT_EQ(SplitLine(line, words), 0);
+    EXPECT_EQ(words, expected);
 }
 
 TEST(SplitLine, DoseUnitsMergeIntoOneLowerCaseWord) {
