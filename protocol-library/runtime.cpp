@@ -6,6 +6,8 @@
 #include "TranslateQ.h"
 
 #include <atomic>
+#include <exception>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -25,6 +27,9 @@ namespace {
 // BlockThreadProc, so the block's code does not continue and every lock and
 // object on the way is released.
 struct BlockStopped {};
+
+// A shown line that begins with this byte is drawn in red.
+const char kRedLineMark[] = "\x01";
 
 std::atomic<HANDLE> last_handle{0};
 
@@ -83,6 +88,32 @@ void FreeRecord(ThBlock& record) {
     platform::SingleLock lock(ThBlockMutex);
     lock.Lock(kThBlockLockMs);
     record.Clear();
+}
+
+// What an exception says about itself.
+std::string ErrorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "исключение неизвестного типа";
+    }
+}
+
+// A block's code has thrown: the run ends as a stop ends it (the stop flag
+// asks every block to end), the staff see one red line, and the block's
+// record becomes free.
+void EndRunAfterError(ThBlock& record, const std::exception_ptr& error) {
+    if (int* flag = SetStopGlobal) StoreShared(flag, 1);
+    try {
+        const std::string line = std::string(kRedLineMark) + "Алгоритм остановлен из-за ошибки в блоке '" +
+                                 record.name.GetString() + "': " + ErrorText(error);
+        if (AddShowStr) AddShowStr(line.c_str());
+    } catch (...) {
+        // Not even the line could be made; the run still ends.
+    }
+    FreeRecord(record);
 }
 
 // Frees a taken record whose thread was never started, should the activating
@@ -188,6 +219,9 @@ void BlockThreadProc(ThBlock* record, int first_wait_s) {
         FreeRecord(*record);
     } catch (const BlockStopped&) {
         // The stop point has freed the record; it may be taken again already.
+    } catch (...) {
+        // Whatever the block's code throws ends this run, not the host.
+        EndRunAfterError(*record, std::current_exception());
     }
     --BlockThreadsAlive;
 }

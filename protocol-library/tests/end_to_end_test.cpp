@@ -165,6 +165,18 @@ TEST(NuvorEndToEnd, FailedBuildEndsWithTheErrorVerdictOnlyAndLeavesNoLibrary) {
     EXPECT_EQ(report.find("ERROR!!!"), report.size() - std::string("ERROR!!!\n").size()) << report;
 }
 
+// A comment that would join the next line to itself is an error, not a
+// statement silently gone.
+TEST(NuvorEndToEnd, CommentContinuedOntoTheNextLineFailsTheBuild) {
+    nuvor::TempFolder folder;
+    const std::string brevix = nuvor::PrepareBrevixFolder(folder.Path());
+    std::string report;
+    const std::string joined = "#include \"stdafx.h\"\n#include \"TranslateQ.h\"\n"
+                               "int f(){ Output(\"Стоп\");// см. ниже\\\nTotalStop();return 0; }\n";
+    EXPECT_EQ(nuvor::BuildInBrevixFolder(brevix, joined, {}, &report), "ERROR!!!") << report;
+    EXPECT_NE(report.find("-Werror=comment"), std::string::npos) << report;
+}
+
 TEST(NuvorEndToEnd, TheBuildsExampleLibraryRunsTheExampleProtocol) {
     platform::VirtualClock clock;
     nuvor::TestHost host;

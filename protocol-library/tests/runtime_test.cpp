@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -689,6 +690,39 @@ TEST_F(Runtime, ToStringFormatsInTheCLocaleWhateverTheProgramsLocale) {
     EXPECT_STREQ(ToString(60), "60");
     EXPECT_STREQ(ToString(1.0 / 3), "0.333333");
     std::setlocale(LC_ALL, "C");
+}
+
+// An exception out of a block's code ends the run as a stop does: one red
+// line for the staff, the stop flag set so the other blocks end at their
+// next stop point, the record free again; the process goes on.
+TEST_F(Runtime, AnExceptionInABlockEndsTheRunWithOneRedLine) {
+    struct Case {
+        int (*block)();
+        const char* line;
+    };
+    const Case cases[] = {
+        {[]() -> int { throw std::bad_alloc(); }, "\x01" "Алгоритм остановлен из-за ошибки в блоке 'сбой': std::bad_alloc"},
+        {[]() -> int { throw 42; }, "\x01" "Алгоритм остановлен из-за ошибки в блоке 'сбой': исключение неизвестного типа"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            host.lines.clear();
+        }
+        SetStop(0);
+        other_runs = 0;
+        ASSERT_EQ(ActivateBlock([] { return ++other_runs, 0; }, 3600, "ждущий", 0), 0);
+        ASSERT_TRUE(WaitUntil([] { return other_runs == 1; }));
+        ASSERT_EQ(StartBlock(c.block, 0, "сбой"), 0);
+        ASSERT_TRUE(WaitUntil([] { return Lines().size() >= 3; }));
+        EXPECT_EQ(std::atomic_ref<int>(host.stop).load(), 1);
+        ASSERT_TRUE(WaitUntil([] { return Free(1); }));
+        // The waiting block sees the flag within its next second.
+        clock_.Advance(1000, 0);
+        ASSERT_TRUE(WaitUntil([] { return Free(0) && BlockThreadsAlive == 0; }));
+        EXPECT_EQ(Lines(), (Texts{"Активирован блок 'ждущий'", "Активирован блок 'сбой'", c.line}));
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ const char kCriticalPplat[] =
     " достигло критического значения, ППЛАТО не удалось нормализовать. Завершение работы алгоритма";
 const char kCriticalPh[] =
     " достигло критического значения, pH не удалось нормализовать. Завершение работы алгоритма";
+const char kPaO2[] = "Введите PaO2, мм рт.ст.";
 
 std::string FromBlock(const std::string& block) { return "Вызов врача из блока '" + block + "'!!!"; }
 
@@ -40,7 +41,7 @@ protected:
         Answer("Введите массу пациента", {70});
         Answer("Введите рост пациента", {170});
         Answer("Пол", {0});
-        Answer("Введите PaO2, %", {80});
+        Answer(kPaO2, {80});
         Answer("Введите FiO2", {0.5});
         Answer("Введите ППЛАТО", {27});
         Answer("Дыхание неадекватно?", {2});
@@ -87,6 +88,11 @@ protected:
     // Moves the virtual clock on by whole seconds, letting every block run
     // whatever falls due.
     void Advance(int seconds) { clock_.Advance(static_cast<int64_t>(seconds) * 1000); }
+    // Moves it on without waiting at each wake-up for the woken threads to
+    // sleep again (so an hour takes milliseconds, not seconds): for a block
+    // that sleeps in one piece until then; the test then waits in real time
+    // for what that block does.
+    void Jump(int seconds) { clock_.Advance(static_cast<int64_t>(seconds) * 1000, 0); }
 
     // One more run of a periodic block, made at once on a thread of the
     // test instead of waiting the block's period on the clock (the periods
@@ -121,8 +127,17 @@ protected:
         return alive ? alive() : -1;
     }
     // The entry block has returned and every block thread has ended (a run
-    // that stops itself may end the entry block before its blocks).
-    bool Ended(int timeout_ms) { return host_.WaitEntry(timeout_ms) && BlockThreadsAlive() == 0; }
+    // that stops itself may end the entry block before its blocks), waiting
+    // up to `timeout_ms` of real time for both.
+    bool Ended(int timeout_ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        if (!host_.WaitEntry(timeout_ms)) return false;
+        while (BlockThreadsAlive() != 0) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
 
     // The staff's stop command; true when everything has ended. A block
     // that sleeps (at most two hours) sees the stop when it wakes.
@@ -135,10 +150,16 @@ protected:
         return Ended(0);
     }
 
-    // Advances one second at a time until the protocol has stopped itself.
+    // Advances the clock one second at a time, at most `max_seconds`, until
+    // the protocol has stopped itself; a thread that is still ending gets up
+    // to ten seconds of real time in all.
     bool WaitForTheProtocolToEnd(int max_seconds) {
-        for (int i = 0; i < max_seconds && !Ended(10); ++i) clock_.Advance(1000, 0);
-        return Ended(0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int advanced = 0; !Ended(10); ++advanced) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            if (advanced < max_seconds) clock_.Advance(1000, 0);
+        }
+        return true;
     }
 
     bool WaitFor(const std::function<bool()>& done) {
@@ -201,7 +222,7 @@ TEST_F(ShippedProtocol, EntryBlockAsksForThePatientWaitsForSpO2AndStartsTheBlock
     ASSERT_TRUE(WaitFor([&] { return host_.NeedFlag(4) == 1; }));
     ASSERT_TRUE(clock_.WaitForSleepers(1));
     clock_.Advance(5000);
-    EXPECT_EQ(Asked("Введите PaO2, %"), 0) << "no SpO2 yet: the entry block waits";
+    EXPECT_EQ(Asked(kPaO2), 0) << "no SpO2 yet: the entry block waits";
     host_.SetVital(10, 95);
     clock_.Advance(200, 0);
     ASSERT_TRUE(WaitFor([&] { return Lines().size() >= 3; }));
@@ -215,14 +236,17 @@ TEST_F(ShippedProtocol, EntryBlockAsksForThePatientWaitsForSpO2AndStartsTheBlock
     EXPECT_EQ(entry[0].texts, Texts{"Введите массу пациента"});
     EXPECT_EQ(entry[0].numbers, (std::vector<double>{10, 250}));
     EXPECT_EQ(entry[1].texts, Texts{"Введите рост пациента"});
-    EXPECT_EQ(entry[1].numbers, (std::vector<double>{10, 300}));
+    // From 110 cm the ideal body weight is positive for both sexes.
+    EXPECT_EQ(entry[1].numbers, (std::vector<double>{110, 300}));
     EXPECT_EQ(entry[2].texts, (Texts{"Пол", "Муж", "Жен", "", "", "", "", "", "", "", "", ""}));
     EXPECT_EQ(entry[2].numbers[0], 0);
     EXPECT_EQ(entry[2].numbers[1], 1);
-    EXPECT_EQ(entry[3].texts, Texts{"Введите PaO2, %"});
-    EXPECT_EQ(entry[3].numbers, (std::vector<double>{0, 100}));
+    // PaO2 is a partial pressure; FiO2 starts at the oxygen of room air, so
+    // the ratio is always a number.
+    EXPECT_EQ(entry[3].texts, Texts{kPaO2});
+    EXPECT_EQ(entry[3].numbers, (std::vector<double>{0, 700}));
     EXPECT_EQ(entry[4].texts, Texts{"Введите FiO2"});
-    EXPECT_EQ(entry[4].numbers, (std::vector<double>{0, 1}));
+    EXPECT_EQ(entry[4].numbers, (std::vector<double>{0.21, 1}));
     EXPECT_EQ(entry[5].texts,
               (Texts{"Подключите НИВЛ, РЕЕР=5cmH2O, PIP=30cmH2O, RR=16/мин, 1:1, Vt=(8*ИД_МАССА) мл", "Вызов врача!!!"}));
     EXPECT_EQ(entry[5].numbers, std::vector<double>{600});
@@ -242,7 +266,8 @@ TEST_F(ShippedProtocol, IdealBodyWeightForBothSexes) {
         const char* lowered;
     };
     for (const Case& c : {Case{0, 170, "Понизить Vt до 455"}, Case{1, 170, "Понизить Vt до 385"},
-                          Case{1, 180, "Понизить Vt до 448"}}) {
+                          Case{1, 180, "Понизить Vt до 448"}, Case{1, 110, "Понизить Vt до 7"},
+                          Case{0, 110, "Понизить Vt до 77"}}) {
         SCOPED_TRACE(c.lowered);
         Answer("Пол", {c.sex});
         Answer("Введите рост пациента", {c.height});
@@ -283,24 +308,28 @@ TEST_F(ShippedProtocol, OxygenBlockRunsAgainAfterItsPeriod) {
 }
 
 struct Steps {
+    double pao2;
     double fio2_in;
     Texts prescriptions;
 };
 
+const Texts kTableA = {"Установите FiO2=0.3, PEEP=5", "Установите FiO2=0.4, PEEP=5", "Установите FiO2=0.4, PEEP=8",
+                       "Установите FiO2=0.5, PEEP=8", "Установите FiO2=0.5, PEEP=10", "Установите FiO2=0.6, PEEP=10"};
+const Texts kTableB = {"Установите FiO2=0.3, PEEP=5",  "Установите FiO2=0.3, PEEP=8",
+                       "Установите FiO2=0.3, PEEP=10", "Установите FiO2=0.3, PEEP=12",
+                       "Установите FiO2=0.3, PEEP=14", "Установите FiO2=0.4, PEEP=14"};
+
 TEST_F(ShippedProtocol, FiO2AndPeepStepThroughTheTableOfTheRatio) {
     const Steps cases[] = {
-        // PaO2 80 / FiO2 0.5 = 160: the table below 200.
-        {0.5, {"Установите FiO2=0.3, PEEP=5", "Установите FiO2=0.3, PEEP=8", "Установите FiO2=0.3, PEEP=10",
-               "Установите FiO2=0.3, PEEP=12", "Установите FiO2=0.3, PEEP=14", "Установите FiO2=0.4, PEEP=14"}},
-        // PaO2 80 / FiO2 0.25 = 320: the table from 200 on.
-        {0.25, {"Установите FiO2=0.3, PEEP=5", "Установите FiO2=0.4, PEEP=5", "Установите FiO2=0.4, PEEP=8",
-                "Установите FiO2=0.5, PEEP=8", "Установите FiO2=0.5, PEEP=10", "Установите FiO2=0.6, PEEP=10"}},
-        // PaO2 0 / FiO2 0 is no number: neither table, but the steps go on.
-        {0, {}},
+        {80, 0.5, kTableB},    // 160: the table below 200
+        {80, 0.25, kTableA},   // 320: the table from 200 on
+        {150, 0.6, kTableA},   // 250: above FiO2 0.5 too, a PaO2 above 100 reaches table a
+        {700, 1, kTableA},     // 700
+        {0, 0.21, kTableB},    // 0
     };
     for (const Steps& c : cases) {
-        SCOPED_TRACE(c.fio2_in);
-        Answer("Введите PaO2, %", {c.fio2_in == 0 ? 0.0 : 80.0});
+        SCOPED_TRACE(std::to_string(c.pao2) + " / " + std::to_string(c.fio2_in));
+        Answer(kPaO2, {c.pao2});
         Answer("Введите FiO2", {c.fio2_in});
         Start(85);
         Texts prescriptions = DoctorCalls(FromBlock("контроль_спо2"));
@@ -324,14 +353,14 @@ TEST_F(ShippedProtocol, SeventeenStepsAndNoMore) {
 }
 
 // SpO2 88 prescribes nothing but uses up a step; 89 leaves the step; a
-// missing SpO2 counts as low and prescribes the step.
+// missing SpO2 does nothing at all: no step, no doctor call, no step used.
 TEST_F(ShippedProtocol, SpO2AtTheLimitAndMissing) {
     struct Case {
         float second;
         Texts prescriptions;  // of the second run and a third one at SpO2 85
     };
     for (const Case& c : {Case{88, {"Установите FiO2=0.3, PEEP=8"}}, Case{89, {"Установите FiO2=0.3, PEEP=5"}},
-                          Case{-1, {"Установите FiO2=0.3, PEEP=5", "Установите FiO2=0.3, PEEP=8"}}}) {
+                          Case{-1, {"Установите FiO2=0.3, PEEP=5"}}}) {
         SCOPED_TRACE(c.second);
         Start(95);  // the first run at 95: nothing, no step
         EXPECT_TRUE(DoctorCalls(FromBlock("контроль_спо2")).empty());
@@ -342,6 +371,21 @@ TEST_F(ShippedProtocol, SpO2AtTheLimitAndMissing) {
         EXPECT_EQ(prescriptions, c.prescriptions);
         ASSERT_TRUE(StopProtocol());
     }
+}
+
+// Three hours without an SpO2 value: no prescription, no doctor call, no
+// step used; the first low value afterwards gets the first step.
+TEST_F(ShippedProtocol, MissingSpO2ForHoursPrescribesNothing) {
+    Start(95);
+    host_.SetVital(10, -1);
+    Texts prescriptions;
+    for (int hour = 0; hour < 3; ++hour) {
+        for (const std::string& text : RunAgain("kontroljl_spo2")) prescriptions.push_back(text);
+    }
+    EXPECT_TRUE(prescriptions.empty());
+    EXPECT_TRUE(DoctorCalls(FromBlock("контроль_спо2")).empty());
+    host_.SetVital(10, 85);
+    EXPECT_EQ(RunAgain("kontroljl_spo2"), Texts{"Установите FiO2=0.3, PEEP=5"});
 }
 
 TEST_F(ShippedProtocol, PlateauPressureOf31FiveTimesLowersTheVolumeToTheCriticalStop) {
@@ -388,20 +432,46 @@ TEST_F(ShippedProtocol, InadequateBreathingReachingNineIsCritical) {
 }
 
 // Below pH 7.15 the block calls for rate 35, sleeps an hour, asks again and,
-// still below, raises the volume without a test of its own. The next
-// plateau run that raises it again, past 9 ml/kg, still stops the protocol.
-TEST_F(ShippedProtocol, LowPhRaisesTheVolumePastNineAndThePlateauBlockStillStops) {
-    Answer("Введите ПИАШ", {7.1, 7.1, 7.4});
-    Answer("Дыхание неадекватно?", {2, 1});
+// still below, raises the volume; 9 ml/kg or more is critical here too.
+TEST_F(ShippedProtocol, LowPhRaisingTheVolumeToNineIsCritical) {
+    Answer("Введите ПИАШ", {7.1});
     Start();
     EXPECT_EQ(DoctorCalls(FromBlock("контроль_пиаш")), Texts{"Повысить PP до 35"});
-    Advance(kHour - 1);
+    Jump(kHour - 1);
     EXPECT_EQ(Asked("Введите ПИАШ"), 1) << "the block sleeps an hour";
-    Advance(1);
+    Jump(1);
+    ASSERT_TRUE(WaitForTheProtocolToEnd(100));
     EXPECT_EQ(Asked("Введите ПИАШ"), 2);
     EXPECT_EQ(DoctorCalls(FromBlock("контроль_пиаш")),
-              (Texts{"Повысить PP до 35", "Повысить Vt до 585. Начать Алгоритм Декомпенсированного Ацидоза"}));
-    EXPECT_EQ(RunAgain("kontroljl_pplato"), Texts{std::string("Vt=650") + kCriticalPplat});
+              (Texts{"Повысить PP до 35", std::string("Vt=585") + kCriticalPh}));
+    EXPECT_EQ(host_.Stop(), 1);
+    const Texts lines = Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Остановлен блок 'контроль_пиаш'"), lines.end());
+}
+
+// Below 9 ml/kg the raise is prescribed, and the block sleeps another hour.
+TEST_F(ShippedProtocol, LowPhRaisesASmallerVolume) {
+    Answer("Введите ППЛАТО", {31});  // the plateau block's first run: 8 → 7 ml/kg
+    Answer("Введите ПИАШ", {7.1});
+    Start();
+    EXPECT_EQ(DoctorCalls(FromBlock("контроль_пплато")), Texts{"Понизить Vt до 455"});
+    Jump(kHour);
+    ASSERT_TRUE(WaitFor([&] { return DoctorCalls(FromBlock("контроль_пиаш")).size() >= 2; }));
+    EXPECT_EQ(DoctorCalls(FromBlock("контроль_пиаш")),
+              (Texts{"Повысить PP до 35", "Повысить Vt до 520. Начать Алгоритм Декомпенсированного Ацидоза"}));
+    EXPECT_EQ(host_.Stop(), 0);
+}
+
+// After "raise the rate to 35" the set rate is 35: a later pH of 7.2 raises
+// it to 37, which is critical, instead of asking for 18.
+TEST_F(ShippedProtocol, RateSetTo35ByTheLowPhCall) {
+    Answer("Введите ПИАШ", {7.1, 7.4, 7.2});
+    Start();
+    EXPECT_EQ(DoctorCalls(FromBlock("контроль_пиаш")), Texts{"Повысить PP до 35"});
+    Jump(kHour);
+    ASSERT_TRUE(WaitFor([&] { return Asked("Введите ПИАШ") == 2; }));
+    ASSERT_TRUE(clock_.WaitForSleepers(4)) << "the block waits for its next run";
+    EXPECT_EQ(RunAgain("kontroljl_piash"), Texts{std::string("РР=37") + kCriticalPh});
     EXPECT_EQ(host_.Stop(), 1);
 }
 
