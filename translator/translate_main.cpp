@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
     std::string diagnostics;
     // The diagnostics go to the build's output instead of the message log.
     translator::SetMessageHookForTests([&](const std::string& text) { diagnostics += text + "\n"; });
-    const int result = translator::TranslateProtocol(argv[1], argv[2]);
+    // The command line's names are UTF-8; the translator's paths are code page
+    // 1251, turned back into file-system names when a file is opened.
+    const int result = translator::TranslateProtocol(platform::Utf8ToCp1251(argv[1]), platform::Utf8ToCp1251(argv[2]));
     translator::SetMessageHookForTests({});
     if (result == translator::kTranslated) return 0;
     std::fprintf(stderr, "%s%s: translation failed with code %d\n", platform::Cp1251ToUtf8(diagnostics).c_str(),

@@ -251,6 +251,10 @@ bool TestHost::WaitEntry(int timeout_ms) { return state_->entry.WaitForEnd(timeo
 
 void TestHost::SetStop(int value) { std::atomic_ref<int>(state_->stop).store(value); }
 
+int TestHost::BlockThreadsAlive() const {
+    return state_->block_threads_alive ? state_->block_threads_alive() : 0;
+}
+
 int TestHost::Stop() const { return std::atomic_ref<int>(state_->stop).load(); }
 
 void TestHost::SetVital(int service, float value) {

@@ -69,6 +69,8 @@ public:
     // The host's objects, read and written atomically.
     void SetStop(int value);
     int Stop() const;
+    // Block threads of the loaded library still alive.
+    int BlockThreadsAlive() const;
     // Service numbers 6 to 11 and 16.
     void SetVital(int service, float value);
     int NeedFlag(int type) const;

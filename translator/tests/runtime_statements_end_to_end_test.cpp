@@ -247,5 +247,80 @@ TEST_F(StatementsEndToEnd, MultipleChoiceBuildsAndRunsWithoutItsService) {
     EXPECT_EQ(CallsOf(2).size() + CallsOf(3).size(), 0u);
 }
 
+// Loops with empty bodies, in the entry block and in a periodic block, end
+// on the staff's stop: every pass of a loop passes a stop check.
+TEST_F(StatementsEndToEnd, EmptyLoopsEndOnTheStop) {
+    BuildAndLoad(
+        "//Пустые циклы\n"
+        "блок вход\n"
+        "  активировать_блок(ждёт, 1 мин)\n"
+        "  активировать_блок(повтор, 1 мин)\n"
+        "  пока 1 == 1\n"
+        "  конец_пока\n"
+        "конец_блока\n"
+        "блок ждёт ( период )\n"
+        "  пока спо2 < 0\n"
+        "  конец_пока\n"
+        "  вывод(\"Есть SpO2\")\n"
+        "конец_блока\n"
+        "блок повтор ( период )\n"
+        "  повторять_в_течение ( 10 ч )\n"
+        "  конец_повтора\n"
+        "конец_блока\n");
+    Run();
+    ASSERT_TRUE(WaitFor([&] { return host_->Lines().size() == 2; }));
+    host_->SetStop(1);
+    EXPECT_TRUE(host_->WaitEntry(10000)) << "the entry block's loop does not see the stop";
+    EXPECT_TRUE(WaitFor([&] { return host_->BlockThreadsAlive() == 0; })) << "a block's loop does not see the stop";
+    EXPECT_EQ(host_->Lines(), (Texts{"Активирован блок 'ждёт'", "Активирован блок 'повтор'"}));
+}
+
+// A declared строки variable as the text of a message and of a doctor
+// call; a comment that ends in a backslash takes nothing of the next line
+// with it, so the stop below it still stops.
+TEST_F(StatementsEndToEnd, StringVariablesAndACommentEndingInABackslash) {
+    BuildAndLoad(
+        "//Стоп\\ \n"
+        "строки сообщение = \"Проверьте дыхание\"\n"
+        "блок вход\n"
+        "  вывод(сообщение)\n"
+        "  вызов_врача(сообщение, 1 мин) // См. ниже\\ \n"
+        "  остановить_алгоритм\n"
+        "  вывод(\"Не видно\")\n"
+        "конец_блока\n");
+    EXPECT_EQ(host_->AlgName(), "Стоп\\");
+    Run();
+    ASSERT_TRUE(host_->WaitEntry(10000));
+    EXPECT_EQ(host_->Lines(), (Texts{"Проверьте дыхание", "Завершение работы всех блоков"}));
+    ASSERT_EQ(CallsOf(4).size(), 1u);
+    EXPECT_EQ(CallsOf(4)[0].texts, (Texts{"Проверьте дыхание", "Вызов врача!!!"}));
+    EXPECT_EQ(host_->Stop(), 1);
+}
+
+// An exception out of a block's code ends the run with one red line; the
+// host goes on.
+TEST_F(StatementsEndToEnd, ExceptionInABlockEndsTheRun) {
+    BuildAndLoad(
+        "//Сбой\n"
+        "блок вход\n"
+        "  активировать_блок(ждущий, 1 мин)\n"
+        "  активировать_блок(сбой, 1 ч)\n"
+        "конец_блока\n"
+        "блок ждущий ( период )\n"
+        "  вывод(\"Ждущий\")\n"
+        "конец_блока\n"
+        "блок сбой ( период )\n"
+        "  CString().GetString(); std::string().at(1);\n"
+        "конец_блока\n");
+    Run();
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(host_->Stop(), 1);
+    const Texts lines = host_->Lines();
+    const std::string red = "\x01" "Алгоритм остановлен из-за ошибки в блоке 'сбой': basic_string";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(red); }), 1)
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines.back(), "Все блоки завершили работу");
+}
+
 }  // namespace
 }  // namespace translator::testing

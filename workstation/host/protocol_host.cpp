@@ -1,6 +1,7 @@
 #include "workstation/host/protocol_host.h"
 
 #include <cstring>
+#include <exception>
 #include <mutex>
 
 #include "platform/message_box.h"
@@ -20,6 +21,17 @@ int LoadShared(const int& value) {
 void StoreShared(int& value, int v) { std::atomic_ref<int>(value).store(v); }
 
 namespace {
+
+// What an exception says about itself.
+std::string ErrorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "исключение неизвестного типа";
+    }
+}
 
 std::mutex dialogs_mutex;
 ServiceDialogs& Dialogs() {
@@ -161,10 +173,18 @@ bool StartProtocolRun(const ProtocolLibrary& library,
 void ProtocolThreadProc(int (*vkhod)()) {
     AlgorithmSlot& slot = AlgorithmSlots[0];
     slot.threadId.store(platform::CurrentThreadId());
-    vkhod();
+    std::string end_line = "Алгоритм '" + slot.name + "' остановлен";
+    try {
+        vkhod();
+    } catch (...) {
+        // The entry block's code has thrown: the run ends as the stop command
+        // ends it (its blocks see the stop flag), the workstation goes on.
+        StopProtocolRun();
+        end_line = std::string(1, kRedOpaqueMarker) + end_line + " из-за ошибки: " + ErrorText(std::current_exception());
+    }
     slot.running.store(0);
     slot.thread.store(nullptr);
-    AddShowStr(("Алгоритм '" + slot.name + "' остановлен").c_str());
+    AddShowStr(end_line.c_str());
 }
 
 ProtocolStart ConfirmAndStartProtocol(const ProtocolLibrary& library,

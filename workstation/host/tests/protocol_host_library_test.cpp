@@ -45,7 +45,7 @@ protected:
         SetServiceDialogs({[this](const char* text, double min, double) {
                                const std::string question = text;
                                if (question == "Введите рост пациента") return 170.0;
-                               if (question == "Введите PaO2, %") return 80.0;
+                               if (question == "Введите PaO2, мм рт.ст.") return 80.0;
                                if (question == "Введите FiO2") return 0.5;
                                if (question == "Введите ППЛАТО") return 27.0;
                                if (question == "Введите ПИАШ") return ph.load();

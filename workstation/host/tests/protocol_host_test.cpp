@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -186,6 +187,35 @@ TEST_F(ProtocolHostTest, SecondStartRefusedUntilWorkerEnds) {
     EXPECT_EQ(ConfirmAndStartProtocol(kFake, {}), ProtocolStart::Started);
     EXPECT_EQ(ProtocolStopFlag, 0);
     EXPECT_EQ(entry_calls.load() >= 1, true);
+}
+
+int ThrowingVkhod() {
+    entry_calls.fetch_add(1);
+    throw std::bad_alloc();
+}
+int ThrowingAnythingVkhod() { throw 7; }
+
+// An exception out of the entry block ends that run as the stop command
+// does, with one red line; the workstation goes on and can start again.
+TEST_F(ProtocolHostTest, ExceptionInTheEntryBlockEndsTheRunWithARedLine) {
+    const struct {
+        int (*vkhod)();
+        const char* cause;
+    } cases[] = {{&ThrowingVkhod, "std::bad_alloc"}, {&ThrowingAnythingVkhod, "исключение неизвестного типа"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        CleanShowStr();
+        const ProtocolLibrary throwing{&FakeAlgName, &FakeSetAddData, c.vkhod};
+        ASSERT_TRUE(StartProtocolRun(throwing, {}));
+        ASSERT_TRUE(WaitForProtocolWorker(5000));
+        EXPECT_EQ(ProtocolStopFlag, 1);
+        EXPECT_EQ(ProtocolRunning, 0);
+        EXPECT_EQ(AlgorithmSlots[0].running.load(), 0);
+        EXPECT_EQ(ShownLines(), (std::vector<std::string>{"Запущен алгоритм 'Тест'",
+                                                          std::string("\x01") + "Алгоритм 'Тест' остановлен из-за ошибки: " + c.cause}));
+    }
+    entry_may_end.store(true);
+    EXPECT_EQ(ConfirmAndStartProtocol(kFake, {}), ProtocolStart::Started);
 }
 
 TEST(ProtocolHostServices, DoctorCallMarksLineFromHeader) {
