@@ -7,6 +7,15 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
+// Where the lines of a store come from: its file, or a text.
+class ParamLineReader {
+public:
+    virtual ~ParamLineReader() = default;
+    // One line without its line end ("\n" or "\r\n"); `had_end` tells
+    // whether a line end was there. False at the end.
+    virtual bool Next(std::string& line, bool& had_end) = 0;
+};
+
 namespace {
 
 constexpr std::string_view kKnownTypes = "deCflFVPrsTDL";
@@ -15,24 +24,48 @@ bool IsKnownType(char type) {
     return type != '\0' && kKnownTypes.find(type) != std::string_view::npos;
 }
 
-// Reads one line without its line end ("\n" or "\r\n"); `had_end` tells
-// whether a line end was there. False at the end of the file.
-bool ReadRawLine(FILE* f, std::string& line, bool& had_end) {
-    line.clear();
-    had_end = false;
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
-        if (c == '\n') {
-            had_end = true;
-            break;
+class FileLineReader : public ParamLineReader {
+public:
+    explicit FileLineReader(FILE* f) : f_(f) {}
+    bool Next(std::string& line, bool& had_end) override {
+        line.clear();
+        had_end = false;
+        int c;
+        bool any = false;
+        while ((c = std::fgetc(f_)) != EOF) {
+            any = true;
+            if (c == '\n') {
+                had_end = true;
+                break;
+            }
+            line += static_cast<char>(c);
         }
-        line += static_cast<char>(c);
+        if (had_end && !line.empty() && line.back() == '\r') line.pop_back();
+        return any;
     }
-    if (had_end && !line.empty() && line.back() == '\r') line.pop_back();
-    return any;
-}
+
+private:
+    FILE* f_;
+};
+
+class TextLineReader : public ParamLineReader {
+public:
+    explicit TextLineReader(std::string_view text) : text_(text) {}
+    bool Next(std::string& line, bool& had_end) override {
+        if (at_ >= text_.size()) return false;
+        size_t end = text_.find('\n', at_);
+        had_end = end != std::string_view::npos;
+        if (!had_end) end = text_.size();
+        line.assign(text_.substr(at_, end - at_));
+        at_ = end + 1;
+        if (had_end && !line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    size_t at_ = 0;
+};
 
 template <class T>
 void Put(ParamEntry& e, size_t offset, T v) {
@@ -108,45 +141,64 @@ void ParseValue(ParamEntry& e, char type, const std::string& line) {
     e.type = type == 'e' ? 'd' : type;
 }
 
-// Writes one record; false for an unknown type letter.
-bool WriteRecord(FILE* f, const ParamEntry& e) {
+// printf into a string.
+template <class... Args>
+void AppendFormatted(std::string& out, const char* format, Args... args) {
+    const int size = std::snprintf(nullptr, 0, format, args...);
+    if (size <= 0) return;
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(size) + 1);
+    std::snprintf(out.data() + at, static_cast<size_t>(size) + 1, format, args...);
+    out.resize(at + static_cast<size_t>(size));
+}
+
+// Appends one record; false for an unknown type letter.
+bool FormatRecord(std::string& out, const ParamEntry& e) {
     const char* key = e.key.c_str();
     switch (e.type) {
         case 'd':
         case 'e':
-            std::fprintf(f, "d %s\n%d\n", key, Take<int>(e, 0));
+            AppendFormatted(out, "d %s\n%d\n", key, Take<int>(e, 0));
             return true;
         case 'C':
-            std::fprintf(f, "C %s\n%d\n", key, Take<int>(e, 0));
+            AppendFormatted(out, "C %s\n%d\n", key, Take<int>(e, 0));
             return true;
         case 'f':
-            std::fprintf(f, "f %s\n%f\n", key, static_cast<double>(Take<float>(e, 0)));
+            AppendFormatted(out, "f %s\n%f\n", key, static_cast<double>(Take<float>(e, 0)));
             return true;
         case 'l':
-            std::fprintf(f, "l %s\n%lg\n", key, Take<double>(e, 0));
+            AppendFormatted(out, "l %s\n%lg\n", key, Take<double>(e, 0));
             return true;
         case 'F':
-            std::fprintf(f, "F %s\n%lg %lg\n", key, Take<double>(e, 0),
-                         Take<double>(e, sizeof(double)));
+            AppendFormatted(out, "F %s\n%lg %lg\n", key, Take<double>(e, 0), Take<double>(e, sizeof(double)));
             return true;
         case 'V':
-            std::fprintf(f, "V %s\n%lg %d\n", key, Take<double>(e, 0), Take<int>(e, sizeof(double)));
+            AppendFormatted(out, "V %s\n%lg %d\n", key, Take<double>(e, 0), Take<int>(e, sizeof(double)));
             return true;
         case 'P':
-            std::fprintf(f, "P %s\n%d %d\n", key, Take<int>(e, 0), Take<int>(e, sizeof(int)));
+            AppendFormatted(out, "P %s\n%d %d\n", key, Take<int>(e, 0), Take<int>(e, sizeof(int)));
             return true;
         case 'r':
-            std::fprintf(f, "r %s\n%d %d %d %d\n", key, Take<int>(e, 0), Take<int>(e, sizeof(int)),
-                         Take<int>(e, 2 * sizeof(int)), Take<int>(e, 3 * sizeof(int)));
+            AppendFormatted(out, "r %s\n%d %d %d %d\n", key, Take<int>(e, 0), Take<int>(e, sizeof(int)),
+                            Take<int>(e, 2 * sizeof(int)), Take<int>(e, 3 * sizeof(int)));
             return true;
         case 's':
         case 'T':
-            std::fprintf(f, "%c %s\n%.*s\n", e.type, key, static_cast<int>(TextOf(e).size()),
-                         TextOf(e).data());
+            out += e.type;
+            out += ' ';
+            out += key;
+            out += '\n';
+            out += TextOf(e);
+            out += '\n';
             return true;
         case 'D':
         case 'L':
-            std::fprintf(f, "%c %s\n%s\n", e.type, key, e.text.c_str());
+            out += e.type;
+            out += ' ';
+            out += key;  // keys and long texts end at a zero byte, as printf writes them
+            out += '\n';
+            out.append(e.text.c_str());
+            out += '\n';
             return true;
     }
     return false;
@@ -175,21 +227,28 @@ void ParamStore::Load() {
     dirty = 1;
     FILE* f = platform::OpenFile(FilePath(), "r");
     if (!f) return;
-    ReadRecords(f);
+    FileLineReader lines(f);
+    ReadRecords(lines);
     std::fclose(f);
 }
 
-void ParamStore::ReadRecords(FILE* f) {
+void ParamStore::LoadText(std::string_view contents) {
+    dirty = 1;
+    TextLineReader lines(contents);
+    ReadRecords(lines);
+}
+
+void ParamStore::ReadRecords(ParamLineReader& lines) {
     std::string header, value;
     bool had_end;
-    while (ReadRawLine(f, header, had_end)) {
+    while (lines.Next(header, had_end)) {
         // A header of at most two characters, its line end counted, ends the
         // records; so does an empty line.
         if (header.size() + (had_end ? 1 : 0) <= 2) return;
         const char type = header[0];
         const std::string key = header.size() > 2 ? header.substr(2) : std::string();
         if (key.empty()) continue;  // the next line is a header again
-        if (!ReadRawLine(f, value, had_end)) return;
+        if (!lines.Next(value, had_end)) return;
         if (!IsKnownType(type)) {
             platform::ShowMessageBox("(96350923)Can't restore data (no type)", "", platform::MB_OK);
             return;
@@ -198,25 +257,24 @@ void ParamStore::ReadRecords(FILE* f) {
     }
 }
 
+int ParamStore::SaveText(std::string& contents) const {
+    contents.clear();
+    for (const ParamEntry& e : entries) {
+        if (!FormatRecord(contents, e)) return -2;
+    }
+    return 0;
+}
+
 int ParamStore::Save() {
     if (name.empty()) return -1;
     if (!dirty) return 0;
-    platform::MakeFolders(folder + "pars");
-    bool unknown_type = false;
-    bool written = platform::ReplaceFile(FilePath(), [&](FILE* f) {
-        for (const ParamEntry& e : entries) {
-            if (!WriteRecord(f, e)) {
-                unknown_type = true;
-                return false;
-            }
-        }
-        return true;
-    });
-    if (unknown_type) {
+    std::string contents;
+    if (SaveText(contents) != 0) {
         platform::ShowMessageBox("(56350923)Can't save data (no type)", "", platform::MB_OK);
         return -2;
     }
-    if (!written) return -1;
+    platform::MakeFolders(folder + "pars");
+    if (!platform::ReplaceFile(FilePath(), contents)) return -1;
     dirty = 0;
     return 0;
 }

@@ -32,6 +32,9 @@ struct ParamEntry {
     std::array<char, kValueSize> value{};
 };
 
+// Where a store's lines are read from (its file, or a text).
+class ParamLineReader;
+
 class ParamStore {
 public:
     ParamStore() = default;
@@ -49,6 +52,13 @@ public:
     // (with a message box, the old file left as it was) for an entry of an
     // unknown type.
     int Save();
+
+    // The same reading and writing without the file: LoadText reads a
+    // file's contents into the entries (the store then counts as changed);
+    // SaveText writes what Save would write into `contents`, 0, or -2 for
+    // an entry of an unknown type (no message box).
+    void LoadText(std::string_view contents);
+    int SaveText(std::string& contents) const;
 
     // Stores a text of type s, at most 255 characters; carriage returns and
     // line feeds are kept as the bytes 3 and 2, so the text stays on one
@@ -68,5 +78,5 @@ private:
     std::string FilePath() const;
     // The entry with this key, or a new one at the end.
     ParamEntry& EntryFor(std::string_view key);
-    void ReadRecords(FILE* f);
+    void ReadRecords(ParamLineReader& lines);
 };

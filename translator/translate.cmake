@@ -33,6 +33,11 @@ kavrel_add_fuzzer(translator_translate_fuzz
     LIBS translator_translate kplatform_testing
     CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/translate_corpus)
 
+kavrel_add_fuzzer(translator_drug_names_fuzz
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/drug_names_fuzz.cpp
+    LIBS translator_translate
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/drug_names_corpus)
+
 if(NOT KAVREL_FUZZ)
   kavrel_add_benchmark(translator_translate_bench
       SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/translate_bench.cpp

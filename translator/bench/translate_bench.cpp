@@ -94,6 +94,42 @@ void BM_Translate10000Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_Translate10000Lines)->Unit(benchmark::kMillisecond);
 
+// 20,000 declaration lines: each declaration is looked at once, so the cost
+// grows with the number of lines, not with its square.
+void BM_Translate20000DeclarationLines(benchmark::State& state) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "переменные а" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    text += "блок вход\nконец_блока\n";
+    translator::SetMessageHookForTests([](const std::string&) {});
+    std::string code, header;
+    for (auto _ : state) {
+        if (translator::TranslateProtocolText(text, code, header) != 0) {
+            state.SkipWithError("the declarations do not translate");
+            return;
+        }
+    }
+    state.counters["source_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_Translate20000DeclarationLines)->Unit(benchmark::kMillisecond);
+
+// One line of about 390 KB with 30,000 dose units written as three words,
+// each merged into one word without moving the rest of the line.
+void BM_TranslateLineWith30000UnitMerges(benchmark::State& state) {
+    std::string text = "блок вход\nx";
+    for (int i = 0; i < 30000; ++i) text += " 5 мг / час ,";
+    text += "\nконец_блока\n";
+    translator::SetMessageHookForTests([](const std::string&) {});
+    std::string code, header;
+    for (auto _ : state) {
+        if (translator::TranslateProtocolText(text, code, header) != 0) {
+            state.SkipWithError("the line does not translate");
+            return;
+        }
+    }
+    state.counters["source_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_TranslateLineWith30000UnitMerges)->Unit(benchmark::kMillisecond);
+
 void BM_BuildTranslatedOutputWithRsh(benchmark::State& state) {
     Workspace work;
     const std::string brevix = nuvor::PrepareBrevixFolder(work.folder);

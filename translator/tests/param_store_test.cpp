@@ -58,6 +58,27 @@ TEST_F(ParamStoreTest, EveryTypeLoadsAndSavesInItsFormat) {
     EXPECT_TRUE(boxes_.empty());
 }
 
+// The in-memory reading and writing are those of the file, and touch none.
+TEST_F(ParamStoreTest, TextsReadAndWriteAsTheFileDoes) {
+    const std::string saved = Golden("all_types.saved.par");
+    const std::string unknown = "d a\n1\nq b\n2\n";
+    for (const std::string& file : {Golden("all_types.par"), unknown, std::string("s k\nv\r\nD\0x\n"), std::string()}) {
+        ParamStore in_memory;
+        in_memory.LoadText(file);
+        std::string text;
+        ASSERT_EQ(in_memory.SaveText(text), 0);
+        EXPECT_EQ(LoadAndSave(file), text);
+    }
+    ParamStore store;
+    store.LoadText(Golden("all_types.par"));
+    std::string text;
+    ASSERT_EQ(store.SaveText(text), 0);
+    EXPECT_EQ(text, saved);
+    store.entries.push_back({});
+    store.entries.back().type = 'q';
+    EXPECT_EQ(store.SaveText(text), -2);
+}
+
 TEST_F(ParamStoreTest, LoadedValuesAndTheirTypes) {
     Write(StorePath(), Golden("all_types.par"));
     ParamStore store;
