@@ -1,5 +1,6 @@
 #include "translator/expressions.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -212,37 +213,65 @@ void ReplaceLogicalWords() {
     }
 }
 
+namespace {
+
+// One line of the drug file, as the reader takes it (a piece of at most 999
+// characters, its line end dropped); false when the reading ends there.
+bool TakeDrugLine(const char* piece, const std::string& path) {
+    std::string line(piece);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+
+    const char* start = line.c_str();
+    char* end = nullptr;
+    const long number = std::strtol(start, &end, 10);
+    if (end == start) return true;
+    if (number < 1 || number > 999) {
+        platform::ShowMessageBox("Некорректное значение номера препарата в файле " + path + ":\n" + line, {},
+                                 platform::MB_OK);
+        return false;
+    }
+    size_t pos = line.find_first_not_of(" \t");
+    pos = line.find_first_of(" \t", pos);
+    pos = pos == std::string::npos ? line.size() : line.find_first_not_of(" \t", pos);
+    std::string name = pos == std::string::npos ? std::string() : line.substr(pos);
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+        name = name.substr(1, name.size() - 2);
+    }
+    DrugNames[number] = name;
+    return true;
+}
+
+// A line longer than this is taken in pieces, each as a line.
+constexpr size_t kDrugLinePiece = 999;
+
+std::string DrugFilePath() { return platform::DataRoot() + "ENUMS/drug.txt"; }
+
+}  // namespace
+
 void LoadDrugNames() {
-    const std::string path = platform::DataRoot() + "ENUMS/drug.txt";
+    const std::string path = DrugFilePath();
     FILE* file = platform::OpenFile(path, "rb");
     if (!file) return;
-    // A line longer than the buffer is taken in pieces, each as a line.
-    char buffer[1000];
+    char buffer[kDrugLinePiece + 1];
     while (std::fgets(buffer, sizeof buffer, file)) {
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-
-        const char* start = line.c_str();
-        char* end = nullptr;
-        const long number = std::strtol(start, &end, 10);
-        if (end == start) continue;
-        if (number < 1 || number > 999) {
-            platform::ShowMessageBox("Некорректное значение номера препарата в файле " + path +
-                                         ":\n" + line,
-                                     {}, platform::MB_OK);
-            break;
-        }
-        size_t pos = line.find_first_not_of(" \t");
-        pos = line.find_first_of(" \t", pos);
-        pos = pos == std::string::npos ? line.size() : line.find_first_not_of(" \t", pos);
-        std::string name = pos == std::string::npos ? std::string() : line.substr(pos);
-        if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
-            name = name.substr(1, name.size() - 2);
-        }
-        DrugNames[number] = name;
+        if (!TakeDrugLine(buffer, path)) break;
     }
     std::fclose(file);
+}
+
+void LoadDrugNamesFromText(std::string_view text) {
+    const std::string path = DrugFilePath();
+    // The pieces the file's reader would take: up to a line end (kept) or
+    // kDrugLinePiece characters.
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        end = std::min(end, at + kDrugLinePiece);
+        const std::string piece(text.substr(at, end - at));
+        if (!TakeDrugLine(piece.c_str(), path)) break;
+        at = end;
+    }
 }
 
 }  // namespace translator

@@ -56,5 +56,8 @@ void ReplaceLogicalWords();
 
 // Rereads the drug file ENUMS/drug.txt under the data root into DrugNames.
 void LoadDrugNames();
+// Reads the contents of a drug file, given as text, the same way (no file
+// is read; messages name the drug file as LoadDrugNames does).
+void LoadDrugNamesFromText(std::string_view text);
 
 }  // namespace translator

@@ -141,6 +141,32 @@ TEST_F(ExpressionTest, DrugNumberZeroCannotBeReplaced) {
     EXPECT_EQ(boxes.size(), 1u);
 }
 
+// The drug file's contents read from memory give what the file gives,
+// pieces of long lines and a zero byte included.
+TEST_F(ExpressionTest, DrugFileFromTextReadsAsTheFile) {
+    platform::SetMessageBoxTestHook([](const std::string&, const std::string&, int) { return platform::IDOK; });
+    std::filesystem::create_directories(dir_ / "root" / "ENUMS");
+    const std::string long_line = "11 " + std::string(1200, 'д') + "\n";
+    static const char with_zero[] = "14 с\0нулём\n15 дальше";
+    const std::string texts[] = {
+        "7 \"Новый препарат\"\r\n  8\t\tмезатон  \n9адреналин\n1000 лишний\n10 после_ошибки\n",
+        long_line + "12 " + std::string(996, 'e') + "\n13 после",
+        std::string(with_zero, sizeof with_zero - 1),
+        "16 без конца строки",
+    };
+    const auto built_in = DrugNames;
+    for (const std::string& text : texts) {
+        DrugNames = built_in;
+        WriteFile(dir_ / "root" / "ENUMS" / "drug.txt", text);
+        LoadDrugNames();
+        const auto from_file = DrugNames;
+        DrugNames = built_in;
+        LoadDrugNamesFromText(text);
+        EXPECT_EQ(DrugNames, from_file) << text.substr(0, 40);
+    }
+    platform::SetMessageBoxTestHook({});
+}
+
 TEST_F(ExpressionTest, Durations) {
     struct DurationCase {
         std::vector<std::string> words;
