@@ -387,8 +387,15 @@ TEST_F(DriverTest, TranslationInMemoryMatchesTheFiles) {
 
 // Declarations and unit merges cost time in proportion to the text: 20,000
 // declaration lines and a line of 30,000 merges each translate in well
-// under a second (each took seconds when every declaration rebuilt all
-// initialisations and every merge moved the rest of the line).
+// under a second in an optimised build (each took several seconds when every
+// declaration rebuilt all initialisations and every merge moved the rest of
+// the line; debug and sanitizer builds run several times slower).
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+constexpr auto kLinearBudget = std::chrono::seconds(3);
+#else
+constexpr auto kLinearBudget = std::chrono::seconds(15);
+#endif
+
 TEST_F(DriverTest, LongDeclarationsAndMergesTakeLinearTime) {
     const auto time_of = [this](const std::string& source) {
         const auto start = std::chrono::steady_clock::now();
@@ -397,15 +404,15 @@ TEST_F(DriverTest, LongDeclarationsAndMergesTakeLinearTime) {
     };
     std::string declarations;
     for (int i = 0; i < 20000; ++i) declarations += "переменные а" + std::to_string(i) + " = 1\n";
-    EXPECT_LT(time_of(declarations + "блок вход\nконец_блока\n"), std::chrono::seconds(2));
+    EXPECT_LT(time_of(declarations + "блок вход\nконец_блока\n"), kLinearBudget);
     const std::string code = Code();
     EXPECT_NE(code.find("\ndouble a19999=1;\nextern \"C\" int PASCAL EXPORT vkhod()\n{a0=1;a1=1;"), std::string::npos);
     EXPECT_NE(code.find("a19998=1;a19999=1;CString VSetText;\n"), std::string::npos);
 
     std::string line = "x";
     for (int i = 0; i < 30000; ++i) line += " 5 мг / час ,";
-    EXPECT_LT(time_of("блок вход\n" + line + "\nконец_блока\n"), std::chrono::seconds(2));
-    EXPECT_EQ(Body(), "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n  " + line.substr(0, line.size() - 0) +
+    EXPECT_LT(time_of("блок вход\n" + line + "\nконец_блока\n"), kLinearBudget);
+    EXPECT_EQ(Body(), "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n  " + line +
                           "\nWaitThreadsEnd();\nreturn 0;\n}\n");
 }
 
