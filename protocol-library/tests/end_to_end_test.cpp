@@ -168,7 +168,7 @@ TEST(NuvorEndToEnd, FailedBuildEndsWithTheErrorVerdictOnlyAndLeavesNoLibrary) {
 // A comment that would join the next line to itself is an error, not a
 // statement silently gone.
 TEST(NuvorEndToEnd, CommentContinuedOntoTheNextLineFailsTheBuild) {
-    nuvor::TempFolder folder;
+    platform::test::TempFolder folder("nuvor");
     const std::string brevix = nuvor::PrepareBrevixFolder(folder.Path());
     std::string report;
     const std::string joined = "#include \"stdafx.h\"\n#include \"TranslateQ.h\"\n"
