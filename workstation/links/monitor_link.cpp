@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "translator/charclass/win2alt.h"
+#include "workstation/links/command_link.h"
 #include "workstation/globals.h"
 #include "workstation/links/serial_routines.h"
 
@@ -26,6 +27,7 @@ constexpr int kKeepAliveMs = 900;
 constexpr int kReplayFrameMs = 40;
 constexpr int kStopPasses = 50;
 constexpr int kMonitorBaud = 115200;
+constexpr int kCommandPollPasses = 50;
 
 constexpr unsigned char kFlagCuffRunning = 0x04;
 constexpr unsigned char kFlagOscillation = 0x20;
@@ -65,6 +67,18 @@ const TypeInfo* FindType(unsigned char type) {
     for (const TypeInfo& info : kTypes)
         if (info.type == type) return &info;
     return nullptr;
+}
+
+// The command link's record; only the link thread touches it.
+unsigned char command_record[kTransmitMaxLength];
+
+// A command record from the command link starts (1) or stops (2) a cuff
+// measurement; any other record and every failure are ignored.
+void PollCommandLink(MonitorSink& sink) {
+    int length = 0;
+    if (TransmitReceiveRecord(command_record, sizeof command_record, &length) != kTransmitOk || length <= 0) return;
+    if (command_record[0] == kTransmitStartCuff) sink.OnStartPressure();
+    else if (command_record[0] == kTransmitStopCuff) sink.OnStopPressure();
 }
 
 CuffOscillations::Stamp StampNow() {
@@ -341,6 +355,7 @@ int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink) {
             base += count;
             if (MonitorRecordStore.total > 5) MonitorRecordStore.total = base = 0;
         }
+        if (pass % kCommandPollPasses == 0) PollCommandLink(sink);
     }
     ConsoleLine("NErrors=%d\n", errors);
     return last_failed ? -1 : 0;

@@ -112,8 +112,9 @@ int OpenMonitorPort(int n);
 // in *n: the descriptor, or -1 (*n -1). With ReplayFromFile set, or once a
 // stop has been asked for, -1 at once.
 int FindMonitorPort(int* n);
-// The receive loop; runs until the stop request. 0, or -1 when its last pass
-// failed.
+// The receive loop; runs until the stop request. Every 50th pass, the first
+// included, it polls the command link and runs the sink's cuff command that
+// a command record asks for. 0, or -1 when its last pass failed.
 int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink);
 // The thread procedure: scan, run, rescan, until the stop request; it clears
 // MonitorStopCounter as it ends. Returns 1.

@@ -39,4 +39,10 @@ public:
     // it is set.
     virtual void SetCuffMeasurement(bool running) = 0;
     virtual bool CuffMeasurement() const = 0;
+
+    // The main window's cuff commands: the command link's poll runs them on
+    // the link's thread when the peer asks for a measurement to start or
+    // stop.
+    virtual void OnStartPressure() = 0;
+    virtual void OnStopPressure() = 0;
 };

@@ -86,6 +86,9 @@ CKavrelDlg::CKavrelDlg(QWidget* parent)
     for (int i = 0; i < kPumpPanelCount; ++i) InfusData[i].number = i + 1;
     pumps_ = std::make_unique<MainWindowPumps>(this);
     SetPumpWindow(pumps_.get());
+    // The command link's start and stop commands come to the window's own
+    // handlers, on the monitor link's thread.
+    panels_->Sinks().SetCuffCommands([this] { OnStartPressure(); }, [this] { OnStopPressure(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

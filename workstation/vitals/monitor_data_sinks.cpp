@@ -23,6 +23,19 @@ int64_t MonitorDataSinks::SecondsSince(int64_t stamp) {
     return stamp == kNever ? INT64_MAX : NowSeconds() - stamp;
 }
 
+void MonitorDataSinks::SetCuffCommands(std::function<void()> start, std::function<void()> stop) {
+    startPressure_ = std::move(start);
+    stopPressure_ = std::move(stop);
+}
+
+void MonitorDataSinks::OnStartPressure() {
+    if (startPressure_) startPressure_();
+}
+
+void MonitorDataSinks::OnStopPressure() {
+    if (stopPressure_) stopPressure_();
+}
+
 int MonitorDataSinks::OnMonitorFrame() {
     int64_t second = clock_.Get().WallNow();
     if (second != lastShownSecond_) {

@@ -38,6 +38,11 @@ public:
     int SetTemperature(double temperature) override;
     void SetCuffMeasurement(bool running) override { cuffMeasurement_.store(running); }
     bool CuffMeasurement() const override { return cuffMeasurement_.load(); }
+    // Run the commands that the main window hands over with SetCuffCommands.
+    void OnStartPressure() override;
+    void OnStopPressure() override;
+    // The main window's cuff commands; set before the link starts.
+    void SetCuffCommands(std::function<void()> start, std::function<void()> stop);
 
     // The rate each pulse source holds; -1 for none.
     int CuffPulseRate() const { return cuff_.rate.load(); }
@@ -48,6 +53,9 @@ public:
 
 private:
     static constexpr int64_t kNever = INT64_MIN;
+
+    std::function<void()> startPressure_;
+    std::function<void()> stopPressure_;
 
     struct PulseSource {
         std::atomic<int> rate{-1};

@@ -18,6 +18,8 @@ public:
     int SetTemperature(double) override { return 0; }
     void SetCuffMeasurement(bool running) override { cuff_ = running; }
     bool CuffMeasurement() const override { return cuff_; }
+    void OnStartPressure() override {}
+    void OnStopPressure() override {}
 
 private:
     bool cuff_ = false;

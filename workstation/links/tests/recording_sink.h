@@ -57,6 +57,17 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return cuff_;
     }
+    void OnStartPressure() override {
+        Note("OnStartPressure", {});
+        if (on_start_pressure) on_start_pressure();
+    }
+    void OnStopPressure() override {
+        Note("OnStopPressure", {});
+        if (on_stop_pressure) on_stop_pressure();
+    }
+    // What the cuff commands do besides being written down.
+    std::function<void()> on_start_pressure;
+    std::function<void()> on_stop_pressure;
 
     std::vector<std::string> Calls() const {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -1,0 +1,154 @@
+// command-sender: the command link's peer as a program.
+//   command-sender [--port N] [--interval MS] [ACTION...]
+// Listens on 127.0.0.1, port N (default 3308), and prints every record a
+// client sends. Once a client has connected it plays the ACTIONs in order,
+// one every MS milliseconds (default 1000); each line typed on the standard
+// input is an action too, sent at once. Ctrl+C ends it.
+// Actions:
+//   start, stop          a cuff start (first byte 1) or stop (2) command
+//   hello, bye           the client's own payloads (100 and 101)
+//   special100 .. special104
+//                        the payload that the client reports as -100 .. -104
+//   cut                  a start command cut short: the header and half of it
+//   long                 a header with the length 10001
+//   garbage              16 bytes that are no sync (put it before a record)
+//   silent               sends nothing for one interval
+//   vanish               closes the connection
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/command_sender.h"
+
+namespace {
+
+using commandsender::Bytes;
+using commandsender::CommandSender;
+
+volatile std::sig_atomic_t stop_requested = 0;
+
+void OnSignal(int) { stop_requested = 1; }
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: command-sender [--port N] [--interval MS] [ACTION...]\n"
+                 "actions: start stop hello bye special100..special104 cut long garbage silent vanish\n");
+    return 2;
+}
+
+// What an action does to the connection; std::nullopt for a name that is
+// not an action.
+std::optional<std::function<void(CommandSender&)>> ParseAction(const std::string& name) {
+    using namespace commandsender;
+    auto send = [](Bytes bytes) { return [bytes](CommandSender& s) { s.Send(bytes); }; };
+    if (name == "start") return send(Record(CommandPayload(kStartCuff)));
+    if (name == "stop") return send(Record(CommandPayload(kStopCuff)));
+    if (name == "hello") return send(Record(IntPayload(kHello)));
+    if (name == "bye") return send(Record(IntPayload(kBye)));
+    for (int i = 0; i < 5; ++i)
+        if (name == "special" + std::to_string(100 + i)) return send(Record(Special(i)));
+    if (name == "cut") {
+        Bytes whole = Record(CommandPayload(kStartCuff));
+        return send(Bytes(whole.begin(), whole.end() - 2));
+    }
+    if (name == "long") return send(RecordWithLength(kMaxLength + 1, {}));
+    if (name == "garbage") return send(Garbage(16));
+    if (name == "silent") return [](CommandSender&) {};
+    if (name == "vanish") return [](CommandSender& s) { s.Vanish(); };
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int port = 3308;
+    int interval_ms = 1000;
+    std::vector<std::pair<std::string, std::function<void(CommandSender&)>>> script;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if ((arg == "--port" || arg == "--interval") && i + 1 < argc) {
+            char* end;
+            long value = std::strtol(argv[++i], &end, 10);
+            if (*end || value < 0 || value > 65535) return Usage();
+            (arg == "--port" ? port : interval_ms) = static_cast<int>(value);
+            continue;
+        }
+        auto action = ParseAction(arg);
+        if (!action) return Usage();
+        script.emplace_back(arg, *action);
+    }
+    CommandSender sender(port);
+    if (!sender.Ok()) {
+        std::fprintf(stderr, "command-sender: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    // Records of the client may arrive in pieces: print each once it is whole.
+    Bytes pending;
+    sender.OnReceived([&pending](const Bytes& piece) {
+        pending.insert(pending.end(), piece.begin(), piece.end());
+        std::size_t used = 0;
+        for (const Bytes& payload : commandsender::ParseRecords(pending, &used))
+            std::printf("received %s\n", commandsender::Describe(payload).c_str());
+        pending.erase(pending.begin(), pending.begin() + used);
+        std::fflush(stdout);
+    });
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::printf("listening on 127.0.0.1:%d\n", sender.Port());
+    std::fflush(stdout);
+    sender.Start();
+
+    int seen = 0;
+    std::size_t next = script.size();
+    auto last = std::chrono::steady_clock::now();
+    std::string line;
+    bool input_open = true;
+    while (!stop_requested) {
+        if (sender.Connections() != seen) {  // a new client: play the script from the start
+            seen = sender.Connections();
+            std::printf("client connected\n");
+            std::fflush(stdout);
+            next = 0;
+            last = std::chrono::steady_clock::now() - std::chrono::milliseconds(interval_ms);
+        }
+        if (next < script.size() &&
+            std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(interval_ms)) {
+            std::printf("sending %s\n", script[next].first.c_str());
+            std::fflush(stdout);
+            script[next++].second(sender);
+            last = std::chrono::steady_clock::now();
+        }
+        pollfd input{input_open ? STDIN_FILENO : -1, POLLIN, 0};
+        if (::poll(&input, 1, 20) > 0 && (input.revents & (POLLIN | POLLHUP))) {
+            char c;
+            if (::read(STDIN_FILENO, &c, 1) <= 0) {
+                input_open = false;  // the input has ended: only the script is left
+                continue;
+            }
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (auto action = ParseAction(line)) {
+                std::printf("sending %s\n", line.c_str());
+                (*action)(sender);
+            } else if (!line.empty()) {
+                std::printf("not an action: %s\n", line.c_str());
+            }
+            std::fflush(stdout);
+            line.clear();
+        }
+    }
+    sender.Stop();
+    return 0;
+}
