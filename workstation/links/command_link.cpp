@@ -1,6 +1,7 @@
 #include "workstation/links/command_link.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -50,9 +51,11 @@ int ConnectOnDemand(TransmitClient* client, const char* address, int port) {
     return kTransmitOk;
 }
 
-// The length and payload of a record whose start has been read: 0, -4 or
-// -5; a failure closes the socket.
+// The length and payload of a record whose start has been read, both
+// within the record's time: 0, -4 or -5; a failure closes the socket.
 int ReadLengthAndPayload(platform::StreamSocket& socket, void* buffer, int capacity, int* length) {
+    using Steady = std::chrono::steady_clock;
+    const auto deadline = Steady::now() + std::chrono::milliseconds(kTransmitRecordTimeoutMs);
     unsigned char bytes[4];
     if (socket.ReceiveAll(bytes, sizeof bytes, kTransmitRecordTimeoutMs) != 4) {
         socket.Close();
@@ -63,7 +66,8 @@ int ReadLengthAndPayload(platform::StreamSocket& socket, void* buffer, int capac
         socket.Close();
         return kTransmitBadLength;
     }
-    if (socket.ReceiveAll(buffer, n, kTransmitRecordTimeoutMs) != static_cast<int>(n)) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
+    if (socket.ReceiveAll(buffer, n, left > 0 ? static_cast<int>(left) : 0) != static_cast<int>(n)) {
         socket.Close();
         return kTransmitReceiveError;
     }

@@ -81,7 +81,7 @@ constexpr int kTransmitSpecialE = -104;
 constexpr int kTransmitLockWaitMs = 500;
 constexpr int kTransmitConnectTimeoutMs = 1000;
 constexpr int kTransmitSendTimeoutMs = 1000;
-// The length and the payload of a record whose start has arrived.
+// The length and the payload of a record whose start has arrived, together.
 constexpr int kTransmitRecordTimeoutMs = 1000;
 constexpr int kTransmitPollMicroseconds = 100;
 constexpr int kTransmitReadBytePolls = 10;

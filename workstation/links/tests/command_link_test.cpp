@@ -297,6 +297,7 @@ TEST_F(CommandLink, TheLengthIsGatheredAcrossReceivesAndAStalledRecordEndsInTime
 
     // A peer that vanishes in the middle of a record is a closed connection.
     Connect();
+    EXPECT_TRUE(sender.WaitForConnections(3, 2000)) << "each failure closed, each hello connected again";
     ASSERT_TRUE(sender.Send(Bytes(record.begin(), record.begin() + 10)));
     sender.Vanish();
     EXPECT_EQ(ReceiveRecord(buffer, sizeof buffer, &length), -5);
