@@ -145,12 +145,4 @@ int StreamSocket::ReceiveAll(void* buffer, std::size_t n, int timeout_ms) {
     return static_cast<int>(got);
 }
 
-bool LocalSocketPair(int& first, int& second) {
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds) != 0) return false;
-    first = fds[0];
-    second = fds[1];
-    return true;
-}
-
 }  // namespace platform

@@ -64,8 +64,4 @@ private:
     int fd_ = kClosedSocket;
 };
 
-// A connected pair of local stream sockets, for tests and fuzz targets:
-// false when none could be made.
-bool LocalSocketPair(int& first, int& second);
-
 }  // namespace platform

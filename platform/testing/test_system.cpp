@@ -1,7 +1,9 @@
 #include "platform/testing/test_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -52,6 +54,24 @@ AddressSpaceLimit::~AddressSpaceLimit() {
     getrlimit(RLIMIT_AS, &limit);
     limit.rlim_cur = static_cast<rlim_t>(earlier_);
     setrlimit(RLIMIT_AS, &limit);
+}
+
+bool LocalSocketPair(int& first, int& second) {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds) != 0) return false;
+    first = fds[0];
+    second = fds[1];
+    return true;
+}
+
+int OpenDescriptorCount() {
+    DIR* fds = opendir("/proc/self/fd");
+    if (!fds) return -1;
+    int count = 0;
+    while (dirent* entry = readdir(fds))
+        if (entry->d_name[0] != '.') ++count;
+    closedir(fds);
+    return count - 1;  // the listing's own descriptor
 }
 
 }  // namespace platform::test

@@ -45,4 +45,11 @@ private:
     unsigned long long earlier_ = 0;
 };
 
+// A connected pair of local stream sockets (non-blocking), standing in for
+// a network connection: false when none could be made.
+bool LocalSocketPair(int& first, int& second);
+
+// The count of descriptors the process has open.
+int OpenDescriptorCount();
+
 }  // namespace platform::test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/socket.h"
+#include "platform/testing/test_system.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST(StreamSocket, SendingToAVanishedPeerRaisesNoSignal) {
 
 TEST(StreamSocket, LocalPairCarriesBytesBothWays) {
     int a, b;
-    ASSERT_TRUE(platform::LocalSocketPair(a, b));
+    ASSERT_TRUE(platform::test::LocalSocketPair(a, b));
     StreamSocket one, two;
     one.Assign(a);
     two.Assign(b);

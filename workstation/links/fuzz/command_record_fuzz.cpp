@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/testing/test_system.h"
 #include "workstation/links/command_link.h"
 
 namespace {
@@ -24,7 +25,7 @@ bool KnownResult(int r) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TransmitClient* client = [] {
         // The byte reader's console line would drown the fuzzer's output.
-        std::freopen("/dev/null", "w", stdout);
+        static platform::test::SilencedStdout silenced;
         TransmitClient* c = TransmitCreate();
         TransmitGlobalClient = c;
         return c;
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static unsigned char buffer[kTransmitMaxLength + kGuard];
 
     int ours, theirs;
-    if (!platform::LocalSocketPair(ours, theirs)) return 0;
+    if (!platform::test::LocalSocketPair(ours, theirs)) return 0;
     client->socket.Assign(ours);
     {
         platform::StreamSocket peer;

@@ -2,15 +2,16 @@
 // pseudo-terminal line mapped as COM1, the sender on the loopback interface.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+#include "platform/testing/temp_folder.h"
 #include "tools/command_sender.h"
 #include "tools/monitor_simulator.h"
 #include "workstation/links/command_link.h"
@@ -37,8 +38,9 @@ bool WaitFor(const std::function<bool()>& condition, milliseconds limit = second
 class CommandLinkPoll : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("command-poll-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
+        temp = std::make_unique<platform::test::TempFolder>("command-poll");
+        ASSERT_TRUE(temp->Ok());
+        folder = temp->Path();
         for (int n = 1; n <= 99; ++n)
             ::setenv(("KAVREL_COM" + std::to_string(n)).c_str(), (folder / "absent").c_str(), 1);
         MonitorCuff = CuffOscillations{};
@@ -57,7 +59,7 @@ protected:
         StopMonitorLink(10000);
         TransmitDestroy(TransmitGlobalClient.load());
         sender.Stop();
-        fs::remove_all(folder);
+        temp.reset();
     }
     // The client, created here as a later configuration would, and
     // connected with its hello.
@@ -75,6 +77,7 @@ protected:
         return std::count(calls.begin(), calls.end(), call);
     }
 
+    std::unique_ptr<platform::test::TempFolder> temp;
     fs::path folder;
     monitorsim::MonitorSimulator monitor;
     cs::CommandSender sender;

@@ -5,11 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <functional>
 #include <thread>
 #include <vector>
 
+#include "platform/testing/test_system.h"
 #include "tools/command_sender.h"
 #include "workstation/links/command_link.h"
 
@@ -27,14 +27,6 @@ bool WaitFor(const std::function<bool()>& condition, milliseconds limit = second
         std::this_thread::sleep_for(milliseconds(2));
     }
     return true;
-}
-
-int OpenDescriptors() {
-    int count = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator();
-         ++it)
-        ++count;
-    return count;
 }
 
 Bytes Hex(std::initializer_list<int> values) {
@@ -377,7 +369,7 @@ TEST_F(CommandLink, FailedConnectionsLeakNoDescriptor) {
         CommandSender gone;
         free_port = gone.Port();
     }
-    const int before = OpenDescriptors();
+    const int before = platform::test::OpenDescriptorCount();
     // Nobody listens: -3, a thousand times.
     TransmitPeerPort = free_port;
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(TransmitSendLocked("x", 1), -3) << i;
@@ -399,8 +391,8 @@ TEST_F(CommandLink, FailedConnectionsLeakNoDescriptor) {
     }
     EXPECT_FALSE(client->socket.IsOpen());
     // The sender closes its side of the last connections on its own thread.
-    WaitFor([&] { return OpenDescriptors() == before; });
-    EXPECT_EQ(OpenDescriptors(), before);
+    WaitFor([&] { return platform::test::OpenDescriptorCount() == before; });
+    EXPECT_EQ(platform::test::OpenDescriptorCount(), before);
 }
 
 TEST_F(CommandLink, LockedOperationsGiveUpAfter500msAndTheLinkMutexIsRecursive) {
