@@ -66,6 +66,20 @@ bool ReplaceFile(std::string_view system_path, std::string_view contents) {
     });
 }
 
+bool CopyFile(std::string_view from, std::string_view to) {
+    FILE* in = OpenFile(from, "rb");
+    if (!in) return false;
+    const bool copied = ReplaceFile(to, [in](FILE* out) {
+        char buffer[1 << 16];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            if (std::fwrite(buffer, 1, got, out) != got) return false;
+        return std::ferror(in) == 0;
+    });
+    std::fclose(in);
+    return copied;
+}
+
 bool FileExists(std::string_view system_path) {
     struct stat st;
     return stat(ToFsPath(system_path).c_str(), &st) == 0;

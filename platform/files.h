@@ -24,6 +24,10 @@ bool ReadTextLines(std::string_view system_path, std::vector<std::string>& lines
 bool ReplaceFile(std::string_view system_path, const std::function<bool(FILE*)>& write);
 bool ReplaceFile(std::string_view system_path, std::string_view contents);
 
+// Copies the file `from` over `to` as ReplaceFile does; false, `to` left as
+// it was, when `from` cannot be read or `to` cannot be written.
+bool CopyFile(std::string_view from, std::string_view to);
+
 bool FileExists(std::string_view system_path);
 // Removes a file; true when it is gone afterwards (also when it never was).
 bool RemoveFile(std::string_view system_path);

@@ -1,9 +1,12 @@
 #include "platform/process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -14,8 +17,15 @@ namespace platform {
 namespace {
 
 constexpr pid_t kNotStarted = -1;
+// How often a waiting ChildProcess looks for the program's end.
+constexpr int kPollMs = 5;
 
-pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder) {
+int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// `own_group`: the program leads a new process group, so that a stop reaches
+// the programs it starts too.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+            bool own_group = false) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -23,9 +33,16 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (own_group) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = kNotStarted;
     // glibc reports a program that cannot be executed as a failed spawn.
-    const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return failed ? kNotStarted : pid;
 }
@@ -35,7 +52,7 @@ int WaitForExit(pid_t pid) {
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return -1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ExitCodeOf(status);
 }
 
 }  // namespace
@@ -61,6 +78,48 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     } catch (const std::system_error&) {
     }
     return true;
+}
+
+ChildProcess::~ChildProcess() { Stop(); }
+
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& folder) {
+    Stop();
+    exit_code_ = -1;
+    const pid_t pid = Spawn(program, arguments, folder, true);
+    if (pid == kNotStarted) return false;
+    pid_ = pid;
+    return true;
+}
+
+bool ChildProcess::WaitForEnd(int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+    while (pid_ > 0) {
+        int status = 0;
+        const pid_t ended = waitpid(pid_, &status, WNOHANG);
+        if (ended == pid_) {
+            exit_code_ = ExitCodeOf(status);
+            pid_ = -1;
+            break;
+        }
+        if (ended < 0 && errno != EINTR) {
+            pid_ = -1;
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            deadline - now, std::chrono::milliseconds(kPollMs)));
+    }
+    return true;
+}
+
+void ChildProcess::Stop() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGKILL);
+    WaitForExit(pid_);
+    exit_code_ = -1;
+    pid_ = -1;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace platform {
@@ -21,5 +22,34 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
 // Starts `program` as above and does not wait for it; false when it could not
 // be started. Its end is collected in the background.
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// A program started by its caller, who waits for its end without giving up
+// its own work meanwhile, and may stop it.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    // A program still running is stopped.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts `program` as RunProgram does, in a process group of its own.
+    // False when it could not be started.
+    bool Start(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& folder = {});
+    // Waits up to `timeout_ms` for the program's end; true once it has ended
+    // (and when nothing runs).
+    bool WaitForEnd(int timeout_ms);
+    // Ends the program and everything it started in its group, and waits for
+    // the program.
+    void Stop();
+    // The exit code once the program has ended; -1 when it was not started
+    // or did not exit by itself.
+    int ExitCode() const { return exit_code_; }
+
+private:
+    pid_t pid_ = -1;
+    int exit_code_ = -1;
+};
 
 }  // namespace platform

@@ -93,3 +93,25 @@ TEST_F(Files, MakeFoldersCreatesParents) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Files, CopyFileReplacesTheTargetWhole) {
+    std::ofstream(Path("from"), std::ios::binary) << std::string(200000, 'x') << "end";
+    std::ofstream(Path("to"), std::ios::binary) << "old";
+    EXPECT_TRUE(platform::CopyFile(Path("from"), Path("to")));
+    EXPECT_EQ(Slurp(Path("to")), std::string(200000, 'x') + "end");
+    // A source that cannot be read, or a target that cannot be written,
+    // leaves the target as it was.
+    EXPECT_FALSE(platform::CopyFile(Path("missing"), Path("to")));
+    EXPECT_FALSE(platform::CopyFile(dir_, Path("to")));
+    EXPECT_EQ(Slurp(Path("to")).size(), 200003u);
+    fs::create_directories(Path("folder"));
+    EXPECT_FALSE(platform::CopyFile(Path("from"), Path("folder")));
+    EXPECT_TRUE(fs::is_directory(Path("folder")));
+    EXPECT_FALSE(platform::CopyFile(Path("from"), Path("nowhere/to")));
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().find(".XXXXXX"), std::string::npos);
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 // shared libraries loaded at run time and thread identifiers.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +106,77 @@ TEST(CurrentThreadId, OneNumberPerThread) {
     std::thread([&] { other = platform::CurrentThreadId(); }).join();
     EXPECT_NE(other, 0);
     EXPECT_NE(other, mine);
+}
+
+}  // namespace
+
+namespace {
+
+class ChildProcessTest : public testing::Test {
+protected:
+    std::string Read(const std::string& name) const { return Slurp(folder_.Join(name)); }
+    platform::test::TempFolder folder_{"child"};
+    const std::string dir_ = folder_.Path();
+};
+
+TEST_F(ChildProcessTest, ArgumentsArriveWholeInTheFolderAsked) {
+    platform::ChildProcess child;
+    ASSERT_TRUE(child.Start("/bin/sh", {"-c", "pwd > out; printf '%s|' \"$@\" >> out; exit 7", "sh",
+                                        "a b", "$(touch x)", ";", ""},
+                            dir_));
+    EXPECT_TRUE(child.WaitForEnd(10000));
+    EXPECT_EQ(child.ExitCode(), 7);
+    EXPECT_EQ(Read("out"), fs::canonical(dir_).string() + "\na b|$(touch x)|;||");
+    EXPECT_FALSE(fs::exists(dir_ + "/x"));
+}
+
+TEST_F(ChildProcessTest, WaitingEndsAtItsTimeOutWhileTheProgramRuns) {
+    platform::ChildProcess child;
+    ASSERT_TRUE(child.Start("sleep", {"0.3"}));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(child.WaitForEnd(50));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(50));
+    EXPECT_TRUE(child.WaitForEnd(10000));
+    EXPECT_EQ(child.ExitCode(), 0);
+    // Nothing runs any more.
+    EXPECT_TRUE(child.WaitForEnd(0));
+}
+
+TEST_F(ChildProcessTest, StopEndsTheProgramAndWhatItStarted) {
+    platform::ChildProcess child;
+    ASSERT_TRUE(child.Start("/bin/sh", {"-c", "sleep 600 & echo $! > pid; wait"}, dir_));
+    for (int i = 0; i < 500 && Read("pid").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int pid = std::atoi(Read("pid").c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(child.WaitForEnd(20));
+    child.Stop();
+    EXPECT_TRUE(child.WaitForEnd(0));
+    EXPECT_EQ(child.ExitCode(), -1);
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        gone = text.empty() || text.find(") Z ") != std::string::npos;
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
+}
+
+TEST_F(ChildProcessTest, AProgramThatCannotStart) {
+    platform::ChildProcess child;
+    EXPECT_FALSE(child.Start(dir_ + "/no-such-program", {}));
+    EXPECT_TRUE(child.WaitForEnd(0));
+    EXPECT_EQ(child.ExitCode(), -1);
+}
+
+TEST_F(ChildProcessTest, AProgramStillRunningIsStoppedWithItsObject) {
+    const auto started = std::chrono::steady_clock::now();
+    {
+        platform::ChildProcess child;
+        ASSERT_TRUE(child.Start("sleep", {"600"}));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 }  // namespace

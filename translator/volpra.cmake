@@ -1,0 +1,31 @@
+# The translator program Volpra (translator/volpra/): its work without the
+# window (translating, building through ./Brevix/r.sh, filing under Alg/,
+# folder runs), its window and file dialog, and the program.
+set(volpra_dir ${CMAKE_CURRENT_LIST_DIR}/volpra)
+add_library(translator_volpra STATIC ${volpra_dir}/volpra_build.cpp)
+target_link_libraries(translator_volpra PUBLIC translator_translate translator_core kplatform)
+
+kavrel_add_test(volpra_build_tests
+    SOURCES ${volpra_dir}/tests/volpra_build_test.cpp
+    LIBS translator_volpra)
+
+kavrel_add_fuzzer(volpra_build_report_fuzz
+    SOURCES ${volpra_dir}/fuzz/build_report_fuzz.cpp
+    LIBS translator_volpra
+    CORPUS ${volpra_dir}/fuzz/build_report_corpus)
+
+if(KAVREL_WITH_QT)
+  add_library(translator_volpra_ui STATIC
+      ${volpra_dir}/volpra_dlg.cpp ${volpra_dir}/volpra_file_dialog.cpp ${volpra_dir}/volpra_about_dlg.cpp)
+  target_link_libraries(translator_volpra_ui PUBLIC translator_volpra logwindow_ui kplatform_qt Qt6::Widgets)
+
+  add_executable(volpra ${volpra_dir}/volpra_main.cpp ${volpra_dir}/volpra_app.cpp)
+  target_link_libraries(volpra PRIVATE translator_volpra_ui)
+endif()
+
+if(NOT KAVREL_FUZZ)
+  # The window through real input; end to end with the build's r.sh.
+  kavrel_add_test(volpra_dlg_tests QT
+      SOURCES ${volpra_dir}/tests/volpra_dlg_test.cpp
+      LIBS translator_volpra_ui nuvor_testhost Qt6::Test)
+endif()

@@ -1,0 +1,464 @@
+// The translator's window, driven through the window system's input (mouse
+// clicks and keys delivered to its QWindow): its controls, the parameter
+// store, the file dialog, "DO IT" for a file and a folder against a stand-in
+// r.sh, and end to end with the build's own r.sh into a library that loads.
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest/QtTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "logwindow/log_threads.h"
+#include "logwindow/message_box.h"
+#include "platform/paths.h"
+#include "platform/qt/dialog_units.h"
+#include "platform/qt/gui_thread.h"
+#include "platform/qt/qt_text.h"
+#include "protocol-library/testing/test_host.h"
+#include "translator/tests/temp_root.h"
+#include "translator/volpra/volpra_about_dlg.h"
+#include "translator/volpra/volpra_dlg.h"
+#include "translator/volpra/volpra_file_dialog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kGoodText[] = "//Проба\nблок вход\nконец_блока\n";
+const char kBadText[] = "//Проба\nблок вход\n  x = 1\nконец_блока\n";
+// A stand-in r.sh: counts its runs, takes a moment, and builds, unless the
+// code file holds the comment "// failme".
+const char kStandInScript[] =
+    "echo run >> runs\nsleep 0.3\n"
+    "if grep -q failme Brevix/lib.cpp; then echo 'ERROR!!!' > Brevix/lib.out; exit 0; fi\n"
+    "mkdir -p Brevix/rez\nprintf LIB > Brevix/rez/libNuvor.so\necho SUCCESS > Brevix/lib.out\n";
+
+// ---- input through the window system
+
+QWindow* WindowOf(QWidget* widget) { return widget->window()->windowHandle(); }
+
+void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton) {
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), button, {}, widget->mapTo(top, widget->rect().center()));
+}
+
+void Key(QWidget* any, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(WindowOf(any), key, modifiers);
+}
+
+void Type(QWidget* any, const std::string& ascii) {
+    for (char c : ascii) QTest::keyClick(WindowOf(any), c);
+}
+
+// Clicks into an edit, selects what it holds and types over it.
+void TypeInto(QLineEdit* edit, const std::string& ascii) {
+    Click(edit);
+    Key(edit, Qt::Key_A, Qt::ControlModifier);
+    Type(edit, ascii);
+}
+
+// Runs `act` from the event loop once `find` gives a window that is shown
+// (a modal dialog or a menu whose exec() holds the test's call meanwhile).
+// After 10 s it gives up, closes the window it waits for and fails.
+void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* widget = find();
+        if (widget && widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed()) {
+            timer->stop();
+            timer->deleteLater();
+            act(widget);
+        } else if (++*ticks > 1000) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the expected window did not appear";
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        }
+    });
+    timer->start(10);
+}
+
+template <class T>
+QWidget* ActiveModal() {
+    return dynamic_cast<T*>(QApplication::activeModalWidget());
+}
+
+class VolpraDlgTest : public TempDataRoot {
+protected:
+    void SetUp() override {
+        TempDataRoot::SetUp();
+        work_ = base_ + "/work/";
+        fs::create_directories(work_ + "Brevix");
+        previous_ = fs::current_path();
+        fs::current_path(work_);
+    }
+    void TearDown() override {
+        dlg_.reset();
+        fs::current_path(previous_);
+        TempDataRoot::TearDown();
+    }
+
+    CVolpraDlg& Open() {
+        dlg_ = std::make_unique<CVolpraDlg>();
+        dlg_->OnInitDialog();
+        dlg_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg_.get()));
+        return *dlg_;
+    }
+    template <class T = QWidget>
+    T* Control(int id) const {
+        return dlg_->findChild<T*>(QString::number(id));
+    }
+    QLineEdit* EditOf(int id) const { return Control<QLineEdit>(id); }
+    std::string TextOf(int id) const { return platform::FromQString(EditOf(id)->text()); }
+    std::string Lurm(const std::string& name = {}) const { return root_ + "ЛУРМ/" + name; }
+    void WriteLurm(const std::string& name, const std::string& text) const {
+        Write(platform::ToFsPath(Lurm(name)), text);
+    }
+    std::string Store() const { return Slurp(root_ + "pars/CVolpraDlg.par"); }
+    int Runs() const {
+        std::ifstream in(work_ + "runs");
+        int runs = 0;
+        for (std::string line; std::getline(in, line);) ++runs;
+        return runs;
+    }
+    // Chooses `name` in the file dialog that "..." opens in the ЛУРМ folder.
+    void Browse(const std::string& name) {
+        WhenShown(ActiveModal<CQFileDialog>, [this, name](QWidget* dialog) {
+            auto* files = static_cast<QFileDialog*>(dialog);
+            EXPECT_EQ(files->directory().absolutePath(),
+                      QString::fromUtf8(platform::ToFsPath(root_ + "ЛУРМ")));
+            auto* name_edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name_edit, nullptr);
+            EXPECT_TRUE(name_edit->hasFocus());
+            Type(name_edit, name);
+            Key(name_edit, Qt::Key_Return);
+        });
+        Click(Control(IDC_BROWSE_FROM));
+    }
+
+    std::string work_;
+    fs::path previous_;
+    std::unique_ptr<CVolpraDlg> dlg_;
+};
+
+TEST_F(VolpraDlgTest, TemplateControlsTextsAndPlaces) {
+    CVolpraDlg& dlg = Open();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Volpra"));
+    EXPECT_FALSE(dlg.windowIcon().isNull());
+    EXPECT_FALSE(dlg.isModal());
+    const QFont& font = dlg.font();
+    EXPECT_EQ(dlg.size(), platform::DialogUnitsToPixels(font, 433, 199));
+    const struct {
+        int id;
+        const char* text;
+        int x, y, w, h;
+    } controls[] = {
+        {IDC_FROM, nullptr, 7, 20, 386, 14},          {IDC_BROWSE_FROM, "...", 396, 20, 30, 14},
+        {IDC_TO, nullptr, 7, 47, 384, 14},            {IDC_BROWSE_TO, "...", 396, 47, 30, 14},
+        {IDC_LIB_NAME, nullptr, 83, 71, 209, 14},     {IDC_DO_IT, "DO IT", 198, 95, 50, 14},
+        {IDC_STATUS, nullptr, 7, 112, 419, 14},       {IDC_SUMMARY, nullptr, 7, 131, 419, 14},
+        {IDC_SHOW_MESSAGES, "Окно сообщений", 7, 178, 94, 14}, {IDC_EXIT, "Выйти", 376, 178, 50, 14},
+    };
+    for (const auto& c : controls) {
+        QWidget* control = Control(c.id);
+        ASSERT_NE(control, nullptr) << c.id;
+        EXPECT_EQ(control->geometry(), platform::DialogRectToPixels(font, c.x, c.y, c.w, c.h)) << c.id;
+        if (c.text) {
+            EXPECT_EQ(static_cast<QPushButton*>(control)->text(), platform::ToQString(c.text)) << c.id;
+        }
+    }
+    EXPECT_TRUE(Control<QPushButton>(IDC_EXIT)->isDefault());
+    EXPECT_TRUE(EditOf(IDC_STATUS)->isReadOnly());
+    EXPECT_TRUE(EditOf(IDC_SUMMARY)->isReadOnly());
+    EXPECT_FALSE(EditOf(IDC_FROM)->isReadOnly());
+    QStringList labels;
+    for (QLabel* label : dlg.findChildren<QLabel*>()) labels << label->text();
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("from:"), QStringLiteral("to:"), platform::ToQString("имя библиотеки:")}));
+    // A fresh data root: the fields' first values, and the folders made.
+    EXPECT_EQ(TextOf(IDC_FROM), "");
+    EXPECT_EQ(TextOf(IDC_TO), "");
+    EXPECT_EQ(TextOf(IDC_LIB_NAME), "alg1");
+    EXPECT_TRUE(fs::exists(root_ + "Logs"));
+    EXPECT_TRUE(fs::exists(root_ + "ENUMS/ORGAN/organs.txt"));
+}
+
+TEST_F(VolpraDlgTest, PaintsIntoAnImage) {
+    CVolpraDlg& dlg = Open();
+    const QRect status = EditOf(IDC_STATUS)->geometry();
+    const QImage before = dlg.grab().toImage();
+    ASSERT_EQ(before.size(), dlg.size() * dlg.devicePixelRatio());
+    // The button's text is drawn: its face is not one colour.
+    const QRect button = Control(IDC_DO_IT)->geometry().adjusted(3, 3, -3, -3);
+    std::set<QRgb> colours;
+    for (int y = button.top(); y <= button.bottom(); ++y)
+        for (int x = button.left(); x <= button.right(); ++x) colours.insert(before.pixel(x, y));
+    EXPECT_GT(colours.size(), 2u);
+    dlg.m_status = volpra::kStatusBuilt;
+    dlg.UpdateData(false);
+    const QImage after = dlg.grab().toImage();
+    EXPECT_NE(before.copy(status), after.copy(status));
+    EXPECT_EQ(before.copy(button), after.copy(button));
+}
+
+TEST_F(VolpraDlgTest, ExitSavesTheThreeFieldsWhichTheNextStartReadsBack) {
+    Open();
+    TypeInto(EditOf(IDC_FROM), "/tmp/texts/a.txt");
+    TypeInto(EditOf(IDC_TO), "/tmp/out/a.cpp");
+    TypeInto(EditOf(IDC_LIB_NAME), "mylib");
+    Click(Control(IDC_EXIT));
+    EXPECT_FALSE(dlg_->isVisible());
+    EXPECT_EQ(dlg_->result(), QDialog::Accepted);
+    EXPECT_EQ(Store(), "s m_s_to\n/tmp/out/a.cpp\ns m_s_from\n/tmp/texts/a.txt\ns m_lib_name\nmylib\n");
+    dlg_.reset();
+
+    Open();
+    EXPECT_EQ(TextOf(IDC_FROM), "/tmp/texts/a.txt");
+    EXPECT_EQ(TextOf(IDC_TO), "/tmp/out/a.cpp");
+    EXPECT_EQ(TextOf(IDC_LIB_NAME), "mylib");
+}
+
+TEST_F(VolpraDlgTest, EnterIsExitWhileEscAndTheCloseBoxKeepTheLastSave) {
+    Open();
+    TypeInto(EditOf(IDC_LIB_NAME), "first");
+    Key(EditOf(IDC_LIB_NAME), Qt::Key_Return);
+    EXPECT_FALSE(dlg_->isVisible());
+    EXPECT_EQ(Store(), "s m_s_to\n\ns m_s_from\n\ns m_lib_name\nfirst\n");
+    dlg_.reset();
+
+    Open();
+    TypeInto(EditOf(IDC_LIB_NAME), "second");
+    Key(EditOf(IDC_LIB_NAME), Qt::Key_Escape);
+    EXPECT_FALSE(dlg_->isVisible());
+    EXPECT_EQ(dlg_->result(), QDialog::Rejected);
+    dlg_.reset();
+    EXPECT_EQ(Store(), "s m_s_to\n\ns m_s_from\n\ns m_lib_name\nfirst\n");
+
+    Open();
+    TypeInto(EditOf(IDC_LIB_NAME), "third");
+    WindowOf(dlg_.get())->close();
+    EXPECT_FALSE(dlg_->isVisible());
+    dlg_.reset();
+    EXPECT_EQ(Store(), "s m_s_to\n\ns m_s_from\n\ns m_lib_name\nfirst\n");
+}
+
+TEST_F(VolpraDlgTest, BrowseDerivesTheOutputAndTheLibraryName) {
+    WriteLurm("rdsv.txt", kGoodText);
+    Open();
+    Browse("rdsv.txt");
+    EXPECT_EQ(TextOf(IDC_FROM), Lurm("rdsv.txt"));
+    EXPECT_EQ(TextOf(IDC_TO), Lurm("rdsv.cpp"));
+    EXPECT_EQ(TextOf(IDC_LIB_NAME), "rdsv");
+    EXPECT_EQ(dlg_->m_s_from, Lurm("rdsv.txt"));
+}
+
+TEST_F(VolpraDlgTest, FileDialogTitleFiltersAndCancel) {
+    fs::create_directories(platform::ToFsPath(Lurm()));
+    Open();
+    TypeInto(EditOf(IDC_LIB_NAME), "typed");
+    WhenShown(ActiveModal<CQFileDialog>, [](QWidget* dialog) {
+        auto* files = static_cast<QFileDialog*>(dialog);
+        EXPECT_EQ(files->windowTitle(), platform::ToQString("Ввести имя файла с исходными данными (для отладки)"));
+        EXPECT_EQ(files->nameFilters(),
+                  (QStringList{platform::ToQString("TXT-файлы (*.txt)"), platform::ToQString("Все файлы (*)")}));
+        EXPECT_EQ(files->defaultSuffix(), QStringLiteral("txt"));
+        EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(files->windowModality(), Qt::WindowModal);
+        Key(files, Qt::Key_Escape);
+    });
+    Click(Control(IDC_BROWSE_FROM));
+    // Cancel changes nothing; what was typed stays.
+    EXPECT_EQ(TextOf(IDC_FROM), "");
+    EXPECT_EQ(TextOf(IDC_TO), "");
+    EXPECT_EQ(TextOf(IDC_LIB_NAME), "typed");
+}
+
+TEST_F(VolpraDlgTest, DoItOnNothingThatExists) {
+    Open();
+    TypeInto(EditOf(IDC_FROM), work_ + "missing.txt");
+    Click(Control(IDC_DO_IT));
+    EXPECT_EQ(TextOf(IDC_STATUS), volpra::kStatusNoSource);
+    EXPECT_NE(Slurp(root_ + "Logs/LogFile2.log").find(volpra::kStatusNoSource), std::string::npos);
+    // "DO IT" saved the fields first.
+    EXPECT_NE(Store().find("s m_s_from\n" + work_ + "missing.txt\n"), std::string::npos);
+}
+
+TEST_F(VolpraDlgTest, DoItBuildsOneFileWhileTheWindowTakesNoInputButKeepsRunning) {
+    Write(work_ + "Brevix/r.sh", kStandInScript);
+    WriteLurm("p.txt", kGoodText);
+    Open();
+    Browse("p.txt");
+
+    // While r.sh runs, the event loop still turns: timers fire, and what the
+    // window is sent then finds it disabled.
+    int ticks_while_busy = 0, enabled_while_busy = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!dlg_->Busy() || !fs::exists(work_ + "runs")) return;
+        ++ticks_while_busy;
+        if (dlg_->isEnabled()) ++enabled_while_busy;
+        if (ticks_while_busy == 3) {
+            Click(Control(IDC_DO_IT));
+            Key(dlg_.get(), Qt::Key_Escape);
+            WindowOf(dlg_.get())->close();
+        }
+    });
+    watcher.start(10);
+    Click(Control(IDC_DO_IT));
+    watcher.stop();
+
+    EXPECT_GT(ticks_while_busy, 3);
+    EXPECT_EQ(enabled_while_busy, 0);
+    EXPECT_TRUE(dlg_->isVisible());
+    EXPECT_TRUE(dlg_->isEnabled());
+    EXPECT_EQ(Runs(), 1);
+    EXPECT_EQ(TextOf(IDC_STATUS), volpra::kStatusBuilt);
+    EXPECT_EQ(Slurp(root_ + "Alg/p.so"), "LIB");
+}
+
+TEST_F(VolpraDlgTest, FolderRunSummaryGrowsWhileTheRunGoesOn) {
+    Write(work_ + "Brevix/r.sh", kStandInScript);
+    const std::string folder = work_ + "texts/";
+    for (const char* name : {"one.txt", "two.txt", "three.txt"}) Write(folder + name, kGoodText);
+    const std::vector<std::string> order = volpra::ListProtocolTexts(folder);
+    ASSERT_EQ(order.size(), 3u);
+    // The second in the order of the file system fails to build, so the
+    // window is seen while r.sh runs for it.
+    Write(folder + order[1], std::string(kGoodText) + "// FAILME\n");
+    Open();
+    // The folder without its separator: "DO IT" adds it.
+    TypeInto(EditOf(IDC_FROM), work_ + "texts");
+
+    std::vector<std::string> seen;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        const std::string summary = TextOf(IDC_SUMMARY);
+        if (dlg_->Busy() && !summary.empty() && (seen.empty() || seen.back() != summary)) seen.push_back(summary);
+    });
+    watcher.start(5);
+    Click(Control(IDC_DO_IT));
+    watcher.stop();
+
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "Всего:1 файл, Успешно:1 файл, С ошибками:0 файлов ");
+    EXPECT_EQ(TextOf(IDC_SUMMARY), "Всего:3 файла, Успешно:2 файла, С ошибками:1 файл (" + order[1] + ")");
+    EXPECT_EQ(TextOf(IDC_FROM), folder);
+    EXPECT_EQ(TextOf(IDC_STATUS), volpra::kStatusBuilt);
+    EXPECT_EQ(Runs(), 3);
+    for (int i : {0, 2}) EXPECT_TRUE(fs::exists(root_ + "Alg/" + volpra::BaseName(order[i]) + ".so"));
+    EXPECT_FALSE(fs::exists(root_ + "Alg/" + volpra::BaseName(order[1]) + ".so"));
+    EXPECT_TRUE(fs::exists(folder + volpra::BaseName(order[0]) + ".cpp"));
+}
+
+TEST_F(VolpraDlgTest, AboutItemOfTheContextMenu) {
+    Open();
+    ASSERT_NE(dlg_->AboutItem(), nullptr);
+    EXPECT_EQ(dlg_->AboutItem()->text(), platform::ToQString("&О проекте Volpra..."));
+    bool about_seen = false;
+    WhenShown([] { return QApplication::activePopupWidget(); }, [&](QWidget* popup) {
+        auto* menu = qobject_cast<QMenu*>(popup);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 1);
+        WhenShown(ActiveModal<CVolpraAboutDlg>, [&](QWidget* about) {
+            about_seen = true;
+            EXPECT_EQ(about->windowTitle(), platform::ToQString("О проекте Volpra"));
+            EXPECT_EQ(about->windowModality(), Qt::WindowModal);
+            // Keys: the right button that opened the menu is still held in
+            // this nested call, so the mouse belongs to the main window.
+            Key(about, Qt::Key_Return);
+        });
+        // The keys of a menu: the first item, and Enter.
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
+    });
+    // An empty spot of the window, below the summary.
+    const QPoint spot = platform::DialogRectToPixels(dlg_->font(), 200, 160, 1, 1).topLeft();
+    QTest::mouseClick(WindowOf(dlg_.get()), Qt::RightButton, {}, spot);
+    QTRY_VERIFY(about_seen);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+CQD_MessageBox* MessageWindow() {
+    QCD_LogTableThread2Dialog* thread = LogWindowThread.load();
+    return thread ? dynamic_cast<CQD_MessageBox*>(thread->window.get()) : nullptr;
+}
+
+bool ListHolds(CQD_MessageBox* window, const std::string& text) {
+    for (int i = 0; i < window->list->count(); ++i)
+        if (window->list->item(i)->text().contains(platform::ToQString(text))) return true;
+    return false;
+}
+
+TEST_F(VolpraDlgTest, DiagnosticsOfATextWithAnErrorReachTheMessageWindow) {
+    Write(work_ + "Brevix/r.sh", kStandInScript);
+    WriteLurm("bad.txt", kBadText);
+    Open();
+    Browse("bad.txt");
+    Click(Control(IDC_DO_IT));
+    EXPECT_EQ(TextOf(IDC_STATUS), volpra::kStatusNotTranslated);
+    EXPECT_EQ(Runs(), 0);
+    ASSERT_TRUE(platform::ProcessEventsUntil([] { return MessageWindow() != nullptr; }, 5000));
+    CQD_MessageBox* window = MessageWindow();
+    EXPECT_TRUE(platform::ProcessEventsUntil(
+        [&] { return ListHolds(window, "Строка #3: <x = 1>") && ListHolds(window, "Некорректное имя переменной"); },
+        5000));
+    // "Окно сообщений" shows the window, and again hides it.
+    EXPECT_FALSE(window->isVisible());
+    Click(Control(IDC_SHOW_MESSAGES));
+    EXPECT_TRUE(platform::ProcessEventsUntil([&] { return window->isVisible(); }, 5000));
+    EXPECT_TRUE(platform::ProcessEventsUntil([&] { return ListHolds(window, "Call"); }, 5000));
+    Click(Control(IDC_SHOW_MESSAGES));
+    EXPECT_TRUE(platform::ProcessEventsUntil([&] { return !window->isVisible(); }, 5000));
+}
+
+TEST_F(VolpraDlgTest, EndToEndTheShippedProtocolIntoAlgWithTheBuildsRsh) {
+    nuvor::PrepareBrevixFolder(work_);
+    std::ifstream shipped(KAVREL_SOURCE_DIR "/protocol-library/protocols/rdsv.txt", std::ios::binary);
+    WriteLurm("rdsv.txt", std::string(std::istreambuf_iterator<char>(shipped), {}));
+    Open();
+    Browse("rdsv.txt");
+    ASSERT_EQ(TextOf(IDC_LIB_NAME), "rdsv");
+    Click(Control(IDC_DO_IT));
+    EXPECT_EQ(TextOf(IDC_STATUS), volpra::kStatusBuilt);
+    EXPECT_NE(Slurp(work_ + "Brevix/lib.out").find("SUCCESS"), std::string::npos);
+    const std::string filed = root_ + "Alg/rdsv.so";
+    ASSERT_TRUE(fs::exists(filed));
+    nuvor::TestHost host;
+    ASSERT_TRUE(host.Load(filed)) << host.LoadError();
+    EXPECT_EQ(host.AlgName(), "Алгоритм РДСВ");
+}
+
+TEST_F(VolpraDlgTest, EndToEndAFailedBuildLeavesNoLibrary) {
+    // The real r.sh on a code file that does not compile: the translation
+    // writes a line the compiler refuses.
+    nuvor::PrepareBrevixFolder(work_);
+    fs::create_directories(work_ + "Brevix/rez");
+    Write(work_ + "Brevix/rez/libNuvor.so", "OLD");
+    WriteLurm("broken.txt", "//Проба\nблок вход\n  не_оператор(\nконец_блока\n");
+    Open();
+    Browse("broken.txt");
+    Click(Control(IDC_DO_IT));
+    EXPECT_EQ(TextOf(IDC_STATUS), volpra::kStatusBuildFailed);
+    EXPECT_FALSE(fs::exists(work_ + "Brevix/rez/libNuvor.so"));
+    EXPECT_FALSE(fs::exists(root_ + "Alg/broken.so"));
+    EXPECT_NE(Slurp(root_ + "Logs/LogFile2.log").find("ERROR!!!"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+// The translator program: runs its window; when it closes, the program ends.
+#pragma once
+
+class CVolpraApp {
+public:
+    // Runs the program; false always, so that no message loop follows once
+    // the window has closed.
+    bool InitInstance();
+};
+
+extern CVolpraApp theApp;
