@@ -29,3 +29,12 @@ if(NOT KAVREL_FUZZ)
       SOURCES ${volpra_dir}/tests/volpra_dlg_test.cpp
       LIBS translator_volpra_ui nuvor_testhost Qt6::Test)
 endif()
+
+# The README's scripts on a fresh data root: the translator's start, putting
+# a filed library in place, the workstation's start on it. The scripts run
+# the programs of build/, so only that build runs this test.
+if(KAVREL_BUILD_TESTS AND KAVREL_WITH_QT AND NOT KAVREL_FUZZ AND CMAKE_BINARY_DIR STREQUAL "${CMAKE_SOURCE_DIR}/build")
+  add_test(NAME volpra_start_scripts
+           COMMAND bash ${volpra_dir}/tests/start_scripts_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  set_tests_properties(volpra_start_scripts PROPERTIES TIMEOUT 120)
+endif()
