@@ -7,7 +7,8 @@ target_link_libraries(translator_volpra PUBLIC translator_translate translator_c
 
 kavrel_add_test(volpra_build_tests
     SOURCES ${volpra_dir}/tests/volpra_build_test.cpp
-    LIBS translator_volpra)
+    LIBS translator_volpra
+    LABELS tsan)
 
 kavrel_add_fuzzer(volpra_build_report_fuzz
     SOURCES ${volpra_dir}/fuzz/build_report_fuzz.cpp

@@ -267,7 +267,8 @@ TEST_F(VolpraBuildTest, AnOutputThatIsTheSourceIsRefusedBeforeTranslating) {
     const std::string source = Text("p.cpp", kGoodText);
     std::string output, library = "alg1";
     volpra::DeriveFromSource(source, output, library);
-    for (const std::string& same : {output, work_ + "./p.cpp", work_ + "../work/p.cpp"}) {
+    fs::create_symlink(work_ + "p.cpp", work_ + "link.cpp");
+    for (const std::string& same : {output, work_ + "./p.cpp", work_ + "../work/p.cpp", work_ + "link.cpp"}) {
         status_ = "old";
         EXPECT_EQ(volpra::BuildOne(source, same, library, status_), volpra::kNotTranslated) << same;
         EXPECT_EQ(status_, volpra::kStatusOutputIsSource);
