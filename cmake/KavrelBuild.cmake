@@ -69,17 +69,43 @@ function(kavrel_add_test name)
   endif()
   target_compile_definitions(${name} PRIVATE
       KAVREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KAVREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(lock)
+  # The discovered tests get their properties as one flat list of name/value
+  # pairs, from which empty items vanish and whose values cannot hold a ";".
+  # So a property goes in only with a value, and one label at most.
+  list(LENGTH T_LABELS label_count)
+  if(label_count GREATER 1)
+    message(FATAL_ERROR "kavrel_add_test(${name}): one label at most")
+  endif()
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  if(label_count EQUAL 1)
+    list(APPEND properties LABELS ${T_LABELS})
+  endif()
   if(T_PTY)
-    set(lock RESOURCE_LOCK pseudo_terminals)
+    list(APPEND properties RESOURCE_LOCK pseudo_terminals)
   endif()
   gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                 TIMEOUT 300
-                 LABELS "${T_LABELS}"
-                 ${lock})
+      PROPERTIES ${properties})
+  set_property(GLOBAL APPEND PROPERTY KAVREL_TEST_DECLARATIONS "${name}|${T_LABELS}|${T_PTY}")
+endfunction()
+
+# Adds a test that reads back the properties of every discovered test and
+# compares them with what kavrel_add_test was given. Called once, after every
+# module has declared its tests.
+function(kavrel_add_test_property_check)
+  if(NOT KAVREL_BUILD_TESTS)
+    return()
+  endif()
+  get_property(declarations GLOBAL PROPERTY KAVREL_TEST_DECLARATIONS)
+  list(JOIN declarations "\n" lines)
+  file(WRITE ${CMAKE_BINARY_DIR}/test_declarations.txt "${lines}\n")
+  add_test(NAME BuildHelpers.DiscoveredTestsCarryTheirDeclaredProperties
+           COMMAND ${CMAKE_COMMAND}
+               -D CTEST_COMMAND=${CMAKE_CTEST_COMMAND}
+               -D BUILD_DIR=${CMAKE_BINARY_DIR}
+               -D DECLARATIONS=${CMAKE_BINARY_DIR}/test_declarations.txt
+               -P ${CMAKE_SOURCE_DIR}/cmake/check_test_properties.cmake)
 endfunction()
 
 # kavrel_add_fuzzer(name SOURCES ... [LIBS ...] [CORPUS dir])
