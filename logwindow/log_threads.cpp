@@ -43,6 +43,20 @@ void PostToWindowThread(QCD_LogTableThread2Dialog* thread,
 // The window thread's stop message sets this; nobody reads it afterwards.
 std::atomic<int> windowStopResult{0};
 
+// The running work thread, joined by the stopper. A program that ends with
+// the log threads still running leaves it to end with the process.
+struct WorkThreadHandle {
+    std::thread thread;
+    ~WorkThreadHandle() {
+        if (thread.joinable()) thread.detach();
+    }
+};
+WorkThreadHandle workThreadHandle;  // under LogWriterMutex
+
+// One stop at a time: the stopper does not hold the gate while the work
+// thread ends.
+std::mutex stopMutex;
+
 }  // namespace
 
 platform::ClockHook& LogClock() {
@@ -240,11 +254,16 @@ void StartLogThreads() {
         LogWorkThread = work;
     }
     try {
-        std::thread([work] {
+        std::thread thread([work] {
             work->Run();
             work->ExitInstance();
             delete work;
-        }).detach();
+        });
+        platform::SingleLock lock(LogWriterMutex);
+        lock.Lock();
+        // A start without a stop in between leaves the earlier thread running.
+        if (workThreadHandle.thread.joinable()) workThreadHandle.thread.detach();
+        workThreadHandle.thread = std::move(thread);
     } catch (const std::system_error&) {
         platform::ConsoleWrite("Не удалось запустить поток журнала сообщений\n");
         delete work;
@@ -252,26 +271,31 @@ void StartLogThreads() {
 }
 
 int StopLogThreads() {
+    std::lock_guard<std::mutex> oneStop(stopMutex);
+    // The gate shows that the work thread is between two messages.
     if (!LogWorkGate.Lock(2000)) return 1;
 
-    std::shared_ptr<LogThreadEnd> workEnd;
+    bool hadWork = false;
+    std::thread worker;
     {
         platform::SingleLock lock(LogWriterMutex);
         lock.Lock();
         if (LogWorkThread) {
-            workEnd = LogWorkThread->end;
             LogWorkThread->stopRequested.store(1);
+            LogWorkThread = nullptr;  // nothing is queued from here on
+            hadWork = true;
         }
+        worker = std::move(workThreadHandle.thread);
     }
-    if (workEnd) {
-        workEnd->WaitForEnd(100);
-        {
-            platform::SingleLock lock(LogWriterMutex);
-            lock.Lock();
-            LogWorkThread = nullptr;
-        }
-        LogPendingSemaphore.Unlock(1);  // wakes the loop to see the stop request
+    // A work thread that woke for a message waits for the gate: it gets it
+    // back, finishes that pass and then sees the stop request.
+    LogWorkGate.Unlock(1);
+    // Each thread's count of the end semaphore is taken before the thread is
+    // told to end; its object gives the count back when it is destroyed.
+    if (hadWork) {
         LogThreadEndSemaphore.Lock(3000);
+        LogPendingSemaphore.Unlock(1);  // wakes the loop to see the stop request
+        if (worker.joinable()) worker.join();
     }
 
     if (QCD_LogTableThread2Dialog* windowThread = LogWindowThread.load()) {
@@ -281,6 +305,7 @@ int StopLogThreads() {
             windowEnd = liveWindowThreads.count(windowThread) ? windowThread->end
                                                               : std::make_shared<LogThreadEnd>();
         }
+        LogThreadEndSemaphore.Lock(3000);
         windowStopResult.store(-1);
         LogWindowHost* host = windowHost.load();
         if (host && host->OnOwnerThread()) {
@@ -292,14 +317,12 @@ int StopLogThreads() {
         }
         windowEnd->WaitForEnd(100);
         LogWindowThread.store(nullptr);
-        LogThreadEndSemaphore.Lock(3000);
     }
 
     LogThreadEndSemaphore.Lock(1000);
     LogThreadEndSemaphore.Lock(1000);
     LogThreadEndSemaphore.Unlock(1);
     LogThreadEndSemaphore.Unlock(1);
-    LogWorkGate.Unlock(1);
     return 1;
 }
 

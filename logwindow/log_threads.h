@@ -21,7 +21,10 @@ void LogMessage(const char* text);
 // Starts the window thread and the work thread on the log file of the
 // program's settings under the data root.
 void StartLogThreads();
-// Stops both threads and waits for them, up to its time-outs; returns 1.
+// Stops both threads; returns 1. It returns once the work thread has ended
+// (a message it holds is shown first) and waits for the window thread up to
+// its time-outs. Gives up, stopping nothing, when the work thread does not
+// come to the end of a message within 2 s.
 int StopLogThreads();
 
 // Thread messages of the window thread.

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "logwindow/log_file.h"
@@ -243,6 +244,50 @@ TEST_F(LogThreads, StopOnTheWindowsThreadEndsBothThreads) {
     LogMessage("after the stop");
     EXPECT_EQ(ReadAll(LogPath()), "before\n");
     host.Pump();  // queued work for the ended window is dropped
+}
+
+// The work thread has a message in hand and waits for the gate when the stop
+// comes: the stop lets it finish that pass and returns only once the thread
+// has ended, without running into its time-outs.
+TEST_F(LogThreads, StopWaitsForTheWorkThreadThatHoldsAMessage) {
+    while (LogPendingSemaphore.Lock(0)) {}  // counts an earlier stop left behind
+    StartLogThreads();
+    std::shared_ptr<LogThreadEnd> workEnd;
+    platform::SingleLock writer(LogWriterMutex);
+    ASSERT_TRUE(writer.Lock(1000));
+    ASSERT_NE(LogWorkThread, nullptr);
+    workEnd = LogWorkThread->end;
+
+    // Holding the writer's lock keeps the stopper between taking the gate and
+    // asking the work thread to stop.
+    std::atomic<bool> stopped{false};
+    std::chrono::steady_clock::duration stopTime{};
+    std::thread stopper([&] {
+        auto started = std::chrono::steady_clock::now();
+        StopLogThreads();
+        stopTime = std::chrono::steady_clock::now() - started;
+        stopped = true;
+    });
+    auto waitFor = [](const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    EXPECT_TRUE(waitFor([] { return LogWorkGate.Count() == 0; }));
+    LogMessage("pending");
+    // The work thread has taken the message's count and now waits for the gate.
+    EXPECT_TRUE(waitFor([] { return LogPendingSemaphore.Count() == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    writer.Unlock();
+
+    EXPECT_TRUE(host.PumpUntil([&] { return stopped.load(); }));
+    stopper.join();
+    EXPECT_LT(stopTime, std::chrono::milliseconds(800));
+    EXPECT_TRUE(workEnd->WaitForEnd(0)) << "the work thread still runs after the stop";
+    EXPECT_EQ(LogWorkGate.Count(), 1);
+    EXPECT_EQ(LogThreadEndSemaphore.Count(), 2);
+    EXPECT_EQ(LogPendingSemaphore.Count(), 0);
 }
 
 TEST_F(LogThreads, StopFromAnotherThreadPostsTheStopToTheWindowsThread) {
