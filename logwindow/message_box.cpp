@@ -1,5 +1,7 @@
 #include "logwindow/message_box.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -29,6 +31,7 @@ namespace {
 
 constexpr int kClientWidth = 460;
 constexpr int kClientHeight = 340;
+constexpr int kMinSliderWidth = 130;
 constexpr int kIdOk = 1;
 constexpr int kCornerIds[4] = {121, 122, 123, 124};  // LT, LB, RT, RB
 constexpr int kCornerOf[4] = {1, 3, 2, 4};           // dock corner of each button
@@ -112,29 +115,39 @@ CQD_MessageBox::CQD_MessageBox(const std::string& path, QWidget* parent)
     const LogSettings& settings = CurrentLogSettings();
     setWindowTitle(platform::ToQString(settings.caption));
     setModal(false);
-    resize(kClientWidth, kClientHeight);
 
     eraseButton_ = new QPushButton(platform::ToQString("Стереть все сообщения"), this);
     eraseButton_->setObjectName(IdName(settings.eraseButtonId));
-    eraseButton_->setGeometry(7, 7, 150, 23);
     eraseButton_->setAutoDefault(false);
+    showAllButton_ = new QPushButton(platform::ToQString("Показать все сообщения"), this);
+    showAllButton_->setObjectName(IdName(settings.showAllButtonId));
+    showAllButton_->setAutoDefault(false);
+    // The two top buttons take the width their texts need in the window's
+    // font, the slider the room between them; the window widens to fit.
+    const int eraseWidth = std::max(150, eraseButton_->sizeHint().width());
+    const int showAllWidth = std::max(150, showAllButton_->sizeHint().width());
+    const int topHeight = std::max(23, std::max(eraseButton_->sizeHint().height(),
+                                                showAllButton_->sizeHint().height()));
+    clientWidth_ = std::max(kClientWidth, 7 + eraseWidth + 8 + kMinSliderWidth + 8 + showAllWidth + 7);
+    resize(clientWidth_, kClientHeight);
+    const int right = clientWidth_ - 7;  // the right edge of the controls
+    eraseButton_->setGeometry(7, 7, eraseWidth, topHeight);
+    showAllButton_->setGeometry(right - showAllWidth, 7, showAllWidth, topHeight);
 
     transparency = new QSlider(Qt::Horizontal, this);
     transparency->setObjectName(IdName(settings.sliderId));
-    transparency->setGeometry(165, 9, 130, 20);
+    const int sliderLeft = 7 + eraseWidth + 8;
+    transparency->setGeometry(sliderLeft, 7 + (topHeight - 20) / 2,
+                              right - showAllWidth - 8 - sliderLeft, 20);
 
-    showAllButton_ = new QPushButton(platform::ToQString("Показать все сообщения"), this);
-    showAllButton_->setObjectName(IdName(settings.showAllButtonId));
-    showAllButton_->setGeometry(303, 7, 150, 23);
-    showAllButton_->setAutoDefault(false);
-
+    const int listTop = 7 + topHeight + 6;
     list = new QListWidget(this);
     list->setObjectName(IdName(settings.listId));
-    list->setGeometry(7, 36, 446, 180);
+    list->setGeometry(7, listTop, right - 7, 216 - listTop);
 
     detail = new QPlainTextEdit(this);
     detail->setObjectName(IdName(settings.detailId));
-    detail->setGeometry(7, 222, 446, 50);
+    detail->setGeometry(7, 222, right - 7, 50);
     detail->setReadOnly(true);
     detail->setLineWrapMode(QPlainTextEdit::NoWrap);
 
@@ -148,14 +161,14 @@ CQD_MessageBox::CQD_MessageBox(const std::string& path, QWidget* parent)
 
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
     okButton_->setObjectName(IdName(kIdOk));
-    okButton_->setGeometry(373, 312, 80, 22);
+    okButton_->setGeometry(right - 80, 312, 80, 22);
     okButton_->setDefault(true);
 
     if (settings.helpButtonId != 0) {
         // The translator's window carries a help button that is never shown.
         helpButton_ = new QPushButton(platform::ToQString("&Справка"), this);
         helpButton_->setObjectName(IdName(settings.helpButtonId));
-        helpButton_->setGeometry(285, 312, 80, 22);
+        helpButton_->setGeometry(right - 168, 312, 80, 22);
         helpButton_->hide();
     }
 
@@ -172,7 +185,7 @@ CQD_MessageBox::CQD_MessageBox(const std::string& path, QWidget* parent)
 }
 
 void CQD_MessageBox::OnInitDialog() {
-    layout_.client = QRect(0, 0, kClientWidth, kClientHeight);
+    layout_.client = QRect(0, 0, clientWidth_, kClientHeight);
     layout_.ok = okButton_->geometry();
     layout_.list = list->geometry();
     layout_.noPopup = noPopupCheck_->geometry();

@@ -100,4 +100,5 @@ private:
         QRect corners[4];
     } layout_;
     QPoint dockedAt_{-1, -1};  // where docking last put the window
+    int clientWidth_ = 0;      // the width the window is made with
 };

@@ -251,6 +251,29 @@ TEST_F(MessageWindow, ResizingMovesAndStretchesTheControls) {
     EXPECT_EQ(Control<QCheckBox>(window, 1228)->geometry(), check.translated(0, 60));
 }
 
+// The two buttons above the list show their whole texts in either program's
+// window, and the slider keeps its place between them.
+TEST_F(MessageWindow, TopButtonsAreWideEnoughForTheirTexts) {
+    for (const LogSettings* settings : {&kTranslatorLogSettings, &kWorkstationLogSettings}) {
+        SelectLogSettings(*settings);
+        CQD_MessageBox window(LogPath(), nullptr);
+        QPushButton* erase = Control<QPushButton>(window, settings->eraseButtonId);
+        QPushButton* showAll = Control<QPushButton>(window, settings->showAllButtonId);
+        QSlider* slider = Control<QSlider>(window, settings->sliderId);
+        ASSERT_TRUE(erase && showAll && slider);
+        for (QPushButton* button : {erase, showAll}) {
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+            EXPECT_GE(button->height(), button->sizeHint().height()) << button->text().toStdString();
+            EXPECT_TRUE(window.rect().contains(button->geometry())) << button->text().toStdString();
+        }
+        EXPECT_LT(erase->geometry().right(), slider->geometry().left());
+        EXPECT_LT(slider->geometry().right(), showAll->geometry().left());
+        EXPECT_GT(slider->width(), 40);
+        EXPECT_FALSE(showAll->geometry().intersects(window.list->geometry()));
+        EXPECT_LE(showAll->geometry().right(), window.list->geometry().right());
+    }
+}
+
 TEST_F(MessageWindow, CornerButtonsDrawTheirMarkInTheirCorner) {
     CQD_MessageBox window(LogPath(), nullptr);
     for (int id : {121, 124}) {
