@@ -1,8 +1,12 @@
 #include "platform/files.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/paths.h"
@@ -14,16 +18,40 @@ FILE* OpenFile(std::string_view system_path, const char* mode) {
 }
 
 bool ReadLine(FILE* f, std::string& line) {
+    return ReadLine(f, line, std::string::npos - 1) != LineRead::kEnd;
+}
+
+LineRead ReadLine(FILE* f, std::string& line, size_t max_length) {
     line.clear();
-    int c;
     bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
+    bool tooLong = false;
+    // Room for the line and the "\r" of a "\r\n" ending.
+    const size_t room = max_length + 1;
+    char chunk[4096];
+    size_t used = 0;
+    // One lock for the whole line; bytes go into the line a chunk at a time.
+    flockfile(f);
+    for (int c; (c = getc_unlocked(f)) != EOF;) {
         any = true;
         if (c == '\n') break;
-        line += static_cast<char>(c);
+        if (line.size() + used == room) {
+            tooLong = true;
+            break;
+        }
+        chunk[used++] = static_cast<char>(c);
+        if (used == sizeof chunk) {
+            line.append(chunk, used);
+            used = 0;
+        }
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return any;
+    funlockfile(f);
+    line.append(chunk, used);
+    if (!tooLong && !line.empty() && line.back() == '\r') line.pop_back();
+    if (tooLong || line.size() > max_length) {
+        line.resize(max_length);
+        return LineRead::kTooLong;
+    }
+    return any ? LineRead::kLine : LineRead::kEnd;
 }
 
 bool ReadTextLines(std::string_view system_path, std::vector<std::string>& lines) {
@@ -36,9 +64,16 @@ bool ReadTextLines(std::string_view system_path, std::vector<std::string>& lines
     return true;
 }
 
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr size_t kTemporaryLetters = 6;  // mkstemp's XXXXXX
+
+}  // namespace
+
 bool ReplaceFile(std::string_view system_path, const std::function<bool(FILE*)>& write) {
     std::string target = ToFsPath(system_path);
-    std::string temp = target + ".XXXXXX";
+    std::string temp = target + std::string(kTemporaryMark) + std::string(kTemporaryLetters, 'X');
     int fd = mkstemp(temp.data());
     if (fd < 0) return false;
     FILE* f = fdopen(fd, "wb");
@@ -78,6 +113,33 @@ bool CopyFile(std::string_view from, std::string_view to) {
     });
     std::fclose(in);
     return copied;
+}
+
+int RemoveStaleTemporaries(std::string_view system_path) {
+    const std::string target = ToFsPath(system_path);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string prefix =
+        (slash == std::string::npos ? target : target.substr(slash + 1)) + std::string(kTemporaryMark);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + kTemporaryLetters || name.substr(0, prefix.size()) != prefix)
+            continue;
+        std::string_view letters = name.substr(prefix.size());
+        if (!std::all_of(letters.begin(), letters.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            continue;
+        // Only a plain file is ever a leftover; a link is removed, not followed.
+        const std::string path = (slash == std::string::npos ? std::string() : folder) + std::string(name);
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
+        if (unlink(path.c_str()) == 0) ++removed;
+    }
+    closedir(dir);
+    return removed;
 }
 
 bool FileExists(std::string_view system_path) {

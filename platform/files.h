@@ -15,6 +15,12 @@ FILE* OpenFile(std::string_view system_path, const char* mode);
 // is dropped too). False at the end of the file when nothing was read.
 bool ReadLine(FILE* f, std::string& line);
 
+// Reads one line as ReadLine does, keeping at most `max_length` bytes. A
+// longer line is not read to its end: `line` holds its first `max_length`
+// bytes, the result says so, and the caller reads no further.
+enum class LineRead { kLine, kEnd, kTooLong };
+LineRead ReadLine(FILE* f, std::string& line, size_t max_length);
+
 // Reads every line of a text file; false when the file cannot be opened.
 bool ReadTextLines(std::string_view system_path, std::vector<std::string>& lines);
 
@@ -27,6 +33,12 @@ bool ReplaceFile(std::string_view system_path, std::string_view contents);
 // Copies the file `from` over `to` as ReplaceFile does; false, `to` left as
 // it was, when `from` cannot be read or `to` cannot be written.
 bool CopyFile(std::string_view from, std::string_view to);
+
+// ReplaceFile's temporary files are named after the file they replace
+// (`<name>.tmp-` and six letters or digits). A program that was killed while
+// it replaced a file leaves one behind; each program removes those of the
+// files it replaces when it starts. Returns how many were removed.
+int RemoveStaleTemporaries(std::string_view system_path);
 
 bool FileExists(std::string_view system_path);
 // Removes a file; true when it is gone afterwards (also when it never was).

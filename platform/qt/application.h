@@ -3,8 +3,12 @@
 namespace platform {
 
 // Every program and test main with a Qt application object calls this right
-// after creating it: the C numeric locale, and message boxes shown as windows
-// on the GUI thread.
+// after creating it: the C numeric locale, message boxes shown as windows on
+// the GUI thread, and Qt's own texts in Russian.
 void InitApplication();
+
+// Installs Qt's Russian translation (Debian's qt6-translations-l10n). When it
+// is not installed, says so on the console and returns false.
+bool LoadQtTranslation();
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 #include "platform/qt/application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
+#include "platform/console.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
@@ -47,6 +50,24 @@ int ShowQtMessageBox(const std::string& text, const std::string& caption, int ty
 void InitApplication() {
     SetNumericLocaleC();
     SetMessageBoxGuiHandler(ShowQtMessageBox);
+    LoadQtTranslation();
+}
+
+bool LoadQtTranslation() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    // The programs speak Russian whatever the desktop's language is; Qt's
+    // own texts (standard buttons, the font, colour and file dialogs) too.
+    auto* translator = new QTranslator(app);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QStringLiteral("qtbase_ru"), folder)) {
+        delete translator;
+        ConsoleWrite("Перевод Qt (qtbase_ru.qm) не найден в " + FromQString(folder) +
+                     ": стандартные кнопки и диалоги будут на английском\n");
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
 }
 
 }  // namespace platform

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +86,103 @@ TEST_F(Files, ReplacedFileSurvivesAFailedWrite) {
     ASSERT_TRUE(platform::ReplaceFile(file, std::string_view("new")));
     EXPECT_EQ(Slurp(file), "new");
     EXPECT_FALSE(platform::ReplaceFile(Path("no/such/folder/x"), std::string_view("x")));
+}
+
+TEST_F(Files, LineOfLimitedLengthIsCutAndEndsTheReading) {
+    struct Case {
+        const char* contents;
+        size_t max;
+        platform::LineRead result;
+        const char* line;
+    } cases[] = {
+        {"abc\nnext", 3, platform::LineRead::kLine, "abc"},
+        {"abc\r\nnext", 3, platform::LineRead::kLine, "abc"},
+        {"abc", 3, platform::LineRead::kLine, "abc"},
+        {"abc\r", 3, platform::LineRead::kLine, "abc"},
+        {"abcd\n", 3, platform::LineRead::kTooLong, "abc"},
+        {"abcd", 3, platform::LineRead::kTooLong, "abc"},
+        {"abc\rd\n", 3, platform::LineRead::kTooLong, "abc"},
+        {"\n", 3, platform::LineRead::kLine, ""},
+        {"", 3, platform::LineRead::kEnd, ""},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(Path("line.txt"), std::ios::binary) << c.contents;
+        FILE* f = std::fopen(Path("line.txt").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        std::string line = "old";
+        EXPECT_EQ(platform::ReadLine(f, line, c.max), c.result) << c.contents;
+        EXPECT_EQ(line, c.line) << c.contents;
+        std::fclose(f);
+    }
+
+    // A line of 64 MB is not read beyond the limit.
+    {
+        std::ofstream out(Path("huge.txt"), std::ios::binary);
+        std::string block(1 << 20, '7');
+        for (int i = 0; i < 64; ++i) out << block;
+    }
+    FILE* f = std::fopen(Path("huge.txt").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string line;
+    EXPECT_EQ(platform::ReadLine(f, line, 4096), platform::LineRead::kTooLong);
+    EXPECT_EQ(line, std::string(4096, '7'));
+    EXPECT_LE(std::ftell(f), 4098);
+    std::fclose(f);
+}
+
+TEST_F(Files, LinesKeepEveryByte) {
+    std::string contents;
+    for (int i = 0; i < 20000; ++i) contents += "line " + std::to_string(i) + std::string("\0\xFF\r\n", 4);
+    std::ofstream(Path("many.txt"), std::ios::binary) << contents;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(platform::ReadTextLines(Path("many.txt"), lines));
+    ASSERT_EQ(lines.size(), 20000u);
+    EXPECT_EQ(lines[123], std::string("line 123\0\xFF", 10));
+}
+
+// A program killed while it replaces a file leaves the temporary behind; the
+// clean-up at the next start removes it and nothing else.
+TEST_F(Files, StaleTemporaryOfAKilledReplaceIsRemoved) {
+    const std::string file = Path("params.bin");
+    ASSERT_TRUE(platform::ReplaceFile(file, std::string_view("kept")));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::ReplaceFile(file, [](FILE* f) {
+            std::fputs("half", f);
+            std::fflush(f);
+            raise(SIGKILL);
+            return true;
+        });
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    std::vector<std::string> stale;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        std::string name = entry.path().filename().string();
+        if (name != "params.bin") stale.push_back(name);
+    }
+    ASSERT_EQ(stale.size(), 1u);
+    EXPECT_EQ(stale[0].rfind("params.bin.tmp-", 0), 0u) << stale[0];
+
+    // Names that only look alike stay, and so does a folder.
+    const char* const kept[] = {"params.bin.backup", "params.bin.tmp-abc", "params.bin.tmp-abcdefg",
+                                "other.bin.tmp-abcdef", "params.bin.tmp-ab.def"};
+    for (const char* name : kept) std::ofstream(Path(name)) << "x";
+    fs::create_directory(Path("params.bin.tmp-folder"));
+    std::ofstream(Path("params.bin.tmp-A1b2C3")) << "also stale";
+
+    EXPECT_EQ(platform::RemoveStaleTemporaries(file), 2);
+    EXPECT_FALSE(fs::exists(Path(stale[0])));
+    EXPECT_FALSE(fs::exists(Path("params.bin.tmp-A1b2C3")));
+    for (const char* name : kept) EXPECT_TRUE(fs::exists(Path(name))) << name;
+    EXPECT_TRUE(fs::is_directory(Path("params.bin.tmp-folder")));
+    EXPECT_EQ(Slurp(file), "kept");
+    EXPECT_EQ(platform::RemoveStaleTemporaries(file), 0);
+    EXPECT_EQ(platform::RemoveStaleTemporaries(Path("missing/params.bin")), 0);
 }
 
 TEST_F(Files, MakeFoldersCreatesParents) {
