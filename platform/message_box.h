@@ -11,7 +11,9 @@
 namespace platform {
 
 // Button sets and answers, with the values the system's code compares.
-enum : int { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4 };
+// MB_DEFBUTTON2 makes the second button (Cancel, No) the default one, for
+// questions whose first answer ends something.
+enum : int { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4, MB_DEFBUTTON2 = 0x100 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 int ShowMessageBox(std::string_view text, std::string_view caption = {}, int type = MB_OK);

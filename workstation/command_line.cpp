@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/message_box.h"
+#include "platform/text.h"
 #include "workstation/globals.h"
 
 ArgumentVerdict ClassifyArgument(std::string_view param, bool is_switch) {
@@ -39,6 +40,14 @@ void ParseCommandLine(CMyCommandLineInfo& info, const std::vector<std::string>& 
         bool is_switch = !argument.empty() && (argument[0] == '/' || argument[0] == '-');
         info.ParseParam(argument.c_str() + (is_switch ? 1 : 0), is_switch, i + 1 == arguments.size());
     }
+}
+
+void SplitProgramCommandLine(int argc, char** argv, ProgramCommandLine& split) {
+    split.arguments.clear();
+    for (int i = 1; i < argc; ++i) split.arguments.push_back(platform::Utf8ToCp1251(argv[i]));
+    split.qt_argc = argc > 0 ? 1 : 0;
+    split.qt_argv[0] = argc > 0 ? argv[0] : nullptr;
+    split.qt_argv[1] = nullptr;
 }
 
 std::string CommandLineUsageText() {

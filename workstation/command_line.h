@@ -29,6 +29,18 @@ public:
 // splitting off a leading "/" or "-" as the switch mark.
 void ParseCommandLine(CMyCommandLineInfo& info, const std::vector<std::string>& arguments);
 
+// The command line split between the program and the window toolkit: every
+// argument after the program's name is the program's own (code page 1251);
+// Qt gets the program's name only, so that it takes none of its own options
+// (-reverse, -style, ...) out of the line before the program has read it.
+// Qt keeps referring to qt_argc and qt_argv: the object must outlive it.
+struct ProgramCommandLine {
+    std::vector<std::string> arguments;
+    int qt_argc = 1;
+    char* qt_argv[2] = {nullptr, nullptr};
+};
+void SplitProgramCommandLine(int argc, char** argv, ProgramCommandLine& split);
+
 // The usage text, naming the program twice.
 std::string CommandLineUsageText();
 

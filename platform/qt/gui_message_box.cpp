@@ -24,13 +24,14 @@ int ShowQtMessageBox(const std::string& text, const std::string& caption, int ty
         box.setWindowTitle(ToQString(caption));
         box.setText(ToQString(text));
         const int buttons = type & 0xF;
+        const bool second = (type & MB_DEFBUTTON2) != 0;
         if (buttons == MB_OKCANCEL) {
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            box.setDefaultButton(QMessageBox::Ok);
+            box.setDefaultButton(second ? QMessageBox::Cancel : QMessageBox::Ok);
             box.setEscapeButton(QMessageBox::Cancel);
         } else if (buttons == MB_YESNO) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            box.setDefaultButton(QMessageBox::Yes);
+            box.setDefaultButton(second ? QMessageBox::No : QMessageBox::Yes);
             box.setEscapeButton(QMessageBox::No);
         } else {
             box.setStandardButtons(QMessageBox::Ok);

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QThread>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -105,6 +106,36 @@ TEST(MessageBox, RealBoxIsShownOnTheGuiThreadWhileTheWorkerWaits) {
     worker.join();
     EXPECT_EQ(answer, platform::IDCANCEL);
     EXPECT_EQ(title, QStringLiteral("Kavrel"));
+}
+
+// Enter in a Yes/No box takes its default answer: Yes, or No when the
+// question asks for the second button as its default.
+TEST(MessageBox, EnterTakesTheDefaultButton) {
+    for (int type : std::initializer_list<int>{platform::MB_YESNO, platform::MB_YESNO | platform::MB_DEFBUTTON2,
+                     platform::MB_OKCANCEL | platform::MB_DEFBUTTON2}) {
+        std::atomic<bool> done{false};
+        int answer = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible() || !box->windowHandle()) continue;
+                box->activateWindow();
+                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            }
+        });
+        poll.start(20);
+        std::thread worker([&] {
+            answer = platform::ShowMessageBox("Закрыть программу?", "Kavrel", type);
+            done = true;
+        });
+        EXPECT_TRUE(platform::ProcessEventsUntil([&] { return done.load(); }, 10000));
+        worker.join();
+        const int expected = type == platform::MB_YESNO ? platform::IDYES
+                             : (type & 0xF) == platform::MB_YESNO ? platform::IDNO
+                                                                 : platform::IDCANCEL;
+        EXPECT_EQ(answer, expected) << type;
+    }
 }
 
 }  // namespace

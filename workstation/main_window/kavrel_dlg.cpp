@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "platform/message_box.h"
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
@@ -18,6 +19,7 @@
 #include "workstation/main_window/kavrel_dlg_pumps.h"
 #include "workstation/display/data_type_display.h"
 #include "workstation/globals.h"
+#include "workstation/host/protocol_host.h"
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/settings_files.h"
 
@@ -171,9 +173,21 @@ void CKavrelDlg::reject() { OnBnClickedCancel(); }
 void CKavrelDlg::OnBnClickedOk() {}
 
 void CKavrelDlg::OnBnClickedCancel() {
+    if (!ConfirmClose()) return;
     MonitorDisconnect();
     SaveParams();
     QDialog::reject();
+}
+
+bool CKavrelDlg::ConfirmClose() {
+    // An Escape meant for a menu must not end a treatment or a link unasked.
+    std::string running;
+    if (ProtocolRunning || ProtocolWorkerRunning())
+        running += "Работает алгоритм '" + AlgorithmSlots[0].name + "'.\n";
+    if (MonitorLinkOn) running += "Установлена связь с прикроватным монитором.\n";
+    if (running.empty()) return true;
+    return platform::ShowMessageBox(running + "Закрыть программу?", AppName,
+                                    platform::MB_YESNO | platform::MB_DEFBUTTON2) == platform::IDYES;
 }
 
 void CKavrelDlg::contextMenuEvent(QContextMenuEvent* event) {

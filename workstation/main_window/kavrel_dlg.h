@@ -69,7 +69,10 @@ public:
     QAction* MenuItem(int command) const;
 
     void OnBnClickedOk();
+    // Closing (Esc, the close box): while a protocol runs or the monitor
+    // link is open, only after the staff answered Yes.
     void OnBnClickedCancel();
+    bool ConfirmClose();
     void OnSysCommand(int command);
     void OnSize(int width, int height);
     void OnMouseMove();

@@ -11,6 +11,7 @@
 #include "platform/qt/qt_text.h"
 #include "protocol-library/nuvor.h"
 #include "workstation/display/data_type_display.h"
+#include "workstation/host/protocol_host.h"
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/main_window/patient_info_dlg.h"
 #include "workstation/settings_files.h"
@@ -223,6 +224,51 @@ TEST_F(MainWindow, EnterDoesNothingAndEscClosesSavingParams) {
     EXPECT_EQ(MainDlg.load(), nullptr);
     EXPECT_EQ(std::filesystem::file_size(Path("pars/LocalPar.txt")), 0u);
     EXPECT_TRUE(boxes_.empty());
+}
+
+// Esc and the close box end a running protocol or an open link only after
+// the staff answered Yes; No is the default answer and keeps everything.
+TEST_F(MainWindow, ClosingWhileAProtocolRunsOrTheLinkIsOpenAsksFirst) {
+    struct Case {
+        bool protocol, link;
+        const char* says;
+    } cases[] = {
+        {false, true, "Установлена связь с прикроватным монитором."},
+        {true, false, "Работает алгоритм '"},
+        {true, true, "Работает алгоритм '"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(Path("params.bin"));
+        boxes_.clear();
+        auto dlg = std::make_unique<CKavrelDlg>();
+        dlg->OnInitDialog();
+        dlg->show();
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+        ProtocolRunning = c.protocol ? 1 : 0;
+        MonitorLinkOn = c.link ? 1 : 0;
+
+        answers_ = {platform::IDNO, platform::IDNO};
+        QTest::keyClick(dlg->windowHandle(), Qt::Key_Escape);
+        dlg->windowHandle()->close();
+        QApplication::processEvents();
+        ASSERT_EQ(boxes_.size(), 2u) << c.says;
+        for (const RecordedBox& box : boxes_) {
+            EXPECT_NE(box.text.find(c.says), std::string::npos) << box.text;
+            EXPECT_NE(box.text.find("Закрыть программу?"), std::string::npos) << box.text;
+            EXPECT_EQ(box.type, platform::MB_YESNO | platform::MB_DEFBUTTON2);
+        }
+        EXPECT_TRUE(dlg->isVisible()) << c.says;
+        EXPECT_EQ(MonitorLinkOn, c.link ? 1 : 0);
+        EXPECT_FALSE(std::filesystem::exists(Path("params.bin")));
+
+        answers_ = {platform::IDYES};
+        QTest::keyClick(dlg->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(dlg->isVisible()) << c.says;
+        EXPECT_EQ(MonitorLinkOn, 0);
+        EXPECT_TRUE(std::filesystem::exists(Path("params.bin")));
+        ProtocolRunning = 0;
+    }
 }
 
 TEST_F(MainWindow, ClosingAFreshStartWritesTheDefaultParamsBin) {

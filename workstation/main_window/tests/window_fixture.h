@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +18,7 @@
 struct RecordedBox {
     std::string text;
     std::string caption;
+    int type = 0;
 };
 
 class WindowFixture : public testing::Test {
@@ -33,9 +35,12 @@ protected:
         ReplayFromFile = 0;
         MonitorLinkOn = 0;
         CommandLineExpertFlag = 0;
-        platform::SetMessageBoxTestHook([this](const std::string& text, const std::string& caption, int) {
-            boxes_.push_back({text, caption});
-            return platform::IDOK;
+        platform::SetMessageBoxTestHook([this](const std::string& text, const std::string& caption, int type) {
+            boxes_.push_back({text, caption, type});
+            if (answers_.empty()) return static_cast<int>(platform::IDOK);
+            const int answer = answers_.front();
+            answers_.pop_front();
+            return answer;
         });
     }
     void TearDown() override {
@@ -57,4 +62,6 @@ protected:
     std::unique_ptr<platform::test::TempFolder> folder_;
     std::string dir_;
     std::vector<RecordedBox> boxes_;
+    // The answers of the next boxes, in turn; IDOK once they are used up.
+    std::deque<int> answers_;
 };
