@@ -116,26 +116,23 @@ int ClearLocalParFileAt(const std::string& data_root) {
 }
 
 std::string JoinPatientLines(const std::string* lines, int count) {
+    int last = count;
+    while (last > 0 && lines[last - 1].empty()) --last;
     std::string text;
-    for (int i = 0; i < count; ++i)
-        if (!lines[i].empty()) text += lines[i] + "\r\n";
+    for (int i = 0; i < last; ++i) text += lines[i] + "\r\n";
     return text;
 }
 
 void SplitPatientText(const std::string& text, std::string* lines, int count) {
-    std::vector<std::string> pieces;
     size_t position = 0;
-    while (static_cast<int>(pieces.size()) < count) {
+    for (int i = 0; i < count; ++i) {
+        if (position >= text.size()) {
+            lines[i].clear();
+            continue;
+        }
         size_t found = text.find("\r\n", position);
-        std::string piece = text.substr(position, found == std::string::npos ? std::string::npos
-                                                                             : found - position);
-        if (!piece.empty()) pieces.push_back(piece);
-        if (found == std::string::npos || found + 2 >= text.size()) break;
+        if (found == std::string::npos) found = text.size();
+        lines[i] = text.substr(position, found - position);
         position = found + 2;
     }
-    if (pieces.empty()) {
-        for (int i = 0; i < count; ++i) lines[i].clear();
-        return;
-    }
-    for (size_t i = 0; i < pieces.size(); ++i) lines[i] = pieces[i];
 }

@@ -65,12 +65,13 @@ int WriteGlobalParams();
 // opened, the box "Can't open file" shows the path. Returns 0.
 int ClearLocalParFileAt(const std::string& data_root);
 
-// The patient-information text as the patient dialog edits it: each
-// non-empty line followed by "\r\n".
+// The patient-information text as the patient dialog edits it: the lines up
+// to the last non-empty one, each followed by "\r\n", so that an empty line
+// between two others keeps its place.
 std::string JoinPatientLines(const std::string* lines, int count);
 
-// Takes the edited text back into the lines: each non-empty piece between
-// "\r\n" fills the next line, from the first; lines beyond the last filled one
-// keep their texts, blank pieces are skipped and pieces beyond `count` are
-// dropped. A text without any non-empty piece clears every line.
+// Takes the edited text back into all `count` lines: the pieces between
+// "\r\n" fill the lines from the first, an empty piece makes an empty line,
+// lines past the text's end become empty and pieces beyond `count` are
+// dropped.
 void SplitPatientText(const std::string& text, std::string* lines, int count);

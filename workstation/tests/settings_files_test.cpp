@@ -275,15 +275,17 @@ TEST_F(SettingsFiles, ClearLocalParEmptiesOrCreatesAndReportsMissingFolder) {
     EXPECT_EQ(text, path);
 }
 
-TEST(PatientText, JoinSkipsEmptyLines) {
+TEST(PatientText, JoinKeepsEmptyLinesInsideAndStopsAtTheLastLine) {
     std::string lines[10] = {"Иванов", "", "Палата 3"};
+    EXPECT_EQ(JoinPatientLines(lines, 10), "Иванов\r\n\r\nПалата 3\r\n");
     lines[9] = "Вес 80";
-    EXPECT_EQ(JoinPatientLines(lines, 10), "Иванов\r\nПалата 3\r\nВес 80\r\n");
+    EXPECT_EQ(JoinPatientLines(lines, 10), "Иванов\r\n\r\nПалата 3\r\n\r\n\r\n\r\n\r\n\r\n\r\nВес 80\r\n");
     std::string empty[10];
     EXPECT_EQ(JoinPatientLines(empty, 10), "");
 }
 
-TEST(PatientText, SplitFillsLinesInOrder) {
+// The edited text replaces every line.
+TEST(PatientText, SplitReplacesEveryLine) {
     struct Case {
         const char* name;
         std::string text;
@@ -291,11 +293,11 @@ TEST(PatientText, SplitFillsLinesInOrder) {
     };
     const std::array<std::string, 5> earlier = {"1", "2", "3", "4", "5"};
     const Case cases[] = {
-        {"three lines over five", "a\r\nb\r\nc\r\n", {"a", "b", "c", "4", "5"}},
-        {"last line without break", "a\r\nb", {"a", "b", "3", "4", "5"}},
-        {"blank lines skipped", "\r\n\r\na\r\n\r\nb\r\n", {"a", "b", "3", "4", "5"}},
+        {"three lines over five", "a\r\nb\r\nc\r\n", {"a", "b", "c", "", ""}},
+        {"last line without break", "a\r\nb", {"a", "b", "", "", ""}},
+        {"empty lines keep their place", "\r\n\r\na\r\n\r\nb\r\n", {"", "", "a", "", "b"}},
         {"beyond the last line dropped", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\n", {"a", "b", "c", "d", "e"}},
-        {"lone LF stays inside a line", "a\nb\r\n", {"a\nb", "2", "3", "4", "5"}},
+        {"lone LF stays inside a line", "a\nb\r\n", {"a\nb", "", "", "", ""}},
         {"empty text clears", "", {"", "", "", "", ""}},
         {"only blank lines clear", "\r\n\r\n", {"", "", "", "", ""}},
     };
@@ -307,12 +309,18 @@ TEST(PatientText, SplitFillsLinesInOrder) {
 }
 
 TEST(PatientText, JoinThenSplitRestoresTheLines) {
-    std::string lines[10] = {"Иванов", "Палата 3", "Вес 80", "", "", "", "", "", "", "Рост 180"};
-    std::string copy[10];
-    SplitPatientText(JoinPatientLines(lines, 10), copy, 10);
-    EXPECT_EQ(copy[0], "Иванов");
-    EXPECT_EQ(copy[3], "Рост 180");
-    EXPECT_EQ(copy[9], "");
+    const std::vector<std::array<std::string, 10>> cases = {
+        {"A", "", "C"},
+        {"Иванов", "Палата 3", "Вес 80", "", "", "", "", "", "", "Рост 180"},
+        {"", "", "", "", "", "", "", "", "", "только последняя"},
+        {},
+    };
+    for (const auto& lines : cases) {
+        std::array<std::string, 10> copy;
+        copy.fill("старое");
+        SplitPatientText(JoinPatientLines(lines.data(), 10), copy.data(), 10);
+        EXPECT_EQ(copy, lines) << lines[0];
+    }
 }
 
 }  // namespace

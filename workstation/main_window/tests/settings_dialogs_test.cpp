@@ -151,27 +151,45 @@ TEST_F(ParametersDialog, DisplaySettingsRowSaysNotAvailableAndKeepsPendingEdits)
     EXPECT_EQ(PumpKind, 1);
 }
 
-TEST_F(PatientDialog, ShowsNonEmptyLinesOnePerRow) {
+TEST_F(PatientDialog, ShowsTheLinesOnePerRow) {
     std::string lines[10] = {"Иванов", "", "Палата 3"};
     QCD_CommonPatientInfoSet dlg(lines, 10);
     EXPECT_EQ(platform::FromQString(dlg.windowTitle()), "Задание основной информации по пациенту");
-    EXPECT_EQ(dlg.text, "Иванов\r\nПалата 3\r\n");
+    EXPECT_EQ(dlg.text, "Иванов\r\n\r\nПалата 3\r\n");
     EXPECT_EQ(dlg.findChild<QPlainTextEdit*>(QStringLiteral("135"))->toPlainText(),
-              platform::ToQString("Иванов\nПалата 3\n"));
+              platform::ToQString("Иванов\n\nПалата 3\n"));
 }
 
-TEST_F(PatientDialog, OkTakesRowsOverEarlierLinesAndEmptyTextClears) {
+// Typed as the staff type it: the text replaces all ten lines, and lines
+// confirmed unchanged stay as they were.
+TEST_F(PatientDialog, OkReplacesAllTenLines) {
     std::string lines[10] = {"1", "2", "3", "4", "5"};
     {
         QCD_CommonPatientInfoSet dlg(lines, 10);
-        dlg.findChild<QPlainTextEdit*>(QStringLiteral("135"))->setPlainText(QStringLiteral("a\n\nb\nc"));
-        dlg.accept();
-        EXPECT_EQ(dlg.text, "a\r\n\r\nb\r\nc");
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        auto* edit = dlg.findChild<QPlainTextEdit*>(QStringLiteral("135"));
+        edit->setFocus();
+        QTest::keyClick(dlg.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dlg.windowHandle(), Qt::Key_Delete);
+        QTest::keyClicks(edit, QStringLiteral("a"));
+        QTest::keyClick(dlg.windowHandle(), Qt::Key_Return);
+        QTest::keyClick(dlg.windowHandle(), Qt::Key_Return);
+        QTest::keyClicks(edit, QStringLiteral("c"));
+        auto* ok = dlg.findChild<QPushButton*>(QStringLiteral("1"));
+        QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, ok->mapTo(&dlg, ok->rect().center()));
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.text, "a\r\n\r\nc");
     }
-    EXPECT_EQ(lines[0], "a");
-    EXPECT_EQ(lines[2], "c");
-    EXPECT_EQ(lines[3], "4");
-    EXPECT_EQ(lines[4], "5");
+    const std::string expected[10] = {"a", "", "c"};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(lines[i], expected[i]) << i;
+    {
+        // Confirmed unchanged: the empty line keeps its place.
+        QCD_CommonPatientInfoSet dlg(lines, 10);
+        dlg.accept();
+    }
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(lines[i], expected[i]) << i;
     {
         QCD_CommonPatientInfoSet dlg(lines, 10);
         dlg.findChild<QPlainTextEdit*>(QStringLiteral("135"))->clear();
