@@ -68,23 +68,34 @@ void ReadParamsBin(std::string_view path, ParamsBinContent& content) {
 
 int ParseGlobalParams(FILE* file, int& pump_kind, double& k) {
     std::string line;
+    // A line longer than any value needs ends the reading: no number.
+    auto next = [&]() -> int {
+        switch (platform::ReadLine(file, line, kMaxGlobalParamsLineLength)) {
+            case platform::LineRead::kLine: return kGlobalParamsRead;
+            case platform::LineRead::kEnd: return kGlobalParamsLineMissing;
+            case platform::LineRead::kTooLong: return kGlobalParamsNotANumber;
+        }
+        return kGlobalParamsNotANumber;
+    };
     int version = 0;
-    if (!platform::ReadLine(file, line)) return kGlobalParamsLineMissing;
+    if (int result = next(); result != kGlobalParamsRead) return result;
     if (std::sscanf(line.c_str(), "%d", &version) != 1) return kGlobalParamsNotANumber;
     if (version < 101 || version > 102) return kGlobalParamsBadVersion;
+    bool kindRefused = false;
     if (version >= 102) {
         int kind = 0;
-        if (!platform::ReadLine(file, line)) return kGlobalParamsLineMissing;
-        if (std::sscanf(line.c_str(), "%d", &kind) != 1 || kind < 0 || kind > 2)
-            return kGlobalParamsNotANumber;
-        pump_kind = kind;
+        if (int result = next(); result != kGlobalParamsRead) return result;
+        if (std::sscanf(line.c_str(), "%d", &kind) != 1) return kGlobalParamsNotANumber;
+        // A kind the workstation does not know is not taken; K after it is.
+        if (kind < 0 || kind > 2) kindRefused = true;
+        else pump_kind = kind;
     }
     double factor = 0;
-    if (!platform::ReadLine(file, line)) return kGlobalParamsLineMissing;
+    if (int result = next(); result != kGlobalParamsRead) return result;
     if (std::sscanf(line.c_str(), "%lg", &factor) != 1 || !std::isfinite(factor) || factor <= 0)
         return kGlobalParamsNotANumber;
     k = factor;
-    return kGlobalParamsRead;
+    return kindRefused ? kGlobalParamsNotANumber : kGlobalParamsRead;
 }
 
 int ReadGlobalParams() {

@@ -49,10 +49,15 @@ enum : int {
     kGlobalParamsBadVersion = -4,   // the version is not 101 or 102
 };
 
+// The longest line of GlobalParams.txt that is read; a longer one holds no
+// number and ends the reading.
+constexpr size_t kMaxGlobalParamsLineLength = 256;
+
 // Parses the file's lines into `pump_kind` and `k`. A pump kind outside 0 to 2
-// or a K that is not a positive finite number counts as no number. Values are
-// stored in order, so those before a bad or missing line stay stored; a file
-// of another version changes nothing. Lines may end in "\n" or "\r\n".
+// is not taken, but K after it still is (the result is then -2); a K that is
+// not a positive finite number counts as no number. Values are stored in
+// order, so those before a bad or missing line stay stored; a file of another
+// version changes nothing. Lines may end in "\n" or "\r\n".
 int ParseGlobalParams(FILE* file, int& pump_kind, double& k);
 
 // ReadGlobalParams and WriteGlobalParams work on DataRoot + "pars/GlobalParams.txt"
