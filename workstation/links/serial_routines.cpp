@@ -1,6 +1,8 @@
 #include "workstation/links/serial_routines.h"
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/console.h"
@@ -41,15 +43,19 @@ void PrintAndShowStr(const char* text) {
 int ClosePort(platform::SerialPort* port) { return port->Close(); }
 
 int ReadPortExact(platform::SerialPort* port, void* buffer, int n, const std::atomic<int>* stop) {
+    platform::Clock& clock = SerialRoutinesClock().Get();
+    // When the reading thread last received a byte, over all its reads.
+    thread_local int64_t lastByteMs = std::numeric_limits<int64_t>::min() / 2;
     auto* at = static_cast<unsigned char*>(buffer);
     int total = 0;
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-        if (attempt > 0) SerialRoutinesClock().Get().SleepMs(kAttemptPauseMs);
+        if (attempt > 0) clock.SleepMs(kAttemptPauseMs);
         int got = port->ReadAvailable(at + total, static_cast<std::size_t>(n - total));
         if (got < 0) return -8;
+        if (got > 0) lastByteMs = clock.NowMs();
         total += got;
         if (total == n) return 0;
-        if (got == 0 && stop && stop->load() != 0) break;
+        if (got == 0 && stop && stop->load() != 0 && clock.NowMs() - lastByteMs >= kSilentLineMs) break;
     }
     ClosePort(port);
     return -8;

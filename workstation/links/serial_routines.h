@@ -26,8 +26,10 @@ int ClosePort(platform::SerialPort* port);
 // Reads exactly n bytes in up to 100 attempts 10 ms apart (about one second
 // on a silent line): 0, or -8 when it gave up and closed the port. A port
 // found closed gives -8 at once. While *stop is not 0, an attempt that gets
-// nothing ends the read the same way, so a stop request is not held up by a
-// silent line.
+// nothing ends the read the same way once the line has been silent for
+// kSilentLineMs, so a stop request is not held up by a silent line while a
+// live stream (a frame every 20 ms) is still read to the end.
+constexpr int kSilentLineMs = 100;
 int ReadPortExact(platform::SerialPort* port, void* buffer, int n,
                   const std::atomic<int>* stop = nullptr);
 

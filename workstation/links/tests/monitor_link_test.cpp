@@ -140,6 +140,24 @@ TEST_F(MonitorLink, LiveValuesCuffCommandsAndStop) {
     EXPECT_FALSE(MonitorPort.IsOpen());
 }
 
+// A normal disconnect of a live monitor reads its frames to the end: no
+// read fails while the stop request counts its passes.
+TEST_F(MonitorLink, StopOnALiveStreamEndsWithoutErrors) {
+    monitorsim::MonitorSimulator monitor;
+    ASSERT_TRUE(monitor.Ok());
+    monitor.Start();
+    Map(1, monitor.PortPath());
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(StartMonitorLink(&sink));
+    const bool live = SinkSees("SetSpO2(97)");
+    const bool stopped = StopMonitorLink(10000);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(live);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(console.find("ERROR!!!"), std::string::npos);
+    EXPECT_NE(console.find("NErrors=0\n"), std::string::npos);
+}
+
 TEST_F(MonitorLink, ValuesReachTheVitalValuesAndCurves) {
     monitorsim::MonitorSimulator monitor;
     ASSERT_TRUE(monitor.Ok());

@@ -71,8 +71,29 @@ TEST_F(SerialRoutines, StopRequestCutsASilentReadShort) {
     std::this_thread::sleep_for(milliseconds(50));
     auto start = steady_clock::now();
     EXPECT_EQ(ReadPortExact(&port, got, 4, &stop), -8);
-    EXPECT_LT(steady_clock::now() - start, milliseconds(200));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(600));
     EXPECT_FALSE(port.IsOpen());
+}
+
+// A stop request does not cut a read on a live line: bytes that come with
+// pauses longer than one attempt still complete it.
+TEST_F(SerialRoutines, StopRequestKeepsReadingWhileBytesArrive) {
+    std::atomic<int> stop{0};
+    std::thread peer([this] {
+        for (unsigned char b = 0; b <= 8; ++b) {
+            line.Write(&b, 1);
+            std::this_thread::sleep_for(milliseconds(25));
+        }
+    });
+    unsigned char first = 0xFF;
+    EXPECT_EQ(ReadPortExact(&port, &first, 1, &stop), 0);  // the line is live
+    stop = 1;
+    unsigned char got[8] = {};
+    EXPECT_EQ(ReadPortExact(&port, got, 8, &stop), 0);
+    peer.join();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(std::vector<unsigned char>(got, got + 8), Bytes({1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_TRUE(port.IsOpen());
 }
 
 TEST_F(SerialRoutines, SyncHunt) {
