@@ -73,6 +73,11 @@ constexpr size_t kTemporaryLetters = 6;  // mkstemp's XXXXXX
 
 bool ReplaceFile(std::string_view system_path, const std::function<bool(FILE*)>& write) {
     std::string target = ToFsPath(system_path);
+    // Only a file (or a link, which the rename replaces) is replaced; never a
+    // device, a pipe or a folder.
+    struct stat existing;
+    if (lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+        return false;
     std::string temp = target + std::string(kTemporaryMark) + std::string(kTemporaryLetters, 'X');
     int fd = mkstemp(temp.data());
     if (fd < 0) return false;

@@ -26,7 +26,9 @@ bool ReadTextLines(std::string_view system_path, std::vector<std::string>& lines
 
 // Replaces a file as a whole: `write` fills a temporary file beside it, which
 // is then renamed over the old one. When `write` returns false or any step
-// fails, the old file stays as it was and the result is false.
+// fails, the old file stays as it was and the result is false. A symbolic
+// link in the file's place is replaced itself, not followed; anything else
+// that is not a file (a device, a pipe, a folder) is left alone: false.
 bool ReplaceFile(std::string_view system_path, const std::function<bool(FILE*)>& write);
 bool ReplaceFile(std::string_view system_path, std::string_view contents);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,23 @@ TEST_F(Files, ReplacedFileSurvivesAFailedWrite) {
     ASSERT_TRUE(platform::ReplaceFile(file, std::string_view("new")));
     EXPECT_EQ(Slurp(file), "new");
     EXPECT_FALSE(platform::ReplaceFile(Path("no/such/folder/x"), std::string_view("x")));
+}
+
+TEST_F(Files, ReplaceTakesTheLinksPlaceAndLeavesOtherThingsAlone) {
+    std::ofstream(Path("victim")) << "keep";
+    fs::create_symlink(Path("victim"), Path("planted"));
+    ASSERT_TRUE(platform::ReplaceFile(Path("planted"), std::string_view("new")));
+    EXPECT_FALSE(fs::is_symlink(Path("planted")));
+    EXPECT_EQ(Slurp(Path("planted")), "new");
+    EXPECT_EQ(Slurp(Path("victim")), "keep");
+
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    fs::create_directory(Path("folder"));
+    EXPECT_FALSE(platform::ReplaceFile(Path("pipe"), std::string_view("x")));
+    EXPECT_FALSE(platform::ReplaceFile(Path("folder"), std::string_view("x")));
+    EXPECT_TRUE(fs::is_fifo(Path("pipe")));
+    EXPECT_TRUE(fs::is_directory(Path("folder")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4);
 }
 
 TEST_F(Files, LineOfLimitedLengthIsCutAndEndsTheReading) {

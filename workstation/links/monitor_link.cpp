@@ -118,17 +118,21 @@ void DispatchOximetry(const MonitorRecord& r, MonitorSink& sink, bool quiet) {
 void FinishCuffMeasurement(MonitorSink& sink) {
     CuffOscillations& cuff = MonitorCuff;
     if (cuff.stamp_count <= 2) return;
-    std::FILE* bangs = platform::OpenFile(cuff.bangs_path, "w");
+    std::string bangs;
     const int n = cuff.stamp_count - 1;
     for (int i = 1; i <= n; ++i) {
         const auto& now = cuff.stamps[i];
         const auto& before = cuff.stamps[i - 1];
         cuff.intervals[i - 1] =
             static_cast<int>((now.seconds - before.seconds) * 1000 + (now.milliseconds - before.milliseconds));
-        if (bangs)
-            std::fprintf(bangs, "%lld:%d    %d\n", static_cast<long long>(now.seconds), now.milliseconds,
-                         cuff.intervals[i - 1]);
+        char line[64];
+        std::snprintf(line, sizeof line, "%lld:%d    %d\n", static_cast<long long>(now.seconds), now.milliseconds,
+                      cuff.intervals[i - 1]);
+        bangs += line;
     }
+    // Replaced through a new file and a rename: a file or link planted under
+    // the name in the shared folder is never written through.
+    if (!cuff.bangs_path.empty()) platform::ReplaceFile(cuff.bangs_path, bangs);
     int median = MedianOfInts(cuff.intervals, n);
     if (median > 0) {
         int beats = 0;
@@ -139,7 +143,6 @@ void FinishCuffMeasurement(MonitorSink& sink) {
                 sink.SetCuffPulseRate(static_cast<int>(std::floor(beats * 60.0 / static_cast<double>(seconds) + 0.5)));
         }
     }
-    if (bangs) std::fclose(bangs);
 }
 
 void FollowCuffMeasurement(unsigned char flags, MonitorSink& sink) {

@@ -40,6 +40,8 @@ struct CuffOscillations {
     Stamp stamps[kMaxStamps] = {};
     int stamp_count = 0;
     int intervals[kMaxStamps] = {};
+    // The last measurement's oscillation intervals, replaced as a whole by
+    // every measurement; empty: written nowhere.
     std::string bangs_path = "/tmp/Bangs.txt";
 };
 extern CuffOscillations MonitorCuff;

@@ -14,7 +14,7 @@ namespace {
 void DecodeRecording(benchmark::State& state) {
     // Ten minutes of frames with a cuff measurement in them.
     monitorsim::Bytes stream = monitorsim::Recording(600, 2);
-    MonitorCuff.bangs_path = "/dev/null";
+    MonitorCuff.bangs_path.clear();  // no Bangs.txt
     NullMonitorSink sink;
     platform::SerialPort no_port;
     MonitorRecord records[64];

@@ -6,15 +6,11 @@
 #include "workstation/links/monitor_link.h"
 #include "workstation/links/testing/null_monitor_sink.h"
 
-namespace {
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool once = [] {
         // The link's console lines would drown the fuzzer's own output.
         std::freopen("/dev/null", "w", stdout);
-        MonitorCuff.bangs_path = "/dev/null";
+        MonitorCuff.bangs_path.clear();  // no Bangs.txt
         return true;
     }();
     (void)once;

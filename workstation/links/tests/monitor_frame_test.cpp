@@ -209,6 +209,27 @@ TEST_F(MonitorFrames, CuffPulseFromSixteenOscillations) {
     EXPECT_FALSE(sink.CuffMeasurement());
 }
 
+// Bangs.txt lies in a folder every user can write to: a link planted under
+// its name is replaced, never written through.
+TEST_F(MonitorFrames, BangsFileReplacesAPlantedLink) {
+    const std::filesystem::path victim = folder / "victim.txt";
+    std::ofstream(victim) << "keep me\n";
+    std::filesystem::create_symlink(victim, MonitorCuff.bangs_path);
+    std::vector<int64_t> at;
+    for (int i = 0; i < 16; ++i) at.push_back(3000 + 800 * i);
+    CaptureStdout();
+    Measure(at, 16000);
+    GetCapturedStdout();
+    std::vector<std::string> kept;
+    platform::ReadTextLines(victim.string(), kept);
+    EXPECT_EQ(kept, std::vector<std::string>{"keep me"});
+    EXPECT_FALSE(std::filesystem::is_symlink(MonitorCuff.bangs_path));
+    EXPECT_EQ(BangsLines().size(), 15u);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 2) << "no temporary file is left";
+}
+
 TEST_F(MonitorFrames, MissedOscillationCountsAsTwoBeats) {
     // Twelve intervals of 800 ms and one of 1600: 14 beats in 11 s.
     std::vector<int64_t> at;
