@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/message_box.h"
@@ -24,6 +25,8 @@
 #include "workstation/settings_files.h"
 
 namespace {
+
+constexpr int kExpiryTickMs = 1000;
 
 // The client area of the main window: it paints through the window's back
 // buffer without erasing and hands the mouse and size changes to the window.
@@ -156,6 +159,9 @@ bool CKavrelDlg::OnInitDialog() {
 
     LoadParams();
     InitProtocolHost();
+    expiry_timer_ = new QTimer(this);
+    connect(expiry_timer_, &QTimer::timeout, this, [this] { panels_->Sinks().ExpireStaleValues(); });
+    expiry_timer_->start(kExpiryTickMs);
     MenuItem(ID_STOP_PROTOCOL)->setEnabled(false);
     MonitorDisconnect();
     ReadGlobalParams();

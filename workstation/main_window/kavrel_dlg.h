@@ -182,6 +182,8 @@ private:
 
     QMenuBar* menu_bar_ = nullptr;
     QWidget* client_area_ = nullptr;
+    // Once a second: stale vital values expire also while no record arrives.
+    QTimer* expiry_timer_ = nullptr;
     QTimer* blink_timer_ = nullptr;
     int blink_timer_id_ = 0;
     std::map<int, QAction*> menu_items_;

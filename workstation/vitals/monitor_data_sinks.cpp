@@ -37,6 +37,7 @@ void MonitorDataSinks::OnStopPressure() {
 }
 
 int MonitorDataSinks::OnMonitorFrame() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     int64_t second = clock_.Get().WallNow();
     if (second != lastShownSecond_) {
         lastShownSecond_ = second;
@@ -59,16 +60,19 @@ bool MonitorDataSinks::TakePulse(PulseSource& source, int rate) {
 }
 
 int MonitorDataSinks::SetCuffPulseRate(int rate) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     TakePulse(cuff_, rate);
     return 0;
 }
 
 int MonitorDataSinks::SetEcgHeartRate(int rate) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     TakePulse(ecg_, rate);
     return 0;
 }
 
 int MonitorDataSinks::SetOximeterPulseRate(int rate) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (TakePulse(oximeter_, rate)) CopyOximeterRateToHeartRate(rate);
     return 0;
 }
@@ -81,24 +85,27 @@ void MonitorDataSinks::CopyOximeterRateToHeartRate(int rate) {
     };
     bool copy = ReadVital(values_.heartRate) <= 0 || stale(ecg_) || stale(cuff_) ||
                 (ecg_.rate <= 0 && cuff_.rate <= 0);
-    if (copy) WriteVital(values_.heartRate, static_cast<float>(rate));
+    if (copy) Store(values_.heartRate, static_cast<float>(rate), heartRateStored_);
 }
 
 int MonitorDataSinks::SetSpO2(int spo2) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     float stored = ReadVital(values_.spo2);
-    if (NoValue(spo2)) {
+    // Byte 0 is no reading either: a saturation of 0 is never shown or handed on.
+    if (NoValue(spo2) || spo2 == 0) {
         if (stored != -1) Repaint();
         if (SecondsSince(spo2Time_) > 10) WriteVital(values_.spo2, -1);
         return 0;
     }
     if (SecondsSince(spo2Time_) < 3 || static_cast<float>(spo2) == stored) return 0;
     Repaint();
-    WriteVital(values_.spo2, static_cast<float>(spo2));
+    Store(values_.spo2, static_cast<float>(spo2), spo2Stored_);
     spo2Time_ = NowSeconds();
     return 0;
 }
 
 int MonitorDataSinks::AddPlethAndSpO2(const MonitorRecord& record) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     int sample = SignedByte(record.body[6]);
     if (curves_.spo2Wave) {
         curves_.spo2Wave->AddValue((sample + previousPleth_) / 2);
@@ -110,7 +117,7 @@ int MonitorDataSinks::AddPlethAndSpO2(const MonitorRecord& record) {
     float stored = ReadVital(values_.spo2);
     if (spo2 >= 1 && spo2 <= 254) {
         if (static_cast<float>(spo2) != stored) Repaint();
-        WriteVital(values_.spo2, static_cast<float>(spo2));
+        Store(values_.spo2, static_cast<float>(spo2), spo2Stored_);
         spo2Time_ = NowSeconds();
     } else {
         if (stored != -1) Repaint();
@@ -121,6 +128,7 @@ int MonitorDataSinks::AddPlethAndSpO2(const MonitorRecord& record) {
 }
 
 int MonitorDataSinks::AddEcgSamples(const MonitorRecord& record) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (record.CheckSum() == 0 && curves_.ecgLead1) {
         curves_.ecgLead1->AddValue(SignedByte(record.body[3]));
         curves_.ecgLead1->AddValue(SignedByte(record.body[4]));
@@ -136,6 +144,7 @@ int MonitorDataSinks::AddEcgSamples(const MonitorRecord& record) {
 }
 
 int MonitorDataSinks::SetPressure(int diastolic, int systolic, int /*third*/) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto reading = [](int v) { return v >= 0 && v <= 254; };
     int mean = reading(diastolic) && reading(systolic) ? diastolic + (systolic - diastolic) / 3 : -1;
     const int pressure[3] = {diastolic, systolic, mean};
@@ -143,6 +152,7 @@ int MonitorDataSinks::SetPressure(int diastolic, int systolic, int /*third*/) {
 }
 
 int MonitorDataSinks::StorePressure(const int pressure[3]) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     int mean = pressure[2];
     float stored_mean = ReadVital(values_.mean);
     if (NoValue(mean)) {
@@ -171,6 +181,7 @@ void MonitorDataSinks::StorePressureValue(float& value, int v) {
 }
 
 int MonitorDataSinks::SetTemperature(double temperature) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     float stored = ReadVital(values_.temperature);
     if (temperature < 0) {
         if (stored != -1) Repaint();
@@ -179,7 +190,38 @@ int MonitorDataSinks::SetTemperature(double temperature) {
     }
     float t = static_cast<float>(temperature);
     if (t != stored) Repaint();
-    WriteVital(values_.temperature, t);
+    Store(values_.temperature, t, temperatureStored_);
     temperatureTime_ = NowSeconds();
     return 0;
+}
+
+void MonitorDataSinks::Store(float& value, float v, Stored& stored) {
+    WriteVital(value, v);
+    stored.value = v;
+}
+
+bool MonitorDataSinks::StillOurs(const float& value, const Stored& stored) const {
+    return ReadVital(value) == stored.value;
+}
+
+bool MonitorDataSinks::Expire(float& value, Stored& stored) {
+    if (!StillOurs(value, stored) || ReadVital(value) < 0) return false;
+    Store(value, -1, stored);
+    return true;
+}
+
+void MonitorDataSinks::ExpireStaleValues() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    bool changed = false;
+    for (PulseSource* source : {&cuff_, &ecg_, &oximeter_}) {
+        if (source->rate != -1 && SecondsSince(source->acceptedAt) > 10) {
+            source->rate = -1;
+            changed = true;
+        }
+    }
+    if (cuff_.rate == -1 && ecg_.rate == -1 && oximeter_.rate == -1)
+        changed |= Expire(values_.heartRate, heartRateStored_);
+    if (SecondsSince(spo2Time_) > 10) changed |= Expire(values_.spo2, spo2Stored_);
+    if (SecondsSince(temperatureTime_) > 10) changed |= Expire(values_.temperature, temperatureStored_);
+    if (changed) Repaint();
 }

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <mutex>
 
 #include "platform/clock.h"
 #include "workstation/vitals/curve_samples.h"
@@ -44,6 +46,15 @@ public:
     // The main window's cuff commands; set before the link starts.
     void SetCuffCommands(std::function<void()> start, std::function<void()> stop);
 
+    // The expiry rules without a reading, run once a second by the main
+    // window whether records arrive or not: a pulse source empties 10 s after
+    // its last rate; the heart rate becomes -1 once all three sources are
+    // empty; SpO2 and the temperature become -1 10 s after their last
+    // reading. Only a value the sinks stored themselves expires: one entered
+    // by hand or cleared by a protocol start stays until a reading replaces
+    // it. Callable on any thread.
+    void ExpireStaleValues();
+
     // The rate each pulse source holds; -1 for none.
     int CuffPulseRate() const { return cuff_.rate.load(); }
     int EcgPulseRate() const { return ecg_.rate.load(); }
@@ -72,12 +83,25 @@ private:
     void StorePressureValue(float& value, int v);
     void Repaint() { repaint_(); }
 
+    // A vital value and what the sinks last stored in it, so that expiry
+    // leaves alone a value that someone else wrote since.
+    struct Stored {
+        float value = std::numeric_limits<float>::quiet_NaN();
+    };
+    void Store(float& value, float v, Stored& stored);
+    bool StillOurs(const float& value, const Stored& stored) const;
+    // Sets a value of ours that holds a reading to -1; true when it did.
+    bool Expire(float& value, Stored& stored);
+
     VitalValueSet& values_;
     Curves curves_;
     std::function<void()> repaint_;
     platform::ClockHook clock_;
 
+    // The link thread's calls and the window's expiry tick take turns.
+    std::recursive_mutex mutex_;
     PulseSource cuff_, ecg_, oximeter_;
+    Stored heartRateStored_, spo2Stored_, temperatureStored_;
     int64_t spo2Time_ = kNever;
     int64_t temperatureTime_ = kNever;
     int64_t pressureTime_ = kNever;

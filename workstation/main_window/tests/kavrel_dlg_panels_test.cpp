@@ -3,6 +3,7 @@
 #include <QTest>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/qt/gui_thread.h"
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/panels/kavrel_panels.h"
@@ -72,6 +73,26 @@ TEST_F(MainWindowPanels, SinksAndShownLinesRepaintTheClientArea) {
     std::thread protocol([] { AddShowStr("line"); });
     protocol.join();
     EXPECT_TRUE(platform::ProcessEventsUntil([&] { return counter.paints > before; }, 2000));
+}
+
+// With the link ended, the window's own tick empties the values that no
+// reading renews any more: nothing stale is shown as current.
+TEST_F(MainWindowPanels, StaleValuesExpireWithoutTheLink) {
+    platform::VirtualClock clock;
+    CKavrelDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    dlg.Panels().Sinks().Clock().Set(&clock);
+    ClearVitalValues(VitalValues);
+    std::thread link([&] {
+        dlg.Sinks().SetTemperature(36.6);
+        dlg.Sinks().SetOximeterPulseRate(72);
+    });
+    link.join();
+    EXPECT_EQ(ReadVital(VitalValues.heartRate), 72);
+    clock.Advance(11000);
+    EXPECT_TRUE(platform::ProcessEventsUntil(
+        [] { return ReadVital(VitalValues.temperature) == -1 && ReadVital(VitalValues.heartRate) == -1; }, 3000));
+    dlg.Panels().Sinks().Clock().Set(nullptr);
 }
 
 }  // namespace

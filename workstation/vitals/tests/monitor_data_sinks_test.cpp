@@ -197,17 +197,88 @@ TEST_F(Sinks, SpO2FollowsOximetryRecordsAndExpires) {
     record(12, 255);
     EXPECT_EQ(values_.spo2, -1);
 
+    // Byte 0 is no reading: SpO2 never becomes 0 from it, and it empties by
+    // the rule of a missing value.
     record(20, 96);
-    record(21, 0);  // SetSpO2 takes 0 only 3 s after the last reading
-    EXPECT_EQ(values_.spo2, 96);
-    record(23, 0);
-    EXPECT_EQ(values_.spo2, 0);
-    clock_.At(400);
-    sinks_.AddPlethAndSpO2(Oximetry(0, 80, 0));
-    EXPECT_EQ(values_.spo2, 0);
-    clock_.At(624);  // 601 s after the SpO2 time
-    sinks_.AddPlethAndSpO2(Oximetry(255, 80, 0));
+    for (double at : {21.0, 23.0, 30.0}) {
+        record(at, 0);
+        EXPECT_EQ(values_.spo2, 96) << at;
+    }
+    record(31, 0);
     EXPECT_EQ(values_.spo2, -1);
+    record(40, 0);
+    EXPECT_EQ(values_.spo2, -1);
+}
+
+// With no record at all, the window's tick empties what has gone stale.
+TEST_F(Sinks, StaleValuesExpireWithoutARecord) {
+    clock_.At(0);
+    sinks_.SetOximeterPulseRate(80);
+    sinks_.SetEcgHeartRate(70);
+    sinks_.SetSpO2(97);
+    sinks_.AddPlethAndSpO2(Oximetry(97, 80, 0));
+    sinks_.SetTemperature(36.6);
+    ASSERT_EQ(values_.heartRate, 80);
+    Repaints();
+
+    clock_.At(10);  // 10 s is not more than 10 s
+    sinks_.ExpireStaleValues();
+    EXPECT_EQ(values_.heartRate, 80);
+    EXPECT_EQ(values_.spo2, 97);
+    EXPECT_FLOAT_EQ(values_.temperature, 36.6f);
+    EXPECT_EQ(Repaints(), 0);
+
+    clock_.At(11);
+    sinks_.ExpireStaleValues();
+    EXPECT_EQ(sinks_.OximeterPulseRate(), -1);
+    EXPECT_EQ(sinks_.EcgPulseRate(), -1);
+    EXPECT_EQ(values_.heartRate, -1);
+    EXPECT_EQ(values_.spo2, -1);
+    EXPECT_EQ(values_.temperature, -1);
+    EXPECT_EQ(Repaints(), 1);
+    sinks_.ExpireStaleValues();
+    EXPECT_EQ(Repaints(), 0);
+}
+
+// The heart rate lasts while any of its sources still gives a rate.
+TEST_F(Sinks, HeartRateExpiresOnlyWhenEverySourceHas) {
+    clock_.At(0);
+    sinks_.SetOximeterPulseRate(80);
+    for (int second = 0; second <= 30; second += 3) {
+        clock_.At(second);
+        sinks_.SetEcgHeartRate(70);
+        sinks_.ExpireStaleValues();
+    }
+    EXPECT_EQ(sinks_.OximeterPulseRate(), -1);
+    EXPECT_EQ(values_.heartRate, 80);
+    clock_.At(40);
+    sinks_.ExpireStaleValues();
+    EXPECT_EQ(sinks_.EcgPulseRate(), 70);
+    EXPECT_EQ(values_.heartRate, 80);
+    clock_.At(41);
+    sinks_.ExpireStaleValues();
+    EXPECT_EQ(values_.heartRate, -1);
+}
+
+// A value written by someone else since (by hand, or a protocol start)
+// stays until a reading replaces it.
+TEST_F(Sinks, AValueNotStoredByTheSinksDoesNotExpire) {
+    clock_.At(0);
+    sinks_.SetTemperature(36.6);
+    sinks_.SetOximeterPulseRate(80);
+    WriteVital(values_.temperature, 38.5f);
+    WriteVital(values_.heartRate, 66);
+    WriteVital(values_.spo2, 93);
+    clock_.At(100);
+    sinks_.ExpireStaleValues();
+    EXPECT_FLOAT_EQ(values_.temperature, 38.5f);
+    EXPECT_EQ(values_.heartRate, 66);
+    EXPECT_EQ(values_.spo2, 93);
+    sinks_.SetTemperature(37.0);
+    EXPECT_FLOAT_EQ(values_.temperature, 37.0f);
+    clock_.At(111);
+    sinks_.ExpireStaleValues();
+    EXPECT_EQ(values_.temperature, -1);
 }
 
 TEST_F(Sinks, SetSpO2IgnoresAnUnchangedValueAndKeepsItsOldTime) {
