@@ -255,12 +255,15 @@ void InitDisplayRecords(const LOGFONT& messageFont) {
                           "FontChSS.bin");
     RespirationDisplay.Init(messageFont, doubled, kRed, kRed, "ЧДД:", "999", "30", 5, 60,
                             "FontChDD.bin");
-    SpO2Display.Init(messageFont, doubled, kRed, kRed, "SpO2:", "999", "10", 5, 20,
+    // Without a settings file the bounds put normal readings in the normal
+    // colours: SpO2 below 90 is low; diastolic 50 to 90 and systolic 90 to
+    // 160 are normal.
+    SpO2Display.Init(messageFont, doubled, kRed, kRed, "SpO2:", "999", "10", 90, 100,
                      "FontSpO2.bin");
     TemperatureDisplay.Init(messageFont, doubled, kRed, kRed, "T:", "99", "36.6", 35, 37,
                             "FontTemp.bin");
     PressureDisplay.InitWithBounds(messageFont, doubled, kRed, kRed, "Давл.:", "999/999 (999)",
-                                   "80/110 (100)", 50, 70, 140, 160, 60, 150, "FontP.bin");
+                                   "80/110 (100)", 50, 90, 90, 160, 60, 150, "FontP.bin");
     ButtonTextDisplay.Init(messageFont, messageFont, kRed, kRed, "Управление", "999", "", 0, 0,
                            "FontButtons.bin");
     PumpTextDisplay.Init(messageFont, messageFont, kRed, kRed, "Управление", "999", "", 0, 0,

@@ -149,6 +149,9 @@ bool CKavrelDlg::OnInitDialog() {
     ApplyClientSize(client_rect_.width(), client_rect_.height(), client_rect_);
 
     InitDisplayRecords(message_font_);
+    // The panels were made with the window; their scale is the one the
+    // records have now, after their settings files.
+    panels_->TakeScalesFromDisplays();
 
     // The SpO2 wave and ECG leads 1 and 2 are shown until ./params.bin says
     // otherwise; the trends start hidden.

@@ -42,6 +42,8 @@ public:
     // A new ring of max(100, n) samples (after FreeSamples), the scale from
     // the display (-100 to 100 without one).
     void SetSize(int n, int window);
+    // The scale from the display (-100 to 100 without one).
+    void ScaleFromDisplay();
     void FreeSamples();
     void CreateButtons();
     // From the monitor link's thread.
@@ -79,5 +81,4 @@ private:
     template <class F>
     void ForEachCandidate(F&& f);
     void DoButtonAction(int id);
-    void ScaleFromDisplay();
 };

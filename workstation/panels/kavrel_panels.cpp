@@ -61,6 +61,12 @@ KavrelPanels::KavrelPanels(QWidget* window) : host_(new WidgetPanelHost(window))
 
 KavrelPanels::~KavrelPanels() { SetShownListWindow(nullptr); }
 
+void KavrelPanels::TakeScalesFromDisplays() {
+    spo2Wave_->ScaleFromDisplay();
+    for (auto& lead : ecg_) lead->ScaleFromDisplay();
+    for (auto& trend : trends_) trend->ScaleFromDisplay();
+}
+
 template <class F>
 void KavrelPanels::ForEachClickTaker(F&& f) {
     if (f(*spo2Wave_)) return;

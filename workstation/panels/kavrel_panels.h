@@ -26,6 +26,10 @@ public:
     // 0 to 4, in the order of kTrendCount.
     CurveDrawData& Trend(int index) { return *trends_[index]; }
 
+    // Every panel takes the curve scale of its display record again: the
+    // window calls it once the records have read their settings files.
+    void TakeScalesFromDisplays();
+
     MonitorDataSinks& Sinks() { return *sinks_; }
     WidgetPanelHost& Host() { return *host_; }
 

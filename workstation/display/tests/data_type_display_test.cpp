@@ -388,6 +388,30 @@ TEST_F(DisplayFiles, DialogChangesAreWrittenAtOnce) {
     EXPECT_EQ(read.alarmLabelFont, fonts[3]);
 }
 
+// Without settings files, normal readings are drawn in the normal colours
+// and only readings outside the usual ranges in the alarm colours.
+TEST_F(DisplayFiles, DefaultBoundsShowNormalReadingsAsNormal) {
+    InitDisplayRecords(Face("DejaVu Sans", -13));
+    struct Case {
+        float spo2;
+        bool alarm;
+    } spo2[] = {{97, false}, {91, false}, {99, false}, {90, true}, {85, true}, {0, true}};
+    for (const Case& c : spo2)
+        EXPECT_EQ(SpO2Display.ValueColour(c.spo2), c.alarm ? 0x0000FFu : kWhite) << c.spo2;
+    struct Pressure {
+        float diastolic, systolic, mean;
+        bool alarm;
+    } pressures[] = {
+        {80, 120, 93, false}, {60, 100, 73, false}, {89, 159, 112, false},
+        {90, 120, 100, true}, {50, 120, 73, true},  {80, 160, 106, true}, {80, 90, 83, true},
+    };
+    for (const Pressure& p : pressures)
+        EXPECT_EQ(PressureDisplay.ValueColour3(p.diastolic, p.systolic, p.mean), p.alarm ? 0x0000FFu : kWhite)
+            << p.diastolic << "/" << p.systolic;
+    const float pressureBounds[6] = {50, 90, 90, 160, 60, 150};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(PressureDisplay.bounds[i], pressureBounds[i]) << i;
+}
+
 TEST_F(DisplayFiles, StartValuesOfTheEightRecordsThenTheirFiles) {
     Spit("FontP.bin", HandMade(1001));
     const LOGFONT message = Face("DejaVu Sans", -13);
@@ -404,7 +428,7 @@ TEST_F(DisplayFiles, StartValuesOfTheEightRecordsThenTheirFiles) {
     };
     const Expected table[] = {
         {&HeartRateDisplay, "FontChSS.bin", "ЧСС:", "999", "60", 40, 110, true},
-        {&SpO2Display, "FontSpO2.bin", "SpO2:", "999", "10", 5, 20, true},
+        {&SpO2Display, "FontSpO2.bin", "SpO2:", "999", "10", 90, 100, true},
         {&TemperatureDisplay, "FontTemp.bin", "T:", "99", "36.6", 35, 37, true},
         {&RespirationDisplay, "FontChDD.bin", "ЧДД:", "999", "30", 5, 60, true},
         {&ButtonTextDisplay, "FontButtons.bin", "Управление", "999", "", 0, 0, false},

@@ -13,6 +13,7 @@
 #include "workstation/display/data_type_display.h"
 #include "workstation/host/protocol_host.h"
 #include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/panels/kavrel_panels.h"
 #include "workstation/main_window/patient_info_dlg.h"
 #include "workstation/settings_files.h"
 #include "workstation/main_window/tests/window_fixture.h"
@@ -90,6 +91,26 @@ TEST_F(MainWindow, StartUpNamesTheProtocolAndInitialisesTheDisplayRecords) {
     EXPECT_EQ(PressureDisplay.bounds[4], 60);
     EXPECT_EQ(PumpHeaderDisplay.valueFont, message);
     EXPECT_EQ(SpO2Display.alarmValueColour, 255u);
+}
+
+// The curve panels draw at the scale their settings files hold; the panels
+// without a file keep the default one.
+TEST_F(MainWindow, CurvePanelsTakeTheScaleOfTheSettingsFiles) {
+    DataTypeDisplay saved;
+    saved.Init(platform::SystemMessageFont(), platform::SystemMessageFont(), 255, 255, "SpO2:", "999", "10",
+               90, 100, nullptr);
+    saved.fileName = "FontSpO2.bin";
+    saved.scaleMin = -20;
+    saved.scaleMax = 20;
+    ASSERT_EQ(saved.Save(), 0);
+
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    EXPECT_EQ(dlg.Panels().Spo2Wave().scaleMin, -20);
+    EXPECT_EQ(dlg.Panels().Spo2Wave().scaleMax, 20);
+    EXPECT_EQ(dlg.Panels().Trend(2).scaleMax, 20);  // the SpO2 trend
+    EXPECT_EQ(dlg.Panels().Ecg(1).scaleMin, -100);
+    EXPECT_EQ(dlg.Panels().Ecg(1).scaleMax, 100);
 }
 
 TEST_F(MainWindow, ExpertModeStartsFromTheDebugSwitch) {
