@@ -51,8 +51,11 @@ void ButtonBevel(DeviceContext& dc, const Rect& r, int pressed) {
     BottomRightBevel(dc, r, 2);
 }
 
-// Pictures are 11 x 11: light strokes on the button face, centred on (5, 5).
-constexpr int kPictureSize = 11;
+// Pictures fill the 13 x 13 area inside a button's bevel: light strokes on
+// the button face, centred on (6, 6) with a margin of one pixel.
+constexpr int kPictureSize = 13;
+constexpr int kMid = kPictureSize / 2;
+constexpr int kFirst = 1, kLast = kPictureSize - 2;
 
 class Picture {
 public:
@@ -83,23 +86,23 @@ enum class BarEnds { Outward, Inward, Stops };
 
 Bitmap HorizontalBar(BarEnds ends, bool vertical) {
     Picture p;
-    p.Row(5, 0, 10);
+    p.Row(kMid, kFirst, kLast);
     switch (ends) {
         case BarEnds::Outward:
             for (int k = 1; k <= 3; ++k) {
-                p.Dot(k, 5 - k), p.Dot(k, 5 + k);
-                p.Dot(10 - k, 5 - k), p.Dot(10 - k, 5 + k);
+                p.Dot(kFirst + k, kMid - k), p.Dot(kFirst + k, kMid + k);
+                p.Dot(kLast - k, kMid - k), p.Dot(kLast - k, kMid + k);
             }
             break;
         case BarEnds::Inward:
             for (int k = 1; k <= 3; ++k) {
-                p.Dot(4 - k, 5 - k), p.Dot(4 - k, 5 + k);
-                p.Dot(6 + k, 5 - k), p.Dot(6 + k, 5 + k);
+                p.Dot(kMid - 1 - k, kMid - k), p.Dot(kMid - 1 - k, kMid + k);
+                p.Dot(kMid + 1 + k, kMid - k), p.Dot(kMid + 1 + k, kMid + k);
             }
             break;
         case BarEnds::Stops:
-            p.Column(0, 2, 8);
-            p.Column(10, 2, 8);
+            p.Column(kFirst, kMid - 3, kMid + 3);
+            p.Column(kLast, kMid - 3, kMid + 3);
             break;
     }
     return p.Take(vertical);
@@ -107,18 +110,18 @@ Bitmap HorizontalBar(BarEnds ends, bool vertical) {
 
 Bitmap CrossWithStops() {
     Picture p;
-    p.Row(5, 1, 9);
-    p.Column(5, 1, 9);
-    p.Column(1, 3, 7);
-    p.Column(9, 3, 7);
-    p.Row(1, 3, 7);
-    p.Row(9, 3, 7);
+    p.Row(kMid, kFirst + 1, kLast - 1);
+    p.Column(kMid, kFirst + 1, kLast - 1);
+    p.Column(kFirst + 1, kMid - 2, kMid + 2);
+    p.Column(kLast - 1, kMid - 2, kMid + 2);
+    p.Row(kFirst + 1, kMid - 2, kMid + 2);
+    p.Row(kLast - 1, kMid - 2, kMid + 2);
     return p.Take(false);
 }
 
 Bitmap Pause() {
     Picture p;
-    for (int x : {3, 4, 6, 7}) p.Column(x, 2, 8);
+    for (int x : {kMid - 2, kMid - 1, kMid + 1, kMid + 2}) p.Column(x, kFirst + 2, kLast - 2);
     return p.Take(false);
 }
 
@@ -139,6 +142,9 @@ void DrawButtonFace(DeviceContext& dc, Rect rect, COLORREF /*face*/, int pressed
 
 void DrawBitmapButton(DeviceContext& dc, Rect rect, const Bitmap* bitmap, int pressed) {
     int inset = pressed ? 1 : 0;
+    // The picture's face under it too: pressed, the picture moves one pixel
+    // and would leave a strip of what lies below the button.
+    if (bitmap && pressed) dc.FillSolidRect(rect, kButtonFace);
     if (bitmap)
         dc.BitBlt({rect.left + 2 + inset, rect.top + 2 + inset, rect.right - 1 - inset,
                    rect.bottom - 1 - inset},

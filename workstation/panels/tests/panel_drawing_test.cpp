@@ -85,14 +85,15 @@ TEST(BitmapButton, PictureMovesOnePixelWhenPressed) {
     }
     ExpectPixels(image, {
         {4, 4, 0x00FF00}, {5, 5, 0x0000FF}, {7, 7, kGround}, {2, 10, kBevelLight},
-        {25, 5, 0x00FF00}, {26, 6, 0x0000FF}, {28, 8, kGround}, {24, 10, kBevelDark},
+        {25, 5, 0x00FF00}, {26, 6, 0x0000FF}, {28, 8, kButtonFace}, {24, 10, kBevelDark},
     });
 }
 
 TEST(BitmapButton, ProgramPicturesAreDrawnForEveryButton) {
     for (int resource = 173; resource <= 180; ++resource) {
         platform::Bitmap picture = ButtonPicture(resource);
-        ASSERT_EQ(picture.width, 11) << resource;
+        ASSERT_EQ(picture.width, 13) << resource;
+        ASSERT_EQ(picture.height, 13) << resource;
         int light = 0;
         for (COLORREF c : picture.pixels) light += c == kBevelLight;
         EXPECT_GT(light, 10) << resource;
@@ -102,6 +103,25 @@ TEST(BitmapButton, ProgramPicturesAreDrawnForEveryButton) {
     for (int a = 173; a <= 180; ++a)
         for (int b = a + 1; b <= 180; ++b)
             EXPECT_NE(ButtonPicture(a).pixels, ButtonPicture(b).pixels) << a << " " << b;
+}
+
+// Over a curve trace nothing of the trace shows inside a button's bevel,
+// pressed or not.
+TEST(BitmapButton, PictureFillsTheAreaInsideTheBevel) {
+    for (int resource = 173; resource <= 180; ++resource) {
+        const platform::Bitmap picture = ButtonPicture(resource);
+        for (int pressed : {0, 1}) {
+            QImage image = Ground();
+            {
+                platform::QtDeviceContext dc(&image);
+                DrawBitmapButton(dc, {2, 2, 18, 18}, &picture, pressed);
+            }
+            int trace = 0;
+            for (int y = 3; y <= 17; ++y)
+                for (int x = 3; x <= 17; ++x) trace += At(image, x, y) == kGround;
+            EXPECT_EQ(trace, 0) << resource << (pressed ? " pressed" : "");
+        }
+    }
 }
 
 TEST(PanelButton, PressedCaptionShiftsOnePixelRightAndDown) {
@@ -132,7 +152,7 @@ TEST(PanelButton, SetAndReset) {
     PanelButton button;
     button.Set(201, 175, 1, 2, 17, 18, nullptr, nullptr);
     EXPECT_EQ(button.hasBitmap, 1);
-    EXPECT_EQ(button.bitmap.width, 11);
+    EXPECT_EQ(button.bitmap.width, 13);
     EXPECT_EQ(button.rect, (platform::Rect{1, 2, 17, 18}));
     button.Set(205, 999, 0, 0, 0, 0, "", nullptr);  // a number without a picture
     EXPECT_EQ(button.hasBitmap, 1);
