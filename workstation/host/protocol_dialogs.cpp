@@ -90,7 +90,12 @@ QPoint ServiceDialogPosition(const QSize& size, const QRect& infoRegion, const Q
 
 QCD_InputDoubleValue::QCD_InputDoubleValue(const std::string& question, double lower,
                                            double upper, QWidget* parent)
-    : QDialog(parent, ModalFrame()), question_(question), lower_(lower), upper_(upper) {
+    : QDialog(parent, ModalFrame()),
+      question_(question),
+      // Bounds given the wrong way round still make a range: otherwise no
+      // value could ever close the dialog and its block would hang.
+      lower_(std::min(lower, upper)),
+      upper_(std::max(lower, upper)) {
     setWindowTitle(platform::ToQString("Ввод значения"));
     setFixedSize(platform::DialogUnitsToPixels(font(), 316, 101));
     auto edit = [this](int id, const QRect& geometry, bool read_only) {
@@ -266,6 +271,8 @@ bool QCD_DoctorCall::OnInitDialog() {
         remaining_ms_ = static_cast<int64_t>(seconds_) * 1000;
         timer_ = new QTimer(this);
         timer_->setSingleShot(true);
+        // A coarse timer may fire up to 5 % early: the window stays its full time.
+        timer_->setTimerType(Qt::PreciseTimer);
         connect(timer_, &QTimer::timeout, this, [this] { ArmTimer(); });
         timer_id_ = 101;
         ArmTimer();

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <future>
 #include <thread>
@@ -171,6 +173,39 @@ TEST_F(ProtocolDialogsTest, ChoiceResults) {
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.Result(), 0);
     }
+}
+
+// Bounds in either order: typed in through the window, a value between them
+// closes the dialog, one outside is refused.
+TEST_F(ProtocolDialogsTest, NumberEntryTakesItsBoundsInEitherOrder) {
+    QCD_InputDoubleValue dialog("Введите рост", 250, 110);
+    dialog.Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(platform::FromQString(Child<QLineEdit>(dialog, 136)->text()),
+              "Значения должны лежать в диапазоне от 110 до 250");
+    for (char c : {'3', '0', '0'}) QTest::keyClick(dialog.windowHandle(), c);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Вводимое значение лежит вне диапазона"});
+    EXPECT_TRUE(dialog.isVisible());
+    Child<QLineEdit>(dialog, 137)->selectAll();
+    for (char c : {'1', '7', '5'}) QTest::keyClick(dialog.windowHandle(), c);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Result(), 175);
+}
+
+// The window closes by itself no earlier than its time.
+TEST_F(ProtocolDialogsTest, DoctorCallClosesByItselfNotEarly) {
+    QCD_DoctorCall dialog(1, "SpO2 ниже 90%", "");
+    QElapsedTimer shown;
+    shown.start();
+    dialog.Open();
+    auto* timer = dialog.findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(platform::ProcessEventsUntil([&] { return !dialog.isVisible(); }, 3000));
+    EXPECT_GE(shown.elapsed(), 1000);
 }
 
 TEST_F(ProtocolDialogsTest, DoctorCallClosingRules) {
