@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 #include "platform/paths.h"
@@ -145,6 +146,33 @@ int RemoveStaleTemporaries(std::string_view system_path) {
     }
     closedir(dir);
     return removed;
+}
+
+namespace {
+
+std::string DescribeError(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM: return "нет прав на чтение";
+        case EISDIR: return "на его месте папка";
+        case EIO: return "ошибка ввода-вывода";
+        default: return "ошибка чтения " + std::to_string(error);
+    }
+}
+
+}  // namespace
+
+FILE* OpenForReading(std::string_view system_path, std::string& problem) {
+    problem.clear();
+    FILE* f = OpenFile(system_path, "rb");
+    if (f) return f;
+    const int error = errno;
+    if (error != ENOENT && error != ENOTDIR) problem = DescribeError(error);
+    return nullptr;
+}
+
+std::string ReadProblem(FILE* f) {
+    return std::ferror(f) ? DescribeError(errno) : std::string();
 }
 
 bool FileExists(std::string_view system_path) {

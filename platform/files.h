@@ -45,6 +45,13 @@ int RemoveStaleTemporaries(std::string_view system_path);
 bool FileExists(std::string_view system_path);
 // Removes a file; true when it is gone afterwards (also when it never was).
 bool RemoveFile(std::string_view system_path);
+
+// Opens a settings file for reading. Null with `problem` empty when the file
+// does not exist; null with `problem` saying why (code page 1251) when it
+// exists but cannot be opened.
+FILE* OpenForReading(std::string_view system_path, std::string& problem);
+// Why reading an opened file failed (after ferror), or empty when it did not.
+std::string ReadProblem(FILE* f);
 // Creates a folder and its parents; true when it exists afterwards.
 bool MakeFolders(std::string_view system_path);
 

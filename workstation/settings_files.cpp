@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "workstation/globals.h"
@@ -59,11 +60,14 @@ void ReadParamsBin(FILE* file, ParamsBinContent& content) {
     }
 }
 
-void ReadParamsBin(std::string_view path, ParamsBinContent& content) {
-    FILE* file = platform::OpenFile(path, "rb");
-    if (!file) return;
+std::string ReadParamsBin(std::string_view path, ParamsBinContent& content) {
+    std::string problem;
+    FILE* file = platform::OpenForReading(path, problem);
+    if (!file) return problem;
     ReadParamsBin(file, content);
+    problem = platform::ReadProblem(file);
     std::fclose(file);
+    return problem;
 }
 
 int ParseGlobalParams(FILE* file, int& pump_kind, double& k) {
@@ -98,21 +102,42 @@ int ParseGlobalParams(FILE* file, int& pump_kind, double& k) {
     return kindRefused ? kGlobalParamsNotANumber : kGlobalParamsRead;
 }
 
+std::string GlobalParamsProblem;
+
 int ReadGlobalParams() {
     GlobalParamsFile = DataRoot + "pars/GlobalParams.txt";
-    FILE* file = platform::OpenFile(GlobalParamsFile, "rb");
+    FILE* file = platform::OpenForReading(GlobalParamsFile, GlobalParamsProblem);
     if (!file) return kGlobalParamsRead;
     int result = ParseGlobalParams(file, PumpKind, SpeedFactorK);
+    GlobalParamsProblem = platform::ReadProblem(file);
     std::fclose(file);
     return result;
 }
 
 int WriteGlobalParams() {
     GlobalParamsFile = DataRoot + "pars/GlobalParams.txt";
+    if (!GlobalParamsProblem.empty()) return 0;
     char text[128];
     std::snprintf(text, sizeof text, "%d\n%d\n%lg\n", kGlobalParamsVersion, PumpKind, SpeedFactorK);
     platform::ReplaceFile(GlobalParamsFile, text);
     return 0;
+}
+
+void ReportUnreadableSettingsFiles(const std::vector<SettingsFileProblem>& files) {
+    if (files.empty()) return;
+    std::string text = files.size() == 1 ? "Файл настроек есть, но прочитать его не удалось:\n"
+                                         : "Файлы настроек есть, но прочитать их не удалось:\n";
+    for (const SettingsFileProblem& file : files) text += file.path + " (" + file.problem + ")\n";
+    text += "Программа работает с настройками по умолчанию и эти файлы не перезапишет.";
+    platform::ConsoleWrite(text + "\n");
+    platform::ShowMessageBox(text, AppName, platform::MB_OK);
+}
+
+void ReportParamsBinNotSaved(std::string_view path) {
+    const std::string text = "Не удалось записать " + std::string(path) +
+                             ": сведения о пациенте и вид кривых этого сеанса не сохранены.";
+    platform::ConsoleWrite(text + "\n");
+    platform::ShowMessageBox(text, AppName, platform::MB_OK);
 }
 
 int ClearLocalParFileAt(const std::string& data_root) {

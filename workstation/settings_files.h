@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "workstation/panels/panel_counts.h"
 
@@ -33,8 +34,9 @@ bool WriteParamsBin(std::string_view path, const ParamsBinContent& content);
 // Reads into `content` field by field: a file of another version changes
 // nothing; a file that ends early, or a line length outside 0 to 30000, ends
 // the load, and what was not read keeps its value. A file that cannot be
-// opened changes nothing.
-void ReadParamsBin(std::string_view path, ParamsBinContent& content);
+// opened changes nothing. Returns why a file that exists could not be read
+// (code page 1251), or empty.
+std::string ReadParamsBin(std::string_view path, ParamsBinContent& content);
 void ReadParamsBin(FILE* file, ParamsBinContent& content);
 
 // pars/GlobalParams.txt: the version (101 or 102), for version 102 the pump
@@ -63,8 +65,25 @@ int ParseGlobalParams(FILE* file, int& pump_kind, double& k);
 // ReadGlobalParams and WriteGlobalParams work on DataRoot + "pars/GlobalParams.txt"
 // and PumpKind / SpeedFactorK. Writing returns 0 also when the file cannot be
 // written (for example when the pars folder is missing): nothing is shown.
+// A file that exists but could not be read is never replaced: the reader
+// leaves why in GlobalParamsProblem, and the writer then writes nothing.
 int ReadGlobalParams();
 int WriteGlobalParams();
+extern std::string GlobalParamsProblem;
+
+// The one report at start of the settings files that exist but could not be
+// read, each as {path, why}: a box and the console line, telling the staff
+// that the program runs on its defaults and leaves those files as they are.
+// Nothing is shown when the list is empty.
+struct SettingsFileProblem {
+    std::string path;
+    std::string problem;
+};
+void ReportUnreadableSettingsFiles(const std::vector<SettingsFileProblem>& files);
+
+// Tells the staff (a box and the console) that ./params.bin could not be
+// written, so the patient lines of this run are not kept.
+void ReportParamsBinNotSaved(std::string_view path);
 
 // Empties (or creates) pars/LocalPar.txt under `data_root`. When it cannot be
 // opened, the box "Can't open file" shows the path. Returns 0.

@@ -203,6 +203,43 @@ TEST_F(Files, StaleTemporaryOfAKilledReplaceIsRemoved) {
     EXPECT_EQ(platform::RemoveStaleTemporaries(Path("missing/params.bin")), 0);
 }
 
+// A file that is not there is no problem; one that is there but cannot be
+// opened or read says why.
+TEST_F(Files, ReadingProblemsOfFilesThatExist) {
+    std::string problem = "old";
+    EXPECT_EQ(platform::OpenForReading(Path("missing"), problem), nullptr);
+    EXPECT_EQ(problem, "");
+    std::ofstream(Path("file")) << "x";
+    EXPECT_EQ(platform::OpenForReading(Path("file/below"), problem), nullptr);
+    EXPECT_EQ(problem, "");
+
+    fs::create_directory(Path("folder"));
+    FILE* f = platform::OpenForReading(Path("folder"), problem);
+    if (f) {  // a folder opens, and its first read fails
+        char buffer[8];
+        EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, f), 0u);
+        EXPECT_EQ(platform::ReadProblem(f), "на его месте папка");
+        std::fclose(f);
+    } else {
+        EXPECT_EQ(problem, "на его месте папка");
+    }
+
+    f = platform::OpenForReading(Path("file"), problem);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(problem, "");
+    char byte;
+    EXPECT_EQ(std::fread(&byte, 1, 1, f), 1u);
+    EXPECT_EQ(platform::ReadProblem(f), "");
+    std::fclose(f);
+
+    if (geteuid() != 0) {  // the superuser reads every file
+        std::ofstream(Path("locked")) << "x";
+        fs::permissions(Path("locked"), fs::perms::none);
+        EXPECT_EQ(platform::OpenForReading(Path("locked"), problem), nullptr);
+        EXPECT_EQ(problem, "нет прав на чтение");
+    }
+}
+
 TEST_F(Files, MakeFoldersCreatesParents) {
     ASSERT_TRUE(platform::MakeFolders(Path("a/b/c")));
     EXPECT_TRUE(platform::FileExists(Path("a/b/c")));

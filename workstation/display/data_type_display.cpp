@@ -127,11 +127,13 @@ int DataTypeDisplay::InitWithBounds(const LOGFONT& labelFontArg, const LOGFONT& 
 
 int DataTypeDisplay::Load(const char* name) {
     if (name) fileName = name;
-    FILE* f = platform::OpenFile(fileName, "rb");
+    FILE* f = platform::OpenForReading(fileName, fileProblem);
     if (!f) return 0;
     char buffer[kFileSize];
     size_t got = std::fread(buffer, 1, sizeof buffer, f);
+    fileProblem = platform::ReadProblem(f);
     std::fclose(f);
+    if (!fileProblem.empty()) return 0;
     return ReadSettings(std::string_view(buffer, got));
 }
 
@@ -170,7 +172,7 @@ std::string DataTypeDisplay::SettingsBytes() const {
 }
 
 int DataTypeDisplay::Save() {
-    if (!fileName.empty()) platform::ReplaceFile(fileName, SettingsBytes());
+    if (!fileName.empty() && fileProblem.empty()) platform::ReplaceFile(fileName, SettingsBytes());
     return 0;
 }
 
@@ -205,6 +207,7 @@ DataTypeDisplay& DataTypeDisplay::CopyFrom(const DataTypeDisplay& other) {
     widthSample = other.widthSample;
     previewSample = other.previewSample;
     fileName = other.fileName;
+    fileProblem = other.fileProblem;
     manualPeriod = other.manualPeriod;
     alarmTime = other.alarmTime;
     std::memcpy(bounds, other.bounds, sizeof bounds);
@@ -248,26 +251,33 @@ DataTypeDisplay ButtonTextDisplay;
 DataTypeDisplay PumpHeaderDisplay;
 DataTypeDisplay PumpTextDisplay;
 
+DataTypeDisplay* const kDisplayRecords[8] = {&HeartRateDisplay, &SpO2Display, &TemperatureDisplay,
+                                             &PressureDisplay, &RespirationDisplay, &ButtonTextDisplay,
+                                             &PumpHeaderDisplay, &PumpTextDisplay};
+const char* const kDisplaySettingsFiles[8] = {"FontChSS.bin", "FontSpO2.bin", "FontTemp.bin",
+                                              "FontP.bin", "FontChDD.bin", "FontButtons.bin",
+                                              "FontInfusHeader.bin", "FontInfusText.bin"};
+
 void InitDisplayRecords(const LOGFONT& messageFont) {
     LOGFONT doubled = messageFont;
     doubled.lfHeight = messageFont.lfHeight * 2;
     HeartRateDisplay.Init(messageFont, doubled, kRed, kRed, "ЧСС:", "999", "60", 40, 110,
-                          "FontChSS.bin");
+                          kDisplaySettingsFiles[0]);
     RespirationDisplay.Init(messageFont, doubled, kRed, kRed, "ЧДД:", "999", "30", 5, 60,
-                            "FontChDD.bin");
+                            kDisplaySettingsFiles[4]);
     // Without a settings file the bounds put normal readings in the normal
     // colours: SpO2 below 90 is low; diastolic 50 to 90 and systolic 90 to
     // 160 are normal.
     SpO2Display.Init(messageFont, doubled, kRed, kRed, "SpO2:", "999", "10", 90, 100,
-                     "FontSpO2.bin");
+                     kDisplaySettingsFiles[1]);
     TemperatureDisplay.Init(messageFont, doubled, kRed, kRed, "T:", "99", "36.6", 35, 37,
-                            "FontTemp.bin");
+                            kDisplaySettingsFiles[2]);
     PressureDisplay.InitWithBounds(messageFont, doubled, kRed, kRed, "Давл.:", "999/999 (999)",
-                                   "80/110 (100)", 50, 90, 90, 160, 60, 150, "FontP.bin");
+                                   "80/110 (100)", 50, 90, 90, 160, 60, 150, kDisplaySettingsFiles[3]);
     ButtonTextDisplay.Init(messageFont, messageFont, kRed, kRed, "Управление", "999", "", 0, 0,
-                           "FontButtons.bin");
+                           kDisplaySettingsFiles[5]);
     PumpTextDisplay.Init(messageFont, messageFont, kRed, kRed, "Управление", "999", "", 0, 0,
-                         "FontInfusText.bin");
+                         kDisplaySettingsFiles[7]);
     PumpHeaderDisplay.Init(messageFont, messageFont, kRed, kRed, "Управление", "999", "", 0, 0,
-                           "FontInfusHeader.bin");
+                           kDisplaySettingsFiles[6]);
 }

@@ -36,6 +36,9 @@ public:
     std::string widthSample;    // its extent in the value font sizes a box's value field
     std::string previewSample;  // the value the font dialog's previews show
     std::string fileName;       // settings file, relative to the current directory; empty: none
+    // Why the settings file exists but could not be read, or empty. Such a
+    // file is never replaced: Save then writes nothing.
+    std::string fileProblem;
     int scaleMin = -100;        // vertical scale of this data type's curves
     int scaleMax = 100;
     // low 1, high 1, low 2, high 2, low 3, high 3
@@ -97,6 +100,9 @@ extern DataTypeDisplay RespirationDisplay;
 extern DataTypeDisplay ButtonTextDisplay;
 extern DataTypeDisplay PumpHeaderDisplay;
 extern DataTypeDisplay PumpTextDisplay;
+// The eight, in that order, and their settings files.
+extern DataTypeDisplay* const kDisplayRecords[8];
+extern const char* const kDisplaySettingsFiles[8];
 
 // The main window's start values for the eight records, then their files:
 // vital signs get the message font as label font and it at double height as

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/qt_device_context.h"
@@ -21,6 +22,7 @@
 #include "workstation/display/data_type_display.h"
 #include "workstation/globals.h"
 #include "workstation/host/protocol_host.h"
+#include "workstation/links/monitor_link.h"
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/settings_files.h"
 
@@ -141,6 +143,8 @@ bool CKavrelDlg::OnInitDialog() {
     setWindowIcon(icon_);
     BuildAccelerators();
 
+    RemoveStaleTemporaries();
+
     // The display records start from the desktop's message font (labels)
     // and it at double height (values), then take their Font*.bin files.
     message_font_ = platform::SystemMessageFont();
@@ -168,10 +172,29 @@ bool CKavrelDlg::OnInitDialog() {
     MenuItem(ID_STOP_PROTOCOL)->setEnabled(false);
     MonitorDisconnect();
     ReadGlobalParams();
+    ReportUnreadableSettings();
 
     init_done_ = 1;
     UpdateMenuChecks();
     return true;
+}
+
+void CKavrelDlg::RemoveStaleTemporaries() {
+    // Left behind by a run that was killed while it replaced one of them.
+    std::vector<std::string> replaced = {kDefaultParamsBinFile, DataRoot + "pars/GlobalParams.txt",
+                                         MonitorCuff.bangs_path};
+    for (const char* name : kDisplaySettingsFiles) replaced.push_back(name);
+    for (const std::string& file : replaced)
+        if (!file.empty()) platform::RemoveStaleTemporaries(file);
+}
+
+void CKavrelDlg::ReportUnreadableSettings() {
+    std::vector<SettingsFileProblem> problems;
+    if (!params_problem_.empty()) problems.push_back({kDefaultParamsBinFile, params_problem_});
+    if (!GlobalParamsProblem.empty()) problems.push_back({DataRoot + "pars/GlobalParams.txt", GlobalParamsProblem});
+    for (DataTypeDisplay* record : kDisplayRecords)
+        if (!record->fileProblem.empty()) problems.push_back({record->fileName, record->fileProblem});
+    ReportUnreadableSettingsFiles(problems);
 }
 
 void CKavrelDlg::accept() { OnBnClickedOk(); }
@@ -247,11 +270,14 @@ void CKavrelDlg::SyncPanelVisibility() {
 }
 
 void CKavrelDlg::SaveParams(const char* file_name) {
+    const char* path = file_name ? file_name : kDefaultParamsBinFile;
+    // The staff were told at start that this file stays as it is.
+    if (!file_name && !params_problem_.empty()) return;
     ParamsBinContent content;
     content.spo2_visible = spo2_curve_visible;
     content.ecg_visible = ecg_visible;
     for (int i = 0; i < kPatientLineCount; ++i) content.patient_lines[i] = PatientInfoLines[i];
-    WriteParamsBin(file_name ? file_name : kDefaultParamsBinFile, content);
+    if (!WriteParamsBin(path, content)) ReportParamsBinNotSaved(path);
 }
 
 void CKavrelDlg::LoadParams(const char* file_name) {
@@ -259,7 +285,8 @@ void CKavrelDlg::LoadParams(const char* file_name) {
     content.spo2_visible = spo2_curve_visible;
     content.ecg_visible = ecg_visible;
     for (int i = 0; i < kPatientLineCount; ++i) content.patient_lines[i] = PatientInfoLines[i];
-    ReadParamsBin(file_name ? file_name : kDefaultParamsBinFile, content);
+    const std::string problem = ReadParamsBin(file_name ? file_name : kDefaultParamsBinFile, content);
+    if (!file_name) params_problem_ = problem;
     spo2_curve_visible = content.spo2_visible;
     ecg_visible = content.ecg_visible;
     for (int i = 0; i < kPatientLineCount; ++i) PatientInfoLines[i] = content.patient_lines[i];

@@ -73,6 +73,11 @@ public:
     // link is open, only after the staff answered Yes.
     void OnBnClickedCancel();
     bool ConfirmClose();
+    // Start-up: the temporaries of the files this program replaces, left by
+    // a run that was killed, go; settings files that exist but could not be
+    // read are told to the staff once.
+    void RemoveStaleTemporaries();
+    void ReportUnreadableSettings();
     void OnSysCommand(int command);
     void OnSize(int width, int height);
     void OnMouseMove();
@@ -86,6 +91,8 @@ public:
     void ApplyClientSize(int width, int height, const QRect& client);
 
     // ./params.bin (null: "./params.bin").
+    // An existing ./params.bin that could not be read is not replaced for
+    // the rest of the run; a save that fails is told to the staff.
     void SaveParams(const char* file_name = nullptr);
     void LoadParams(const char* file_name = nullptr);
     int ClearLocalParFile();
@@ -182,6 +189,8 @@ private:
 
     QMenuBar* menu_bar_ = nullptr;
     QWidget* client_area_ = nullptr;
+    // Why ./params.bin exists but could not be read at start, or empty.
+    std::string params_problem_;
     // Once a second: stale vital values expire also while no record arrives.
     QTimer* expiry_timer_ = nullptr;
     QTimer* blink_timer_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
+#include "platform/text.h"
 #include "protocol-library/nuvor.h"
 #include "workstation/display/data_type_display.h"
 #include "workstation/host/protocol_host.h"
@@ -290,6 +291,73 @@ TEST_F(MainWindow, ClosingWhileAProtocolRunsOrTheLinkIsOpenAsksFirst) {
         EXPECT_TRUE(std::filesystem::exists(Path("params.bin")));
         ProtocolRunning = 0;
     }
+}
+
+// Settings files that exist but cannot be read (here folders in their
+// place) are told once, in one box and on the console, and are never
+// replaced by the defaults the program runs on.
+TEST_F(MainWindow, UnreadableSettingsFilesAreToldOnceAndNeverReplaced) {
+    std::filesystem::create_directory(Path("params.bin"));
+    std::filesystem::create_directory(Path("FontSpO2.bin"));
+    std::filesystem::create_directory(Path("pars/GlobalParams.txt"));
+    testing::internal::CaptureStderr();
+    {
+        CKavrelDlg dlg;
+        dlg.OnInitDialog();
+        const std::string console = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(boxes_.size(), 1u);
+        const std::string& told = boxes_[0].text;
+        for (const std::string& path : {std::string("./params.bin"), std::string("FontSpO2.bin"),
+                                        DataRoot + "pars/GlobalParams.txt"}) {
+            EXPECT_NE(told.find(path + " (на его месте папка)"), std::string::npos) << told;
+            EXPECT_NE(console.find(path), std::string::npos) << path;
+        }
+        EXPECT_NE(told.find("не перезапишет"), std::string::npos) << told;
+        EXPECT_NE(console.find(platform::Cp1251ToUtf8("не перезапишет")), std::string::npos);
+
+        // Nothing the run does replaces them.
+        dlg.PatientInfoLines[0] = "Иванов";
+        SpO2Display.bounds[0] = 85;
+        SpO2Display.Save();
+        EXPECT_EQ(WriteGlobalParams(), 0);
+        dlg.OnBnClickedCancel();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(Path("params.bin")));
+    EXPECT_TRUE(std::filesystem::is_directory(Path("FontSpO2.bin")));
+    EXPECT_TRUE(std::filesystem::is_directory(Path("pars/GlobalParams.txt")));
+    EXPECT_EQ(boxes_.size(), 1u) << "told once";
+    GlobalParamsProblem.clear();
+}
+
+// A params.bin that cannot be written is told to the staff: their patient
+// lines of this run are not kept.
+TEST_F(MainWindow, FailedSaveOfParamsBinIsTold) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    ASSERT_TRUE(boxes_.empty());
+    std::filesystem::create_directory(Path("params.bin"));  // a folder took its place meanwhile
+    testing::internal::CaptureStderr();
+    dlg.OnBnClickedCancel();
+    const std::string console = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Не удалось записать ./params.bin: сведения о пациенте и вид кривых этого "
+                              "сеанса не сохранены.");
+    EXPECT_NE(console.find(platform::Cp1251ToUtf8("Не удалось записать ./params.bin")), std::string::npos);
+}
+
+// Temporaries left by a run killed while it replaced one of the program's
+// files are removed at start; files that only look alike stay.
+TEST_F(MainWindow, StartRemovesStaleTemporariesOfReplacedFiles) {
+    const std::vector<std::string> stale = {"params.bin.tmp-a1B2c3", "FontP.bin.tmp-Q1w2E3",
+                                            "FontInfusText.bin.tmp-zzzzzz", "pars/GlobalParams.txt.tmp-000000"};
+    for (const std::string& name : stale) Spit(Path(name), "half");
+    Spit(Path("params.bin.backup"), "mine");
+    Spit(Path("notes.txt.tmp-a1B2c3"), "not ours");
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+    EXPECT_TRUE(std::filesystem::exists(Path("params.bin.backup")));
+    EXPECT_TRUE(std::filesystem::exists(Path("notes.txt.tmp-a1B2c3")));
 }
 
 TEST_F(MainWindow, ClosingAFreshStartWritesTheDefaultParamsBin) {
