@@ -74,10 +74,12 @@ constexpr size_t kTemporaryLetters = 6;  // mkstemp's XXXXXX
 
 bool ReplaceFile(std::string_view system_path, const std::function<bool(FILE*)>& write) {
     std::string target = ToFsPath(system_path);
-    // Only a file (or a link, which the rename replaces) is replaced; never a
-    // device, a pipe or a folder.
+    // A device, a pipe or a socket in the file's place is never replaced (a
+    // rename over a folder fails by itself).
     struct stat existing;
-    if (lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+    if (lstat(target.c_str(), &existing) == 0 &&
+        (S_ISCHR(existing.st_mode) || S_ISBLK(existing.st_mode) || S_ISFIFO(existing.st_mode) ||
+         S_ISSOCK(existing.st_mode)))
         return false;
     std::string temp = target + std::string(kTemporaryMark) + std::string(kTemporaryLetters, 'X');
     int fd = mkstemp(temp.data());

@@ -59,7 +59,7 @@ TEST_F(CurvePanel, NewPanelHasItsRingScaleAndNineButtons) {
     for (int i = 0; i < CurveDrawData::kButtons; ++i) {
         EXPECT_EQ(panel_.buttons[i].id, 201 + i);
         EXPECT_EQ(panel_.buttons[i].hasBitmap, i == 8 ? 0 : 1);
-        EXPECT_EQ(panel_.buttons[i].bitmap.width, i == 8 ? 0 : 11);
+        EXPECT_EQ(panel_.buttons[i].bitmap.width, i == 8 ? 0 : 13);
     }
     EXPECT_EQ(panel_.Button(kTrendWindowButton).caption, "интервал");
 
