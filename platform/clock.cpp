@@ -73,6 +73,13 @@ int VirtualClock::Sleepers() {
     return static_cast<int>(wakeups_.size());
 }
 
+bool VirtualClock::Reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!wakeups_.empty()) return false;
+    now_ms_ = 0;
+    return true;
+}
+
 bool VirtualClock::WaitForSleepers(int count, int timeout_ms) {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),

@@ -39,6 +39,8 @@ public:
     void Advance(int64_t ms, int settle_sleepers = -1, int settle_ms = 2000);
     // Threads asleep on this clock now.
     int Sleepers();
+    // Back to time 0 for the next test; refused (false) while a thread sleeps.
+    bool Reset();
     // Waits in real time until `count` threads sleep; false on time-out.
     bool WaitForSleepers(int count, int timeout_ms = 5000);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,13 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Builds `lib_cpp` in a fresh Brevix folder and returns the library's path.
+// Each build has a folder of its own, kept while the process runs: a library
+// loaded once stays loaded under its path, so a second build there would
+// never be the one that runs.
 std::string Build(const std::string& lib_cpp, const std::vector<nuvor::HeaderBlock>& blocks) {
-    static platform::test::TempFolder folder("nuvor");
-    const std::string brevix = nuvor::PrepareBrevixFolder(folder.Path());
+    static std::vector<std::unique_ptr<platform::test::TempFolder>> folders;
+    folders.push_back(std::make_unique<platform::test::TempFolder>("nuvor"));
+    const std::string brevix = nuvor::PrepareBrevixFolder(folders.back()->Path());
     std::string report;
     const std::string verdict = nuvor::BuildInBrevixFolder(brevix, lib_cpp, blocks, &report);
     EXPECT_EQ(verdict, "SUCCESS") << report;

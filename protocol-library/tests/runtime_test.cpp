@@ -171,6 +171,37 @@ std::vector<int64_t> run_times;
 class Runtime : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Every test starts as the first one of the process: the host's
+        // records, its flag and values, the counters and the clock at 0.
+        {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            host.lines.clear();
+            host.boxes.clear();
+            host.calls.clear();
+            host.numbers.clear();
+            host.services.clear();
+            host.on_doctor_call = {};
+        }
+        SetStop(0);
+        for (float& v : host.vitals) std::atomic_ref<float>(v).store(0);
+        for (int& n : host.need) std::atomic_ref<int>(n).store(0);
+        runs = after_stop_point = other_runs = 0;
+        {
+            std::lock_guard<std::mutex> lock(times_mutex);
+            run_times.clear();
+        }
+        ASSERT_TRUE(clock_.Reset()) << "a block of an earlier test still sleeps";
+        ASSERT_EQ(BlockThreadsAlive.load(), 0);
+        {
+            // No block runs: the table starts empty, as at the library's load.
+            std::lock_guard<platform::Mutex> lock(ThBlockMutex);
+            for (ThBlock& record : ThBlocks) {
+                record.Clear();
+                record.CallPreiodSec = 0;
+                record.name = CString();
+            }
+            NThBlock = 0;
+        }
         BrevixClock().Set(&clock_);
         // A box is modal: the table must not stay locked while it is shown.
         platform::SetMessageBoxTestHook([](const std::string& text, const std::string&, int) {
@@ -438,6 +469,14 @@ constexpr bool kSanitized = false;
 
 TEST_F(Runtime, BlockThreadThatCannotBeCreatedFreesItsRecordAndFails) {
     if (kSanitized) GTEST_SKIP() << "needs a plain build";
+    // Threads of earlier tests left their stacks in the C library's cache,
+    // where a new thread would find one: these hold them while the limit is on.
+    std::atomic<bool> let_go{false};
+    std::vector<std::thread> holders;
+    for (int i = 0; i < 16; ++i)
+        holders.emplace_back([&] {
+            while (!let_go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
     int result = 0;
     {
         // Too little address space left for a new thread's stack.
@@ -445,6 +484,8 @@ TEST_F(Runtime, BlockThreadThatCannotBeCreatedFreesItsRecordAndFails) {
         ASSERT_TRUE(limit.Ok());
         result = ActivateBlock([] { return ++runs, 0; }, 0, "без_потока", 0);
     }
+    let_go = true;
+    for (std::thread& holder : holders) holder.join();
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(Free(0));
     EXPECT_EQ(BlockThreadsAlive, 0);

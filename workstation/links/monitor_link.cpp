@@ -37,6 +37,25 @@ constexpr int kNoValue = 255;
 // The open replay file; only the link thread touches it.
 std::FILE* replay_file = nullptr;
 
+// The error of the replay last shown to the staff, and where in r.bin it
+// happened. A damaged recording starts over at its damage, every 40 ms: the
+// same error at the same place is shown once, until a pass over the file
+// has come to its end, not once per frame. Link thread only.
+struct ReplayShownError {
+    long offset = -1;
+    std::string text;
+} replay_shown;
+
+// Shows a frame error in the message list; one of a replay (`offset` 0 or
+// more) only when it is not the one last shown at that place.
+void ShowFrameError(const char* text, long offset) {
+    if (offset >= 0) {
+        if (offset == replay_shown.offset && replay_shown.text == text) return;
+        replay_shown = {offset, text};
+    }
+    PrintAndShowStr(text);
+}
+
 // A console line of the link: code page 866 on the console's standard
 // output, as the monitor's diagnostics have always been written.
 void ConsoleLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -230,9 +249,10 @@ int StreamFrameSource::ReadArea(unsigned char* area, int n) {
 int ReadMonitorFrame(MonitorFrameSource& source, platform::SerialPort* port, MonitorRecord* records,
                      int* count) {
     unsigned char header[kMonitorHeaderSize];
+    const long at = source.Position();
     if (int result = source.ReadHeader(header); result != 0) return result;
     if (std::memcmp(header, kMonitorSync, sizeof kMonitorSync) != 0) {
-        PrintAndShowStr("bad data");
+        ShowFrameError("bad data", at);
         ClosePort(port);
         return -7;
     }
@@ -251,7 +271,9 @@ int ReadMonitorFrame(platform::SerialPort* port, MonitorRecord* records, int* co
     if (!replay_file) replay_file = platform::OpenFile("r.bin", "rb");
     if (!replay_file) return -2;
     StreamFrameSource source(replay_file);
-    return ReadMonitorFrame(source, port, records, count);
+    const int result = ReadMonitorFrame(source, port, records, count);
+    if (result == 1) replay_shown = {};  // a pass came to the end of the file
+    return result;
 }
 
 void CloseMonitorReplay() {
@@ -323,6 +345,7 @@ int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink) {
     int errors = 0;
     int base = 0;
     MonitorRecordStore.total = 0;
+    replay_shown = {};
     int64_t last_keep_alive = clock.NowMs();
     bool last_failed = false;
     for (int pass = 0;; ++pass) {

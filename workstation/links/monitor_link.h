@@ -58,6 +58,8 @@ public:
     virtual int ReadHeader(unsigned char header[kMonitorHeaderSize]) = 0;
     // The n bytes of the record area: 0, or -8.
     virtual int ReadArea(unsigned char* area, int n) = 0;
+    // Where the next frame starts in a recorded stream; -1 on a live line.
+    virtual long Position() { return -1; }
 };
 
 // Frames from the monitor's port.
@@ -78,6 +80,7 @@ public:
     explicit StreamFrameSource(std::FILE* stream) : stream_(stream) {}
     int ReadHeader(unsigned char header[kMonitorHeaderSize]) override;
     int ReadArea(unsigned char* area, int n) override;
+    long Position() override { return std::ftell(stream_); }
 
 private:
     std::FILE* stream_;

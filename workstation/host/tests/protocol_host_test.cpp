@@ -52,8 +52,17 @@ const ProtocolLibrary kFake{&FakeAlgName, &FakeSetAddData, &FakeVkhod};
 class ProtocolHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The host's run state as at the program's start, whatever an
+        // earlier test of the process left.
         CleanShowStr();
-        handed_over.clear();
+        {
+            std::lock_guard<std::mutex> lock(fake_mutex);
+            handed_over.clear();
+        }
+        StoreShared(ProtocolRunning, 0);
+        StoreShared(ProtocolStopFlag, 0);
+        for (int& flag : ProtocolNeedValueFlags) StoreShared(flag, 0);
+        entry_calls.store(0);
         ReadAlgorithmName(kFake);
         entry_may_end.store(false);
         platform::SetMessageBoxTestHook([this](const std::string& text, const std::string&, int type) {

@@ -347,6 +347,23 @@ TEST_F(Replay, WrongChecksumsAreSkippedAndCutFramesStillDeliver) {
     EXPECT_NE(console.find("ERROR!!!\n"), std::string::npos);
 }
 
+// A recording damaged after its first frame starts over at the damage on
+// every second pass: the staff see its error once, not every 80 ms.
+TEST_F(Replay, DamagedRecordingShowsItsErrorOnce) {
+    ms::Bytes damage = ms::Frame({ms::TemperatureRecord(162, 0)});
+    damage[0] = 0x00;  // no sync
+    Run({ms::Frame({ms::TemperatureRecord(161, 0)}), damage}, 1);
+    EXPECT_EQ(sink.Calls("SetTemperature").size(), 25u) << "the good frame of every pass";
+    EXPECT_EQ(linktest::ShownTexts(), std::vector<std::string>{"bad data"});
+    EXPECT_NE(console.find("ERROR!!!\n"), std::string::npos);
+
+    // Another replay of it tells it again, once.
+    CleanShowStr();
+    MonitorStopCounter = 0;
+    Run({ms::Frame({ms::TemperatureRecord(161, 0)}), damage}, sink.Passes() + 1);
+    EXPECT_EQ(linktest::ShownTexts(), std::vector<std::string>{"bad data"});
+}
+
 TEST_F(Replay, MissingRecordingFailsEveryPass) {
     platform::SerialPort no_port;
     ReplayFromFile = 1;
