@@ -22,6 +22,7 @@
 #include "workstation/display/data_type_display.h"
 #include "workstation/globals.h"
 #include "workstation/host/protocol_host.h"
+#include "workstation/links/infusomat.h"
 #include "workstation/links/monitor_link.h"
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/settings_files.h"
@@ -217,6 +218,7 @@ bool CKavrelDlg::ConfirmClose() {
     if (ProtocolRunning || ProtocolWorkerRunning())
         running += "Работает алгоритм '" + AlgorithmSlots[0].name + "'.\n";
     if (MonitorLinkOn) running += "Установлена связь с прикроватным монитором.\n";
+    if (InfusomatLink && PumpKind > 0) running += "Установлена связь с инфузоматами.\n";
     if (running.empty()) return true;
     return platform::ShowMessageBox(running + "Закрыть программу?", AppName,
                                     platform::MB_YESNO | platform::MB_DEFBUTTON2) == platform::IDYES;

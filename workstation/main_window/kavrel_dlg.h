@@ -69,8 +69,8 @@ public:
     QAction* MenuItem(int command) const;
 
     void OnBnClickedOk();
-    // Closing (Esc, the close box): while a protocol runs or the monitor
-    // link is open, only after the staff answered Yes.
+    // Closing (Esc, the close box): while a protocol runs or the monitor or
+    // pump link is open, only after the staff answered Yes.
     void OnBnClickedCancel();
     bool ConfirmClose();
     // Start-up: the temporaries of the files this program replaces, left by

@@ -73,6 +73,25 @@ TEST_F(PumpLinkWindow, ManualKindMakesTheDriverWithoutOpeningAndRemovesIt) {
     EXPECT_TRUE(boxes_.empty());
 }
 
+// With the pumps' link open, Esc closes only after the staff answered Yes;
+// with the manual kind no link is open and nothing is asked.
+TEST_F(PumpLinkWindow, EscWithThePumpLinkOpenAsksFirst) {
+    PumpKind = kPumpKindCan;
+    Simulator();
+    CKavrelDlg& dlg = Window();
+    CtrlG();
+    ASSERT_NE(InfusomatLink, nullptr);
+    boxes_.clear();
+    answers_ = {platform::IDNO};
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_Escape);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].text.find("Установлена связь с инфузоматами."), std::string::npos) << boxes_[0].text;
+    EXPECT_TRUE(dlg.isVisible());
+    answers_ = {platform::IDYES};
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+}
+
 TEST_F(PumpLinkWindow, NoAdapterMeansTheBoxAndNoDriver) {
     PumpKind = kPumpKindCan;
     Window();
