@@ -446,16 +446,18 @@ TEST_F(VolpraDlgTest, EndToEndTheShippedProtocolIntoAlgWithTheBuildsRsh) {
 }
 
 TEST_F(VolpraDlgTest, EndToEndAFailedBuildLeavesNoLibrary) {
-    // The real r.sh on a code file that does not compile: the translation
-    // writes a line the compiler refuses.
+    // The real r.sh on a text that translates, against a run-time header the
+    // compiler refuses, so the build itself fails.
     nuvor::PrepareBrevixFolder(work_);
+    std::ofstream(work_ + "Brevix/stdafx.h", std::ios::app) << "\n#error broken run-time header\n";
     fs::create_directories(work_ + "Brevix/rez");
     Write(work_ + "Brevix/rez/libNuvor.so", "OLD");
-    WriteLurm("broken.txt", "//Проба\nблок вход\n  не_оператор(\nконец_блока\n");
+    WriteLurm("broken.txt", kGoodText);
     Open();
     Browse("broken.txt");
     Click(Control(IDC_DO_IT));
     EXPECT_EQ(TextOf(IDC_STATUS), volpra::kStatusBuildFailed);
+    EXPECT_NE(Slurp(work_ + "Brevix/lib.out").find("broken run-time header"), std::string::npos);
     EXPECT_FALSE(fs::exists(work_ + "Brevix/rez/libNuvor.so"));
     EXPECT_FALSE(fs::exists(root_ + "Alg/broken.so"));
     EXPECT_NE(Slurp(root_ + "Logs/LogFile2.log").find("ERROR!!!"), std::string::npos);
