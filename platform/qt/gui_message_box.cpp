@@ -4,46 +4,69 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
+#include <memory>
 
 #include "platform/console.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
+#include "platform/qt/modality.h"
 #include "platform/qt/qt_text.h"
 
 namespace platform {
 namespace {
 
+QMessageBox* MakeBox(const std::string& text, const std::string& caption, int type, QWidget* parent) {
+    auto* box = new QMessageBox(parent);
+    box->setWindowTitle(ToQString(caption));
+    box->setText(ToQString(text));
+    const int buttons = type & 0xF;
+    const bool second = (type & MB_DEFBUTTON2) != 0;
+    if (buttons == MB_OKCANCEL) {
+        box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box->setDefaultButton(second ? QMessageBox::Cancel : QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Cancel);
+    } else if (buttons == MB_YESNO) {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(second ? QMessageBox::No : QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::No);
+    } else {
+        box->setStandardButtons(QMessageBox::Ok);
+        box->setDefaultButton(QMessageBox::Ok);
+    }
+    return box;
+}
+
+// A box closed without a button answers as its safe button does.
+int Answer(int result, int type) {
+    const int buttons = type & 0xF;
+    switch (result) {
+        case QMessageBox::Ok: return IDOK;
+        case QMessageBox::Cancel: return IDCANCEL;
+        case QMessageBox::Yes: return IDYES;
+        case QMessageBox::No: return IDNO;
+        default: return buttons == MB_YESNO ? IDNO : buttons == MB_OKCANCEL ? IDCANCEL : IDOK;
+    }
+}
+
 int ShowQtMessageBox(const std::string& text, const std::string& caption, int type) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return ConsoleMessageBox(text, caption, type);
-    return CallOnGuiThread([&]() -> int {
-        // No parent: the box stands on its own, and the window that asked
-        // stays usable, as a box asked for by a worker thread should.
-        QMessageBox box;
-        box.setWindowTitle(ToQString(caption));
-        box.setText(ToQString(text));
-        const int buttons = type & 0xF;
-        const bool second = (type & MB_DEFBUTTON2) != 0;
-        if (buttons == MB_OKCANCEL) {
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            box.setDefaultButton(second ? QMessageBox::Cancel : QMessageBox::Ok);
-            box.setEscapeButton(QMessageBox::Cancel);
-        } else if (buttons == MB_YESNO) {
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            box.setDefaultButton(second ? QMessageBox::No : QMessageBox::Yes);
-            box.setEscapeButton(QMessageBox::No);
-        } else {
-            box.setStandardButtons(QMessageBox::Ok);
-        }
-        switch (box.exec()) {
-            case QMessageBox::Ok: return IDOK;
-            case QMessageBox::Cancel: return IDCANCEL;
-            case QMessageBox::Yes: return IDYES;
-            case QMessageBox::No: return IDNO;
-            default: return buttons == MB_YESNO ? IDNO : buttons == MB_OKCANCEL ? IDCANCEL : IDOK;
-        }
-    });
+    if (IsGuiThread()) {
+        // Asked by a window's own command: modal to that window only, so
+        // that the windows beside it (a protocol's dialogs) stay usable.
+        std::unique_ptr<QMessageBox> box(MakeBox(text, caption, type, QApplication::activeWindow()));
+        return Answer(ExecWindowModal(*box), type);
+    }
+    // Asked by another thread (a protocol block, the protocol library): a
+    // box of its own that takes the focus while the thread waits.
+    return WaitForDialog<int>([&] {
+        QMessageBox* box = MakeBox(text, caption, type, nullptr);
+        // A message box makes itself modal; this one stands beside the others.
+        box->setWindowModality(Qt::NonModal);
+        return box;
+    },
+                              [type](QDialog&, int result) { return Answer(result, type); });
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -19,6 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/gui_thread.h"
+#include "platform/qt/modality.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/globals.h"
 #include "workstation/host/protocol_host.h"
@@ -122,8 +122,7 @@ int QCD_InputDoubleValue::DoModal() {
 
 void QCD_InputDoubleValue::Open() {
     OnInitDialog();
-    show();
-    activateWindow();
+    platform::ShowAndActivate(*this);
 }
 
 bool QCD_InputDoubleValue::OnInitDialog() {
@@ -199,8 +198,7 @@ int QCD_FSelect::DoModal() {
 
 void QCD_FSelect::Open() {
     OnInitDialog();
-    show();
-    activateWindow();
+    platform::ShowAndActivate(*this);
 }
 
 bool QCD_FSelect::OnInitDialog() {
@@ -257,8 +255,7 @@ int QCD_DoctorCall::DoModal() {
 
 void QCD_DoctorCall::Open() {
     OnInitDialog();
-    show();
-    activateWindow();
+    platform::ShowAndActivate(*this);
 }
 
 bool QCD_DoctorCall::OnInitDialog() {
@@ -315,39 +312,16 @@ void QCD_DoctorCall::paintEvent(QPaintEvent*) {
 
 namespace {
 
-// Runs a dialog built by `make` until it closes and gives `read` of it. On
-// the GUI thread directly; from another thread the dialog is built, shown and
-// read on the GUI thread while this thread waits.
+// Runs a dialog built by `make` until it closes and gives `read` of it: a
+// window of its own on the GUI thread, beside the main window and the other
+// service dialogs, while the asking thread waits.
 template <class Dialog, class Result>
 Result RunServiceDialog(const std::function<Dialog*()>& make,
                         const std::function<Result(Dialog&)>& read) {
-    if (platform::IsGuiThread()) {
-        std::unique_ptr<Dialog> dialog(make());
-        dialog->DoModal();
-        return read(*dialog);
-    }
-    struct Answer {
-        std::mutex mutex;
-        std::condition_variable closed;
-        bool done = false;
-        Result value{};
-    };
-    auto answer = std::make_shared<Answer>();
-    platform::PostToGuiThread([make, read, answer] {
-        Dialog* dialog = make();
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, read, answer] {
-            Result value = read(*dialog);
-            std::lock_guard<std::mutex> lock(answer->mutex);
-            answer->value = value;
-            answer->done = true;
-            answer->closed.notify_all();
-        });
-        dialog->Open();
-    });
-    std::unique_lock<std::mutex> lock(answer->mutex);
-    answer->closed.wait(lock, [&] { return answer->done; });
-    return answer->value;
+    return platform::WaitForDialog<Result>(
+        [make]() -> QDialog* { return make(); },
+        [read](QDialog& dialog, int) { return read(static_cast<Dialog&>(dialog)); },
+        [](QDialog& dialog) { static_cast<Dialog&>(dialog).Open(); });
 }
 
 }  // namespace

@@ -108,8 +108,9 @@ private:
 };
 
 // Installs the dialogs behind the protocol's number entry, choice and
-// doctor call, and the repaint of `mainWindow` (may be null). Called on a
-// block thread, a service builds its dialog on the GUI thread and waits for
-// it to close, while the main window and other dialogs stay usable; called
-// on the GUI thread, it runs the dialog there.
+// doctor call, and the repaint of `mainWindow` (may be null). A service
+// builds its dialog on the GUI thread as a window of its own that takes the
+// focus, and the calling block thread waits for it to close, while the main
+// window and the other dialogs stay usable (on the GUI thread itself the
+// call serves events until the dialog closes).
 void InstallProtocolServiceDialogs(QWidget* mainWindow);

@@ -21,6 +21,7 @@
 #include "platform/device_context.h"
 #include "platform/message_box.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/qt/modality.h"
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/display/data_type_display.h"
@@ -260,10 +261,10 @@ void QCDGlobalParameters::ChooseFontFor(DataTypeDisplay& record, int mode) {
     LOGFONT& font = mode == 0 ? record.labelFont : record.valueFont;
     const COLORREF start_colour = mode == 0 ? record.alarmLabelColour : record.alarmValueColour;
     QFontDialog font_dialog(platform::LogFontToQFont(font), this);
-    if (font_dialog.exec() != QDialog::Accepted) return;
+    if (platform::ExecWindowModal(font_dialog) != QDialog::Accepted) return;
     // The font dialog has no colour of its own: the colour follows.
     QColorDialog colour_dialog(platform::ToQColor(start_colour), this);
-    if (colour_dialog.exec() != QDialog::Accepted) return;
+    if (platform::ExecWindowModal(colour_dialog) != QDialog::Accepted) return;
     font = LogFontFromQFont(font_dialog.selectedFont(), font);
     const COLORREF colour = ToColorRef(colour_dialog.selectedColor());
     if (mode == 2) {

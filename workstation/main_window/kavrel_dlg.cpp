@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/qt/modality.h"
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/main_window/about_dlg.h"
@@ -132,7 +133,9 @@ CKavrelDlg::~CKavrelDlg() {
 
 int CKavrelDlg::DoModal() {
     if (!init_done_) OnInitDialog();
-    return exec();
+    // A normal top-level window, not an application-modal one: the
+    // protocol's dialogs and boxes beside it take input too.
+    return platform::RunMainWindow(*this);
 }
 
 bool CKavrelDlg::OnInitDialog() {
@@ -234,7 +237,7 @@ void CKavrelDlg::contextMenuEvent(QContextMenuEvent* event) {
 void CKavrelDlg::OnSysCommand(int command) {
     if ((command & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about(this);
-        about.exec();
+        platform::ExecWindowModal(about);
     }
 }
 

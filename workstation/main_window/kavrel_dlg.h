@@ -1,5 +1,5 @@
-// The workstation's main window: a modal dialog that owns the display state
-// of the program and receives every command of its menu and accelerators.
+// The workstation's main window: a top-level window that owns the display
+// state of the program and receives every command of its menu and accelerators.
 // Painting and layout, the curve and pump panels, the value sinks and the
 // protocol commands join it from their own files.
 #pragma once
@@ -58,7 +58,9 @@ public:
     explicit CKavrelDlg(QWidget* parent = nullptr);
     ~CKavrelDlg() override;
 
-    // Initialises the window (once) and runs it modally.
+    // Initialises the window (once), shows it and serves the application's
+    // events until it closes. It is not modal: dialogs asked for by the
+    // protocol's threads take input beside it.
     int DoModal();
     bool OnInitDialog();
 

@@ -6,6 +6,7 @@
 
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
+#include "platform/qt/modality.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/main_window/global_parameters_dlg.h"
 #include "workstation/globals.h"
@@ -158,13 +159,13 @@ void CKavrelDlg::OnToggleTrend(int trend) { Toggle(trend_visible[trend]); }
 
 void CKavrelDlg::OnParameters() {
     QCDGlobalParameters parameters(this);
-    parameters.exec();
+    platform::ExecWindowModal(parameters);
     client_area_->update();
 }
 
 void CKavrelDlg::OnPatientInfo() {
     QCD_CommonPatientInfoSet patient(PatientInfoLines, kPatientLineCount, this);
-    if (patient.exec() == QDialog::Accepted) SaveParams();
+    if (platform::ExecWindowModal(patient) == QDialog::Accepted) SaveParams();
     client_area_->update();
 }
 

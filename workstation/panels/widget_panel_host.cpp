@@ -3,6 +3,7 @@
 #include <QEvent>
 
 #include "platform/qt/gui_thread.h"
+#include "platform/qt/modality.h"
 #include "workstation/panels/qcd_segment_time_set.h"
 
 WidgetPanelHost::WidgetPanelHost(QWidget* window) : QObject(window), window_(window) {
@@ -28,7 +29,7 @@ int64_t WidgetPanelHost::MsSinceMouseMove() {
 void WidgetPanelHost::OpenTrendWindowDialog() {
     ReleaseMouse();
     QCD_SegmentTimeSet dialog(window_);
-    dialog.exec();
+    platform::ExecWindowModal(dialog);
 }
 
 bool WidgetPanelHost::eventFilter(QObject* watched, QEvent* event) {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/testing/real_input.h"
 #include "workstation/host/protocol_dialogs.h"
 #include "workstation/host/protocol_host.h"
 
@@ -302,6 +304,177 @@ TEST_F(ProtocolDialogsTest, ServicesOnTheGuiThreadRunTheirDialogsThere) {
     EXPECT_EQ(SelectValueCallback("?", "a", 5, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0,
                                   "", 0, "", 0),
               0);
+}
+
+// The same services answered as the staff answer them: keys and clicks
+// through the dialogs' windows, real message boxes.
+class ProtocolDialogsRealInput : public ProtocolDialogsTest {
+protected:
+    void SetUp() override {
+        ProtocolDialogsTest::SetUp();
+        platform::SetMessageBoxTestHook({});
+        InstallProtocolServiceDialogs(nullptr);
+    }
+    // On the GUI thread.
+    static QMessageBox* FindBox(const char* text) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget);
+                box && box->isVisible() && box->text() == platform::ToQString(text))
+                return box;
+        return nullptr;
+    }
+    static QMessageBox* OpenBox(const char* text) {
+        QMessageBox* found = nullptr;
+        real_input::WaitUntil([&] { return (found = FindBox(text)) != nullptr; });
+        return found;
+    }
+    static bool BoxGone(const char* text) {
+        return real_input::WaitUntil([&] { return FindBox(text) == nullptr; });
+    }
+};
+
+// A service asked for on a block thread of its own. Should the test fail
+// with the dialog still open, the dialogs are closed, so that the thread
+// ends and the test does not hang.
+template <class T>
+class Asked {
+public:
+    explicit Asked(std::function<T()> ask) : future_(std::async(std::launch::async, std::move(ask))) {}
+    ~Asked() {
+        if (Ready()) return;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+                dialog->done(QDialog::Accepted);
+        platform::ProcessEventsUntil([this] { return Ready(); }, 5000);
+    }
+    bool Ready() const {
+        return !future_.valid() || future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+    bool WaitReady() { return real_input::WaitUntil([this] { return Ready(); }); }
+    T Get() { return future_.get(); }
+
+private:
+    std::future<T> future_;
+};
+
+TEST_F(ProtocolDialogsRealInput, NumberEntryTakesTypedNumbersAndEnterAndCannotBeLeftOtherwise) {
+    Asked<double> answer([] { return InputDoubleValueCallback("Введите массу пациента", 10, 250); });
+    QWidget* entry = real_input::WaitForWindow(platform::ToQString("Ввод значения"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(real_input::WaitForFocus(entry));
+    QLineEdit* field = Child<QLineEdit>(*entry, 137);
+    EXPECT_EQ(real_input::FocusedWidget(), field);
+
+    // The error boxes are modal loops of the GUI thread: the staff act
+    // from a thread of their own.
+    real_input::AsStaff([&] {
+        // Enter on an empty field: the dialog's box says why, Enter closes
+        // it, and the entry stays.
+        real_input::Press(Qt::Key_Return);
+        QMessageBox* box = OpenBox("Значение не задано");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(real_input::OnGui([&] { return box->parentWidget(); }), entry);
+        EXPECT_TRUE(real_input::WaitForFocus(box));
+        real_input::Press(Qt::Key_Return);
+        EXPECT_TRUE(BoxGone("Значение не задано"));
+
+        real_input::Type(field, QStringLiteral("300"));
+        EXPECT_EQ(real_input::OnGui([&] { return field->text(); }), QStringLiteral("300"));
+        real_input::Press(Qt::Key_Return);
+        box = OpenBox("Вводимое значение лежит вне диапазона");
+        ASSERT_NE(box, nullptr);
+        real_input::Click(real_input::OnGui([&] { return box->button(QMessageBox::Ok); }));
+        EXPECT_TRUE(BoxGone("Вводимое значение лежит вне диапазона"));
+        EXPECT_TRUE(real_input::WaitForFocus(entry));
+    });
+
+    // Esc and the close box leave it open.
+    real_input::Press(Qt::Key_Escape);
+    real_input::CloseBox(entry);
+    EXPECT_TRUE(entry->isVisible());
+    EXPECT_FALSE(answer.Ready());
+
+    real_input::Retype(field, QStringLiteral("70,5"));
+    EXPECT_EQ(field->text(), QStringLiteral("70,5"));
+    real_input::Click(Child<QPushButton>(*entry, 1));
+    ASSERT_TRUE(answer.WaitReady());
+    EXPECT_EQ(answer.Get(), 70);
+}
+
+TEST_F(ProtocolDialogsRealInput, ChoiceByArrowKeysAndEnterByMouseOrEsc) {
+    auto ask = [] {
+        return SelectValueCallback("Пол", "Муж", 5, "Жен", 6, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0,
+                                   "", 0, "", 0);
+    };
+    {
+        Asked<double> answer(ask);
+        QWidget* choice = real_input::WaitForWindow(platform::ToQString("Пол"));
+        ASSERT_NE(choice, nullptr);
+        ASSERT_TRUE(real_input::WaitForFocus(choice));
+        EXPECT_EQ(real_input::FocusedWidget(), Child<QRadioButton>(*choice, 1007));
+        real_input::Press(Qt::Key_Down);
+        EXPECT_TRUE(Child<QRadioButton>(*choice, 1008)->isChecked());
+        real_input::Press(Qt::Key_Return);
+        ASSERT_TRUE(answer.WaitReady());
+        EXPECT_EQ(answer.Get(), 6);
+    }
+    {
+        Asked<double> answer(ask);
+        QWidget* choice = real_input::WaitForWindow(platform::ToQString("Пол"));
+        ASSERT_NE(choice, nullptr);
+        real_input::Click(Child<QRadioButton>(*choice, 1008));
+        real_input::Click(Child<QRadioButton>(*choice, 1007));
+        real_input::Click(Child<QPushButton>(*choice, 1));
+        ASSERT_TRUE(answer.WaitReady());
+        EXPECT_EQ(answer.Get(), 5);
+    }
+    {
+        Asked<double> answer(ask);
+        QWidget* choice = real_input::WaitForWindow(platform::ToQString("Пол"));
+        ASSERT_NE(choice, nullptr);
+        ASSERT_TRUE(real_input::WaitForFocus(choice));
+        real_input::Press(Qt::Key_Down);
+        real_input::Press(Qt::Key_Escape);
+        ASSERT_TRUE(answer.WaitReady());
+        EXPECT_EQ(answer.Get(), 0);
+    }
+}
+
+TEST_F(ProtocolDialogsRealInput, DoctorCallClosesByEnterEscOrItsCloseBox) {
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        Asked<int> answer([] { return ShowDoctorCall(0, "Подключите НИВЛ", "Вызов врача из блока 'вход'!!!"); });
+        QWidget* call = real_input::WaitForWindow(platform::ToQString("Вызов врача из блока 'вход'!!!"));
+        ASSERT_NE(call, nullptr);
+        ASSERT_TRUE(real_input::WaitForFocus(call));
+        EXPECT_EQ(real_input::FocusedWidget(), Child<QPushButton>(*call, 1));
+        if (way == 0) real_input::Press(Qt::Key_Return);
+        if (way == 1) real_input::Press(Qt::Key_Escape);
+        if (way == 2) real_input::CloseBox(call);
+        ASSERT_TRUE(answer.WaitReady());
+    }
+}
+
+// A number entry and a doctor call of two blocks, open together: each takes
+// its own input and answers its own thread.
+TEST_F(ProtocolDialogsRealInput, TwoBlocksDialogsAtOnceEachAnsweredByItsOwnInput) {
+    Asked<double> value([] { return InputDoubleValueCallback("Введите ППЛАТО", 0, 40); });
+    QWidget* entry = real_input::WaitForWindow(platform::ToQString("Ввод значения"));
+    ASSERT_NE(entry, nullptr);
+    Asked<int> call([] { return ShowDoctorCall(0, "Понизить Vt", "Вызов врача!!!"); });
+    QWidget* doctor = real_input::WaitForWindow(platform::ToQString("Вызов врача!!!"));
+    ASSERT_NE(doctor, nullptr);
+    // The latest opened takes the focus.
+    EXPECT_TRUE(real_input::WaitForFocus(doctor));
+
+    real_input::Type(Child<QLineEdit>(*entry, 137), QStringLiteral("27"));
+    real_input::Press(Qt::Key_Return);
+    ASSERT_TRUE(value.WaitReady());
+    EXPECT_EQ(value.Get(), 27);
+    EXPECT_FALSE(call.Ready());
+    EXPECT_TRUE(doctor->isVisible());
+    real_input::Click(Child<QPushButton>(*doctor, 1));
+    ASSERT_TRUE(call.WaitReady());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <filesystem>
 
 #include "platform/clock.h"
 #include "platform/qt/gui_thread.h"
@@ -15,7 +16,9 @@
 #include "workstation/host/protocol_host.h"
 #include "workstation/host/protocol_run_state.h"
 #include "workstation/shown/tests/shown_lines.h"
+#include "workstation/main_window/tests/menu_input.h"
 #include "workstation/main_window/tests/window_fixture.h"
+#include "platform/testing/real_input.h"
 #include "workstation/vitals/vital_values.h"
 
 extern "C" void BrevixSetClock(platform::Clock* clock);
@@ -180,6 +183,63 @@ TEST_F(ProtocolHostWindow, BlocksOutliveTheMainWindow) {
     EXPECT_EQ(LoadShared(ProtocolNeedValueFlags[kSpO2Flag]), 1);
     const std::vector<std::string> lines = ShownLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "\x01SpO2 ниже 90%"), lines.end());
+}
+
+// The whole run as the staff give it: the main window runs as the program
+// runs it, the start question is a real box, the doctor-call window takes
+// the keyboard while the main window goes on taking clicks and keys, and
+// Esc on the main window ends it with its closing steps although the
+// protocol still runs.
+TEST_F(ProtocolHostWindow, StaffRunTheProtocolThroughTheWindowsWhileTheMainWindowStaysUsable) {
+    platform::SetMessageBoxTestHook({});
+    const QString main_title = platform::ToQString("Комплекс поддержания жизнедеятельности");
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    const std::string name = AlgorithmSlots[0].name;
+    std::filesystem::remove(Path("params.bin"));
+    int result = -1;
+    real_input::AsStaffDuring([&] {
+        ASSERT_NE(real_input::WaitForWindow(main_title), nullptr);
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+
+        ChooseMenuCommand(dlg, ID_START_PROTOCOL);
+        QWidget* question = real_input::WaitForWindow(QStringLiteral("Kavrel"));
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(real_input::WaitForFocus(question));
+        real_input::Press(Qt::Key_Return);
+        ASSERT_TRUE(real_input::WaitUntil([] { return ProtocolWorkerRunning(); }));
+
+        ASSERT_TRUE(clock.WaitForSleepers(2));
+        WriteVital(VitalValues.spo2, 85);
+        clock.Advance(10000, 1);
+        QWidget* call = real_input::WaitForWindow(platform::ToQString("Вызов врача из блока 'контроль_спо2'!!!"));
+        ASSERT_NE(call, nullptr);
+        EXPECT_TRUE(real_input::WaitForFocus(call));
+
+        // The main window takes a click and an accelerator meanwhile.
+        real_input::Click(dlg.ClientArea());
+        EXPECT_TRUE(real_input::WaitForFocus(&dlg));
+        real_input::Press(Qt::Key_E, Qt::ControlModifier);
+        EXPECT_TRUE(real_input::OnGui([&] { return dlg.MenuItem(ID_EXPERT_MODE)->isChecked(); }));
+        ChooseMenuCommand(dlg, ID_STOP_PROTOCOL);
+        EXPECT_TRUE(real_input::WaitUntil([] { return LoadShared(ProtocolStopFlag) == 1; }));
+
+        // Back to the doctor call, whose OK the staff give by Enter.
+        real_input::Click(call);
+        real_input::Press(Qt::Key_Return);
+        EXPECT_TRUE(real_input::WaitUntil([&] { return !call->isVisible(); }));
+
+        // Closing the main window: its closing steps run.
+        real_input::Click(dlg.ClientArea());
+        real_input::Press(Qt::Key_Escape);
+    }, [&] { result = dlg.DoModal(); });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(std::filesystem::exists(Path("params.bin")));
+    ASSERT_TRUE(AdvanceUntilWorkerEnds());
+    const std::vector<std::string> lines = ShownLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\x01SpO2 ниже 90%"), lines.end());
+    EXPECT_EQ(lines.back(), "Алгоритм '" + name + "' остановлен");
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+#include "platform/qt/modality.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "platform/qt/gui_thread.h"
+
+namespace platform {
+
+int RunMainWindow(QDialog& window) {
+    // The program ends when the main window does, not when its last window
+    // closes: a protocol's dialog may be open beside it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    window.setWindowModality(Qt::NonModal);
+    QObject::connect(&window, &QDialog::finished, qApp, [](int result) { QCoreApplication::exit(result); });
+    ShowAndActivate(window);
+    return QApplication::exec();
+}
+
+int ExecWindowModal(QDialog& dialog) {
+    QPointer<QWidget> owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    if (owner) dialog.setWindowModality(Qt::WindowModal);
+    const int result = dialog.exec();
+    // The keyboard goes back to the window the dialog stood over, whatever
+    // the window manager (or none) does with the focus of a closed window.
+    if (owner && owner->isVisible()) owner->activateWindow();
+    return result;
+}
+
+void ShowAndActivate(QWidget& window) {
+    window.show();
+    // The offscreen platform of the tests stacks no windows.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) window.raise();
+    window.activateWindow();
+}
+
+namespace {
+
+struct Answer {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+};
+
+// Builds and shows the dialog; its first finish runs `finished` and marks
+// the answer done (a dialog can be finished twice, say by its timer and by
+// OK in the same pass).
+void OpenDialog(const std::function<QDialog*()>& make,
+                const std::function<void(QDialog&, int)>& finished,
+                const std::function<void(QDialog&)>& open, const std::shared_ptr<Answer>& answer) {
+    QDialog* dialog = make();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, finished, answer](int result) {
+        {
+            std::lock_guard<std::mutex> lock(answer->mutex);
+            if (answer->done) return;
+        }
+        finished(*dialog, result);
+        std::lock_guard<std::mutex> lock(answer->mutex);
+        answer->done = true;
+        answer->finished.notify_all();
+    });
+    if (open) open(*dialog);
+    else ShowAndActivate(*dialog);
+}
+
+}  // namespace
+
+void WaitForDialogOnGuiThread(const std::function<QDialog*()>& make,
+                              const std::function<void(QDialog&, int)>& finished,
+                              const std::function<void(QDialog&)>& open) {
+    auto answer = std::make_shared<Answer>();
+    if (IsGuiThread()) {
+        // Only tests ask on the GUI thread itself: the dialog stays
+        // modeless and events are served until it finishes.
+        QEventLoop loop;
+        OpenDialog(make, [&](QDialog& dialog, int result) {
+            finished(dialog, result);
+            loop.quit();
+        }, open, answer);
+        std::unique_lock<std::mutex> lock(answer->mutex);
+        if (!answer->done) {
+            lock.unlock();
+            loop.exec();
+        }
+        return;
+    }
+    PostToGuiThread([make, finished, open, answer] { OpenDialog(make, finished, open, answer); });
+    std::unique_lock<std::mutex> lock(answer->mutex);
+    answer->finished.wait(lock, [&] { return answer->done; });
+}
+
+}  // namespace platform

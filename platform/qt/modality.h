@@ -1,0 +1,59 @@
+// How the program's windows stand to each other, decided once for all of them.
+//
+// - The main window is a normal top-level window: shown, and served by the
+//   application's event loop until it closes (RunMainWindow), never run as an
+//   application-modal dialog, which would block input to every other window.
+// - A dialog opened by a command of a window (parameters, patient lines,
+//   about, trend interval, the boxes of a command) is modal to that window
+//   only (ExecWindowModal): the window waits for it, every other top-level
+//   window goes on taking input.
+// - A dialog or box asked for by another thread (a protocol block's number
+//   entry, choice and doctor call, the protocol library's error boxes) is a
+//   top-level window of its own, without a parent, that takes the keyboard
+//   focus (ShowAndActivate); several may be open at once and each closes on
+//   its own. The asking thread waits for the answer (WaitForDialog), the GUI
+//   thread never does.
+#pragma once
+#include <QDialog>
+#include <functional>
+
+namespace platform {
+
+// Shows `window` as the program's main window and serves events until it
+// finishes; returns its result.
+int RunMainWindow(QDialog& window);
+
+// Runs `dialog` modally over its parent window only (with no parent it
+// blocks every window, as an application-modal dialog) and gives the focus
+// back to that window when it closes; returns exec()'s result.
+int ExecWindowModal(QDialog& dialog);
+
+// Shows a top-level window of its own, raised, with the keyboard focus.
+void ShowAndActivate(QWidget& window);
+
+// From any thread but the GUI thread: `make` builds a dialog on the GUI
+// thread, which is shown there with ShowAndActivate (or by `open` when
+// given) and deleted when it finishes; `read` runs on the GUI thread as it
+// finishes and its result is returned to the waiting caller.
+template <class Result>
+Result WaitForDialog(const std::function<QDialog*()>& make,
+                     const std::function<Result(QDialog&, int)>& read,
+                     const std::function<void(QDialog&)>& open = {});
+
+// The same without a template, for WaitForDialog: `finished` receives the
+// dialog and its result on the GUI thread, and the call returns after it ran.
+void WaitForDialogOnGuiThread(const std::function<QDialog*()>& make,
+                              const std::function<void(QDialog&, int)>& finished,
+                              const std::function<void(QDialog&)>& open);
+
+template <class Result>
+Result WaitForDialog(const std::function<QDialog*()>& make,
+                     const std::function<Result(QDialog&, int)>& read,
+                     const std::function<void(QDialog&)>& open) {
+    Result value{};
+    WaitForDialogOnGuiThread(
+        make, [&value, &read](QDialog& dialog, int result) { value = read(dialog, result); }, open);
+    return value;
+}
+
+}  // namespace platform

@@ -1,0 +1,167 @@
+// The windows' modality, through real input: the main window beside dialogs
+// of other threads, a command's dialog modal to its window only, and boxes
+// asked for by worker threads, several at once.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+#include "platform/message_box.h"
+#include "platform/qt/modality.h"
+#include "platform/qt/qt_text.h"
+#include "platform/testing/real_input.h"
+
+namespace {
+
+// A window with a text field and a button that counts its clicks.
+struct TestWindow {
+    explicit TestWindow(QWidget* parent = nullptr, const char* title = "window")
+        : dialog(parent), edit(&dialog), button(QStringLiteral("count"), &dialog) {
+        dialog.setWindowTitle(QString::fromLatin1(title));
+        dialog.resize(300, 120);
+        edit.setGeometry(10, 10, 200, 24);
+        button.setGeometry(10, 50, 100, 30);
+        button.setAutoDefault(false);
+        QObject::connect(&button, &QPushButton::clicked, [this] { ++clicks; });
+    }
+    QDialog dialog;
+    QLineEdit edit;
+    QPushButton button;
+    int clicks = 0;
+};
+
+QMessageBox* VisibleBox(const QString& text) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && box->text() == text)
+            return box;
+    return nullptr;
+}
+
+TEST(Modality, MainWindowAndADialogBesideItBothTakeInput) {
+    TestWindow main(nullptr, "main");
+    TestWindow beside(nullptr, "beside");
+    int result = -1;
+    QTimer::singleShot(0, [&] {
+        platform::ShowAndActivate(beside.dialog);
+        EXPECT_TRUE(real_input::WaitForFocus(&beside.dialog));
+        real_input::Type(&beside.edit, QStringLiteral("72"));
+        real_input::Click(&main.button);
+        real_input::Type(&main.edit, QStringLiteral("ok"));
+        real_input::Click(&beside.button);
+        main.dialog.done(5);
+    });
+    result = platform::RunMainWindow(main.dialog);
+    EXPECT_EQ(result, 5);
+    EXPECT_EQ(beside.edit.text(), QStringLiteral("72"));
+    EXPECT_EQ(main.edit.text(), QStringLiteral("ok"));
+    EXPECT_EQ(main.clicks, 1);
+    EXPECT_EQ(beside.clicks, 1);
+}
+
+// The fault this model mends: an application-modal main window takes every
+// other window's input away.
+TEST(Modality, AnApplicationModalMainWindowWouldBlockTheDialogBesideIt) {
+    TestWindow main(nullptr, "main");
+    TestWindow beside(nullptr, "beside");
+    QTimer::singleShot(0, [&] {
+        platform::ShowAndActivate(beside.dialog);
+        real_input::Type(&beside.edit, QStringLiteral("72"));
+        main.dialog.reject();
+    });
+    main.dialog.exec();
+    EXPECT_EQ(beside.edit.text(), QString());
+}
+
+TEST(Modality, CommandDialogIsModalToItsWindowOnlyAndAWorkersBoxStillTakesInput) {
+    TestWindow main(nullptr, "main");
+    platform::ShowAndActivate(main.dialog);
+    ASSERT_TRUE(real_input::WaitForFocus(&main.dialog));
+    TestWindow command(&main.dialog, "command");
+    std::atomic<int> answer{0};
+    std::thread worker;
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(real_input::WaitForFocus(&command.dialog));
+        // The window under the command's dialog takes no clicks meanwhile.
+        real_input::Click(&main.button);
+        EXPECT_EQ(main.clicks, 0);
+        real_input::Type(&command.edit, QStringLiteral("36.6"));
+
+        worker = std::thread([&] {
+            answer = platform::ShowMessageBox("Ошибка блока", "", platform::MB_OKCANCEL);
+        });
+        QMessageBox* box = nullptr;
+        if (!real_input::WaitUntil([&] { return (box = VisibleBox(platform::ToQString("Ошибка блока"))); })) {
+            ADD_FAILURE() << "no box";
+            command.dialog.reject();
+            return;
+        }
+        EXPECT_TRUE(real_input::WaitForFocus(box));
+        EXPECT_EQ(box->parentWidget(), nullptr);
+        real_input::Press(Qt::Key_Escape);
+        EXPECT_TRUE(real_input::WaitUntil([&] { return answer.load() != 0; }));
+        // The command's dialog is still there and still takes input.
+        real_input::Type(&command.edit, QStringLiteral("5"));
+        command.dialog.accept();
+    });
+    EXPECT_EQ(platform::ExecWindowModal(command.dialog), QDialog::Accepted);
+    worker.join();
+    EXPECT_EQ(answer.load(), platform::IDCANCEL);
+    EXPECT_EQ(command.edit.text(), QStringLiteral("36.65"));
+    EXPECT_EQ(command.dialog.windowModality(), Qt::WindowModal);
+    real_input::Click(&main.button);
+    EXPECT_EQ(main.clicks, 1);
+}
+
+TEST(Modality, BoxesOfTwoWorkersAreOpenTogetherAndEachClosesOnItsOwn) {
+    TestWindow main(nullptr, "main");
+    platform::ShowAndActivate(main.dialog);
+    std::atomic<int> first{0}, second{0};
+    std::thread a([&] { first = platform::ShowMessageBox("первый", "", platform::MB_YESNO); });
+    QMessageBox* box_a = nullptr;
+    ASSERT_TRUE(real_input::WaitUntil([&] { return (box_a = VisibleBox(platform::ToQString("первый"))); }));
+    std::thread b([&] { second = platform::ShowMessageBox("второй", "", platform::MB_OKCANCEL); });
+    QMessageBox* box_b = nullptr;
+    ASSERT_TRUE(real_input::WaitUntil([&] { return (box_b = VisibleBox(platform::ToQString("второй"))); }));
+    EXPECT_TRUE(box_a->isVisible());
+
+    // The main window is usable while both are open.
+    real_input::Type(&main.edit, QStringLiteral("x"));
+    EXPECT_EQ(main.edit.text(), QStringLiteral("x"));
+
+    // The first box answers first, although the second opened after it.
+    real_input::Click(box_a->button(QMessageBox::No));
+    EXPECT_TRUE(real_input::WaitUntil([&] { return first.load() != 0; }));
+    EXPECT_EQ(first.load(), platform::IDNO);
+    EXPECT_EQ(second.load(), 0);
+    real_input::Click(box_b);
+    real_input::Press(Qt::Key_Return);
+    EXPECT_TRUE(real_input::WaitUntil([&] { return second.load() != 0; }));
+    EXPECT_EQ(second.load(), platform::IDOK);
+    a.join();
+    b.join();
+}
+
+TEST(Modality, ABoxOfTheGuiThreadIsModalToTheActiveWindowOnly) {
+    TestWindow main(nullptr, "main");
+    TestWindow beside(nullptr, "beside");
+    platform::ShowAndActivate(beside.dialog);
+    platform::ShowAndActivate(main.dialog);
+    ASSERT_TRUE(real_input::WaitForFocus(&main.dialog));
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = nullptr;
+        if (!real_input::WaitUntil([&] { return (box = VisibleBox(QStringLiteral("?"))); })) return;
+        EXPECT_EQ(box->parentWidget(), &main.dialog);
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        real_input::Type(&beside.edit, QStringLiteral("7"));
+        real_input::Click(box->button(QMessageBox::Yes));
+    });
+    EXPECT_EQ(platform::ShowMessageBox("?", "", platform::MB_YESNO), platform::IDYES);
+    EXPECT_EQ(beside.edit.text(), QStringLiteral("7"));
+}
+
+}  // namespace
