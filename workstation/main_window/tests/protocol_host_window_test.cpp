@@ -5,6 +5,7 @@
 // answered as the staff would, the menus, the blink timer and the shown lines.
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <filesystem>
 
@@ -214,6 +215,8 @@ TEST_F(ProtocolHostWindow, StaffRunTheProtocolThroughTheWindowsWhileTheMainWindo
         clock.Advance(10000, 1);
         QWidget* call = real_input::WaitForWindow(platform::ToQString("Вызов врача из блока 'контроль_спо2'!!!"));
         ASSERT_NE(call, nullptr);
+        QPointer<QWidget> call_alive;
+        real_input::OnGui([&] { call_alive = call; return true; });
         EXPECT_TRUE(real_input::WaitForFocus(call));
 
         // The main window takes a click and an accelerator meanwhile.
@@ -227,7 +230,8 @@ TEST_F(ProtocolHostWindow, StaffRunTheProtocolThroughTheWindowsWhileTheMainWindo
         // Back to the doctor call, whose OK the staff give by Enter.
         real_input::Click(call);
         real_input::Press(Qt::Key_Return);
-        EXPECT_TRUE(real_input::WaitUntil([&] { return !call->isVisible(); }));
+        // The window deletes itself once it has closed.
+        EXPECT_TRUE(real_input::WaitUntil([&] { return !call_alive || !call_alive->isVisible(); }));
 
         // Closing the main window: its closing steps run.
         real_input::Click(dlg.ClientArea());
