@@ -5,6 +5,7 @@
 // answered as the staff would, the menus, the blink timer and the shown lines.
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <filesystem>
@@ -233,9 +234,18 @@ TEST_F(ProtocolHostWindow, StaffRunTheProtocolThroughTheWindowsWhileTheMainWindo
         // The window deletes itself once it has closed.
         EXPECT_TRUE(real_input::WaitUntil([&] { return !call_alive || !call_alive->isVisible(); }));
 
-        // Closing the main window: its closing steps run.
+        // Closing the main window while the run still ends: the question
+        // comes first, No by default; Yes runs the closing steps.
         real_input::Click(dlg.ClientArea());
         real_input::Press(Qt::Key_Escape);
+        QWidget* closing = real_input::WaitForWindow(QStringLiteral("Kavrel"));
+        ASSERT_NE(closing, nullptr);
+        EXPECT_TRUE(real_input::WaitForFocus(closing));
+        QAbstractButton* yes = real_input::OnGui([&] {
+            return static_cast<QAbstractButton*>(qobject_cast<QMessageBox*>(closing)->button(QMessageBox::Yes));
+        });
+        ASSERT_NE(yes, nullptr);
+        real_input::Click(yes);
     }, [&] { result = dlg.DoModal(); });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_FALSE(dlg.isVisible());
