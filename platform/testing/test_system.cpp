@@ -31,6 +31,52 @@ SilencedStdout::~SilencedStdout() {
     }
 }
 
+namespace {
+
+// Standard output onto `fd`, which is closed; the earlier one, kept, or -1.
+int RedirectStdout(int fd) {
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    if (fd >= 0) {
+        dup2(fd, STDOUT_FILENO);
+        close(fd);
+    }
+    return saved;
+}
+
+void RestoreStdout(int saved) {
+    std::fflush(stdout);
+    if (saved < 0) return;
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+}
+
+}  // namespace
+
+StdoutToFile::StdoutToFile(const char* path)
+    : saved_(RedirectStdout(open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600))) {}
+
+StdoutToFile::~StdoutToFile() { RestoreStdout(saved_); }
+
+StdoutToPipe::StdoutToPipe() {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    reader_ = std::thread([fd = ends[0]] {
+        char buffer[65536];
+        while (read(fd, buffer, sizeof buffer) > 0) {
+        }
+        close(fd);
+    });
+    saved_ = RedirectStdout(ends[1]);
+}
+
+StdoutToPipe::~StdoutToPipe() {
+    // Putting the old output back closes the pipe's writing end: the reader
+    // sees its end.
+    RestoreStdout(saved_);
+    if (reader_.joinable()) reader_.join();
+}
+
 int OpenNullDescriptor() { return open("/dev/null", O_RDWR); }
 
 bool HoldTerminalOutput(int fd) { return tcflow(fd, TCOOFF) == 0; }

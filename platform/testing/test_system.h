@@ -2,6 +2,7 @@
 // product's layer offers.
 #pragma once
 #include <cstddef>
+#include <thread>
 
 namespace platform::test {
 
@@ -19,6 +20,34 @@ public:
 
 private:
     int saved_ = -1;
+};
+
+// Standard output goes to the file `path`, created or emptied, while the
+// object lives, as a redirection would send it.
+class StdoutToFile {
+public:
+    explicit StdoutToFile(const char* path);
+    ~StdoutToFile();
+    StdoutToFile(const StdoutToFile&) = delete;
+    StdoutToFile& operator=(const StdoutToFile&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// Standard output goes into a pipe while the object lives; a thread of the
+// object reads the other end and drops what it reads, as a terminal takes
+// what it is given.
+class StdoutToPipe {
+public:
+    StdoutToPipe();
+    ~StdoutToPipe();
+    StdoutToPipe(const StdoutToPipe&) = delete;
+    StdoutToPipe& operator=(const StdoutToPipe&) = delete;
+
+private:
+    int saved_ = -1;
+    std::thread reader_;
 };
 
 // A descriptor open on /dev/null, for a port variable that must hold an open

@@ -1,9 +1,13 @@
-// Decoding a long recorded stream: every frame read and every good record
-// dispatched to a sink that does nothing, as the link does with replay.
+// Decoding a long recorded stream as the link does with replay: every frame
+// read and every good record dispatched to a sink that does nothing. The
+// link's console lines go to a file, as a redirection would take them, or
+// nowhere.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 
+#include "platform/testing/temp_folder.h"
 #include "platform/testing/test_system.h"
 #include "tools/monitor_simulator.h"
 #include "workstation/links/monitor_link.h"
@@ -11,15 +15,13 @@
 
 namespace {
 
-void DecodeRecording(benchmark::State& state) {
+void Decode(benchmark::State& state) {
     // Ten minutes of frames with a cuff measurement in them.
     monitorsim::Bytes stream = monitorsim::Recording(600, 2);
     MonitorCuff.bangs_path.clear();  // no Bangs.txt
     NullMonitorSink sink;
     platform::SerialPort no_port;
     MonitorRecord records[64];
-    // The link's console lines (temperature, cuff) go nowhere while timed.
-    platform::test::SilencedStdout quiet;
     for (auto _ : state) {
         std::FILE* f = ::fmemopen(stream.data(), stream.size(), "rb");
         StreamFrameSource source(f);
@@ -35,7 +37,19 @@ void DecodeRecording(benchmark::State& state) {
         static_cast<double>(stream.size()) / 11520.0 * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
 }
-BENCHMARK(DecodeRecording)->Unit(benchmark::kMillisecond);
+
+void DecodeWithConsoleToFile(benchmark::State& state) {
+    platform::test::TempFolder folder("kavrel-decode-bench");
+    platform::test::StdoutToFile console(folder.Join("console.txt").c_str());
+    Decode(state);
+}
+BENCHMARK(DecodeWithConsoleToFile)->Unit(benchmark::kMillisecond);
+
+void DecodeWithConsoleToDevNull(benchmark::State& state) {
+    platform::test::SilencedStdout quiet;
+    Decode(state);
+}
+BENCHMARK(DecodeWithConsoleToDevNull)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
