@@ -1,54 +1,41 @@
 #include "platform/qt/qt_device_context.h"
 
 #include <QColor>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QFontMetrics>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPolygon>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
-#include <mutex>
 
 #include "platform/qt/qt_text.h"
 
 namespace platform {
 namespace {
 
-// Installed faces that stand in for the faces of Windows that settings files
-// and the system's own fall-backs name.
-void InstallFaceSubstitutions() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const QStringList serif = {QStringLiteral("DejaVu Serif"), QStringLiteral("Liberation Serif"), QStringLiteral("FreeSerif")};
-        const QStringList mono = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"), QStringLiteral("FreeMono")};
-        const QStringList sans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("FreeSans")};
-        for (const QString& face : {QStringLiteral("Roman"), QStringLiteral("Times"), QStringLiteral("Times New Roman"), QStringLiteral("MS Serif")})
-            QFont::insertSubstitutions(face, serif);
-        for (const QString& face : {QStringLiteral("Courier"), QStringLiteral("Courier New"), QStringLiteral("Lucida Console"),
-                                    QStringLiteral("Fixedsys"), QStringLiteral("Terminal")})
-            QFont::insertSubstitutions(face, mono);
-        for (const QString& face : {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                                    QStringLiteral("MS Shell Dlg"), QStringLiteral("MS Shell Dlg 2"), QStringLiteral("System"),
-                                    QStringLiteral("Arial"), QStringLiteral("Tahoma"), QStringLiteral("Verdana"), QStringLiteral("Segoe UI")})
-            QFont::insertSubstitutions(face, sans);
-    });
+std::atomic<bool> direct_drawing{true};
+
+// The pixel rows of a device that one-pixel lines may be written into
+// straight: a 32-bit image whose pixels are 0xAARRGGBB words.
+bool IsDirectImage(QPaintDevice* device) {
+    if (!device || device->devType() != QInternal::Image) return false;
+    const auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    return !image->isNull() && image->devicePixelRatio() == 1.0 &&
+           (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+            format == QImage::Format_ARGB32_Premultiplied);
 }
 
-QFont DefaultFont() {
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(QFontInfo(font).pixelSize());
-    return font;
-}
-
-int ClampedPixels(std::int32_t height) {
-    long long pixels = std::llabs(static_cast<long long>(height));
-    return static_cast<int>(std::min<long long>(pixels, kMaxFontPixels));
+// Whether a text cell may leave a mark inside `area`: glyphs can reach
+// beyond their cell (slanted letters, accents), by less than a line height.
+bool CellMayShow(const QRect& cell, int line_height, const QRect& area) {
+    return cell.adjusted(-line_height, -line_height, line_height, line_height).intersects(area);
 }
 
 }  // namespace
+
+void SetDirectDrawing(bool on) { direct_drawing.store(on); }
+bool DirectDrawing() { return direct_drawing.load(); }
 
 QColor ToQColor(COLORREF colour) {
     return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
@@ -58,67 +45,36 @@ COLORREF FromQColor(const QColor& colour) {
     return RGB(colour.red(), colour.green(), colour.blue());
 }
 
-QFont LogFontToQFont(const LOGFONT& description) {
-    InstallFaceSubstitutions();
-    QFont font = DefaultFont();
-    if (description.lfFaceName[0] != '\0') font.setFamily(ToQString(description.lfFaceName));
-    int pixels = ClampedPixels(description.lfHeight);
-    if (pixels > 0) {
-        font.setPixelSize(pixels);
-        if (description.lfHeight > 0) {
-            // A cell height: scale the character height so that ascent plus
-            // descent comes to the asked height.
-            int cell = QFontMetrics(font).height();
-            if (cell > 0) font.setPixelSize(std::max(1, (pixels * pixels + cell / 2) / cell));
-        }
-    }
-    if (description.lfWeight > 0)
-        font.setWeight(static_cast<QFont::Weight>(std::min<std::int32_t>(description.lfWeight, 1000)));
-    else
-        font.setWeight(QFont::Normal);
-    font.setItalic(description.lfItalic != 0);
-    font.setUnderline(description.lfUnderline != 0);
-    font.setStrikeOut(description.lfStrikeOut != 0);
-    if (description.lfQuality == NONANTIALIASED_QUALITY)
-        font.setStyleStrategy(QFont::NoAntialias);
-    else if (description.lfQuality >= ANTIALIASED_QUALITY)
-        font.setStyleStrategy(QFont::PreferAntialias);
-    font.setKerning(false);
-    return font;
-}
-
-bool CanCreateFont(const LOGFONT& description) {
-    InstallFaceSubstitutions();
-    if (description.lfFaceName[0] == '\0') return true;
-    QString face = ToQString(description.lfFaceName);
-    QStringList candidates = QFont::substitutes(face);
-    candidates.prepend(face);
-    for (const QString& family : candidates) {
-        if (!QFontDatabase::hasFamily(family)) continue;
-        if (description.lfCharSet != RUSSIAN_CHARSET) return true;
-        if (QFontDatabase::writingSystems(family).contains(QFontDatabase::Cyrillic)) return true;
-    }
-    return false;
-}
-
-LOGFONT SystemMessageFont() {
-    QFont font = QGuiApplication::font();
-    QFontInfo info(font);
-    LOGFONT description;
-    description.lfHeight = -info.pixelSize();
-    description.lfWeight = info.weight();
-    description.lfItalic = info.italic() ? 1 : 0;
-    description.lfCharSet =
-        QFontDatabase::writingSystems(info.family()).contains(QFontDatabase::Cyrillic)
-            ? RUSSIAN_CHARSET
-            : DEFAULT_CHARSET;
-    SetFaceName(description, FromQString(info.family()).c_str());
-    return description;
-}
-
 QtDeviceContext::QtDeviceContext(QPaintDevice* device)
-    : device_(device), painter_(device), qfont_(DefaultFont()) {
-    painter_.setFont(qfont_);
+    : device_(device), painter_(device), drawing_font_(FontFor(nullptr, device)) {
+    painter_.setFont(drawing_font_->Font());
+    device_rect_ = QRect(0, 0, device->width(), device->height());
+    limit_ = area_ = device_rect_;
+    if (direct_drawing.load() && IsDirectImage(device)) {
+        auto* image = static_cast<QImage*>(device);
+        // The painter has made the image its own; its rows stay where they are
+        // while it paints.
+        pixels_ = image->bits();
+        stride_ = image->bytesPerLine();
+    }
+}
+
+void QtDeviceContext::LimitDrawingTo(const Rect& area) {
+    limit_ = device_rect_ & QRect(area.left, area.top, area.Width(), area.Height());
+    ApplyClip();
+}
+
+// The painter clips to what the limit and the clip rectangle leave.
+void QtDeviceContext::ApplyClip() {
+    area_ = clip_ ? (limit_ & *clip_) : limit_;
+    if (limit_ == device_rect_) {
+        if (clip_)
+            painter_.setClipRect(*clip_);
+        else
+            painter_.setClipping(false);
+    } else {
+        painter_.setClipRect(area_);
+    }
 }
 
 void QtDeviceContext::FillSolidRect(const Rect& rect, COLORREF colour) {
@@ -132,24 +88,16 @@ Point QtDeviceContext::MoveTo(int x, int y) {
     return before;
 }
 
-// One segment without its end point. One-pixel lines are stepped here pixel
-// by pixel; wider pens draw with flat ends, which stop at the end point.
-void QtDeviceContext::DrawSegment(Point from, Point to) {
-    if (pen_.style == PS_NULL || from == to) return;
-    QColor colour = ToQColor(pen_.colour);
-    if (pen_.width > 1) {
-        painter_.setPen(QPen(colour, pen_.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        painter_.drawLine(from.x, from.y, to.x, to.y);
-        return;
-    }
+// The pixels of a one-pixel line from `from` to `to` without the end point,
+// stepped as the line has always been stepped.
+template <class Plot>
+static void StepLine(Point from, Point to, Plot&& plot) {
     int dx = std::abs(to.x - from.x), sx = from.x < to.x ? 1 : -1;
     int dy = -std::abs(to.y - from.y), sy = from.y < to.y ? 1 : -1;
     int error = dx + dy;
-    QPolygon pixels;
-    pixels.reserve(std::max(dx, -dy));
     int x = from.x, y = from.y;
     while (x != to.x || y != to.y) {
-        pixels.append(QPoint(x, y));
+        plot(x, y);
         int twice = 2 * error;
         if (twice >= dy) {
             error += dy;
@@ -160,18 +108,74 @@ void QtDeviceContext::DrawSegment(Point from, Point to) {
             y += sy;
         }
     }
+}
+
+// One-pixel lines written straight into the image's rows, cut to the area.
+void QtDeviceContext::WriteLine(Point from, Point to, QRgb colour) {
+    const QRect box = QRect(QPoint(std::min(from.x, to.x), std::min(from.y, to.y)),
+                            QPoint(std::max(from.x, to.x), std::max(from.y, to.y)));
+    if (!box.intersects(area_)) return;
+    auto row = [this](int y) { return reinterpret_cast<QRgb*>(pixels_ + static_cast<qsizetype>(y) * stride_); };
+    if (from.y == to.y) {
+        // Across: every pixel from `from` up to, not including, `to`.
+        int first = from.x < to.x ? from.x : to.x + 1;
+        int last = from.x < to.x ? to.x - 1 : from.x;
+        first = std::max(first, area_.left());
+        last = std::min(last, area_.right());
+        if (first <= last) std::fill(row(from.y) + first, row(from.y) + last + 1, colour);
+        return;
+    }
+    if (from.x == to.x) {
+        int first = from.y < to.y ? from.y : to.y + 1;
+        int last = from.y < to.y ? to.y - 1 : from.y;
+        first = std::max(first, area_.top());
+        last = std::min(last, area_.bottom());
+        for (int y = first; y <= last; ++y) row(y)[from.x] = colour;
+        return;
+    }
+    StepLine(from, to, [&](int x, int y) {
+        if (area_.contains(x, y)) row(y)[x] = colour;
+    });
+}
+
+// The pixels of one-pixel lines through the painter, gathered so that a
+// whole polyline is one call.
+void QtDeviceContext::GatherLine(Point from, Point to, QPolygon& pixels) {
+    StepLine(from, to, [&pixels](int x, int y) { pixels.append(QPoint(x, y)); });
+}
+
+// Segments from each point to the next, without the last point. One-pixel
+// lines are stepped pixel by pixel; wider pens draw with flat ends, which
+// stop at the end point.
+void QtDeviceContext::DrawSegments(const Point* points, int count) {
+    if (pen_.style == PS_NULL || count < 2) return;
+    const QColor colour = ToQColor(pen_.colour);
+    if (pen_.width > 1) {
+        painter_.setPen(QPen(colour, pen_.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        for (int i = 0; i + 1 < count; ++i)
+            if (points[i] != points[i + 1])
+                painter_.drawLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
+        return;
+    }
+    if (pixels_) {
+        const QRgb rgb = colour.rgb();
+        for (int i = 0; i + 1 < count; ++i) WriteLine(points[i], points[i + 1], rgb);
+        return;
+    }
+    QPolygon pixels;
+    for (int i = 0; i + 1 < count; ++i) GatherLine(points[i], points[i + 1], pixels);
+    if (pixels.isEmpty()) return;
     painter_.setPen(QPen(colour, 1));
     painter_.drawPoints(pixels);
 }
 
 void QtDeviceContext::LineTo(int x, int y) {
-    DrawSegment(position_, {x, y});
+    const Point segment[2] = {position_, {x, y}};
+    DrawSegments(segment, 2);
     position_ = {x, y};
 }
 
-void QtDeviceContext::Polyline(const Point* points, int count) {
-    for (int i = 0; i + 1 < count; ++i) DrawSegment(points[i], points[i + 1]);
-}
+void QtDeviceContext::Polyline(const Point* points, int count) { DrawSegments(points, count); }
 
 Pen QtDeviceContext::SelectPen(const Pen& pen) {
     Pen before = pen_;
@@ -182,8 +186,8 @@ Pen QtDeviceContext::SelectPen(const Pen& pen) {
 Font QtDeviceContext::SelectFont(const Font& font) {
     Font before = font_;
     font_ = font;
-    qfont_ = font.created ? LogFontToQFont(font.description) : DefaultFont();
-    painter_.setFont(qfont_);
+    drawing_font_ = FontFor(font.created ? &font.description : nullptr, device_);
+    painter_.setFont(drawing_font_->Font());
     return before;
 }
 
@@ -212,8 +216,8 @@ unsigned QtDeviceContext::SetTextAlign(unsigned align) {
 }
 
 // A line whose cell has its top-left corner at origin.
-void QtDeviceContext::DrawTextLine(QPoint origin, const QString& text, int width,
-                                   const QFontMetrics& metrics) {
+void QtDeviceContext::DrawTextLine(QPoint origin, const QString& text, int width) {
+    const QFontMetrics& metrics = drawing_font_->Metrics();
     if (bk_mode_ == OPAQUE)
         painter_.fillRect(QRect(origin.x(), origin.y(), width, metrics.height()), ToQColor(bk_colour_));
     painter_.setPen(ToQColor(text_colour_));
@@ -221,9 +225,9 @@ void QtDeviceContext::DrawTextLine(QPoint origin, const QString& text, int width
 }
 
 void QtDeviceContext::TextOut(int x, int y, std::string_view text) {
-    QString line = ToQString(text);
-    QFontMetrics metrics(qfont_, device_);
-    int width = metrics.horizontalAdvance(line);
+    const DrawingFont::Measured line = drawing_font_->Measure(text);
+    const QFontMetrics& metrics = drawing_font_->Metrics();
+    const int width = line.advance;
     int left = 0;
     switch (text_align_ & TA_HORIZONTAL_MASK) {
         case TA_RIGHT: left = -width; break;
@@ -236,45 +240,52 @@ void QtDeviceContext::TextOut(int x, int y, std::string_view text) {
         case TA_BASELINE: top = -metrics.ascent(); break;
         default: break;
     }
-    int escapement = font_.created ? font_.description.lfEscapement : 0;
+    const int escapement = font_.created ? font_.description.lfEscapement : 0;
+    if (escapement == 0 &&
+        !CellMayShow(QRect(x + left, y + top, width, metrics.height()), metrics.height(), area_))
+        return;
     painter_.save();
     painter_.translate(x, y);
     if (escapement != 0) painter_.rotate(-escapement / 10.0);
-    DrawTextLine(QPoint(left, top), line, width, metrics);
+    DrawTextLine(QPoint(left, top), line.text, width);
     painter_.restore();
 }
 
 Size QtDeviceContext::GetTextExtent(std::string_view text) const {
-    QFontMetrics metrics(qfont_, device_);
-    return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
+    return {drawing_font_->Measure(text).advance, drawing_font_->Metrics().height()};
 }
 
 int QtDeviceContext::DrawText(std::string_view text, const Rect& rect, unsigned format) {
-    QFontMetrics metrics(qfont_, device_);
-    auto measure = [&metrics](std::string_view s) { return metrics.horizontalAdvance(ToQString(s)); };
-    std::vector<std::string> lines = LayoutTextLines(text, rect.Width(), format, measure);
-    painter_.save();
-    if (!(format & DT_NOCLIP)) {
-        QRect box(rect.left, rect.top, rect.Width(), rect.Height());
-        painter_.setClipRect(box, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    }
+    const std::shared_ptr<const DrawingFont::Lines> lines = drawing_font_->Layout(text, rect.Width(), format);
+    const int line_height = drawing_font_->Metrics().height();
+    const QRect box(rect.left, rect.top, rect.Width(), rect.Height());
+    const QRect shown = format & DT_NOCLIP ? area_ : (area_ & box);
+    bool clipped = false;
     int y = rect.top;
-    for (const std::string& line : lines) {
-        QString shown = ToQString(line);
-        int width = metrics.horizontalAdvance(shown);
-        DrawTextLine(QPoint(AlignedLineLeft(rect, width, format), y), shown, width, metrics);
-        y += metrics.height();
+    for (const DrawingFont::Measured& line : *lines) {
+        const QPoint at(AlignedLineLeft(rect, line.advance, format), y);
+        y += line_height;
+        if (!CellMayShow(QRect(at, QSize(line.advance, line_height)), line_height, shown)) continue;
+        if (!clipped) {
+            painter_.save();
+            if (!(format & DT_NOCLIP))
+                painter_.setClipRect(box, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            clipped = true;
+        }
+        DrawTextLine(at, line.text, line.advance);
     }
-    painter_.restore();
+    if (clipped) painter_.restore();
     return y - rect.top;
 }
 
 void QtDeviceContext::SetClipRect(const Rect& rect) {
-    painter_.setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+    clip_ = QRect(rect.left, rect.top, rect.Width(), rect.Height());
+    ApplyClip();
 }
 
 void QtDeviceContext::RemoveClip() {
-    painter_.setClipping(false);
+    clip_.reset();
+    ApplyClip();
 }
 
 void QtDeviceContext::BitBlt(const Rect& dest, const Bitmap& bitmap) {

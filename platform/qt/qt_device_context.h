@@ -4,11 +4,16 @@
 #pragma once
 #include <QFont>
 #include <QPainter>
+#include <QRect>
+#include <memory>
+#include <optional>
 
 #include "platform/device_context.h"
+#include "platform/qt/font_cache.h"
 
 class QColor;
 class QPaintDevice;
+class QPolygon;
 class QWidget;
 
 namespace platform {
@@ -29,7 +34,8 @@ QFont LogFontToQFont(const LOGFONT& description);
 
 // Whether a font can be made from the description: an empty face name takes
 // the default face; any other face (or a substitute of it) must be installed
-// and, with RUSSIAN_CHARSET, hold Cyrillic letters.
+// and, with RUSSIAN_CHARSET, hold Cyrillic letters. Decided once per face and
+// character set (font_cache.h).
 bool CanCreateFont(const LOGFONT& description);
 
 // The font the desktop uses for message texts, as a description: its face,
@@ -38,11 +44,22 @@ bool CanCreateFont(const LOGFONT& description);
 // default one).
 LOGFONT SystemMessageFont();
 
+// One-pixel lines on a 32-bit image are written straight into its rows (on
+// by default); off, they go through QPainter point by point, as tests
+// compare with.
+void SetDirectDrawing(bool on);
+bool DirectDrawing();
+
 class QtDeviceContext : public DeviceContext {
 public:
     // Draws on the device (a QImage back buffer, a widget in its paint
     // event) until destroyed.
     explicit QtDeviceContext(QPaintDevice* device);
+
+    // From now on nothing is drawn outside `area` (cut to the device),
+    // whatever the clipping; a clip rectangle narrows it further. Replaces an
+    // earlier limit.
+    void LimitDrawingTo(const Rect& area);
 
     void FillSolidRect(const Rect& rect, COLORREF colour) override;
     using DeviceContext::LineTo;
@@ -71,15 +88,24 @@ public:
     QPainter& Painter() { return painter_; }
 
 private:
-    void DrawSegment(Point from, Point to);
-    void DrawTextLine(QPoint origin, const QString& text, int width, const QFontMetrics& metrics);
+    void ApplyClip();
+    void DrawSegments(const Point* points, int count);
+    void WriteLine(Point from, Point to, QRgb colour);
+    static void GatherLine(Point from, Point to, QPolygon& pixels);
+    void DrawTextLine(QPoint origin, const QString& text, int width);
 
     QPaintDevice* device_;
     QPainter painter_;
     Point position_;
     Pen pen_;
     Font font_;
-    QFont qfont_;
+    std::shared_ptr<const DrawingFont> drawing_font_;
+    QRect device_rect_;
+    QRect limit_;               // the drawing limit, within the device
+    std::optional<QRect> clip_;  // the clip rectangle, when one is set
+    QRect area_;                // where drawing lands: the limit and the clip
+    uchar* pixels_ = nullptr;   // the image's rows, when lines are written into them
+    qsizetype stride_ = 0;
     COLORREF text_colour_ = 0x000000;
     int bk_mode_ = OPAQUE;
     COLORREF bk_colour_ = 0xFFFFFF;
