@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -43,9 +44,9 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        window_->OnPaint(painter);
+        window_->OnPaint(painter, event->region());
     }
     void resizeEvent(QResizeEvent* event) override {
         window_->OnSize(event->size().width(), event->size().height());
@@ -98,6 +99,7 @@ CKavrelDlg::CKavrelDlg(QWidget* parent)
     // The command link's start and stop commands come to the window's own
     // handlers, on the monitor link's thread.
     panels_->Sinks().SetCuffCommands([this] { OnStartPressure(); }, [this] { OnStopPressure(); });
+    panels_->Host().SetPartRepaint([this](unsigned parts) { InvalidateParts(parts); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -249,6 +251,7 @@ void CKavrelDlg::OnSize(int width, int height) {
 }
 
 void CKavrelDlg::ApplyClientSize(int, int, const QRect& client) {
+    whole_paint_.valid = false;
     back_buffer_ = QImage(std::max(1, client.width()), std::max(1, client.height()),
                           QImage::Format_RGB32);
     back_buffer_.fill(Qt::black);

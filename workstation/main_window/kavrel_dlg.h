@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <array>
 #include <ctime>
 #include <functional>
@@ -30,6 +31,9 @@ class KavrelPanels;
 class MainWindowPumps;
 class MonitorSink;
 class QTimer;
+namespace platform {
+class QtDeviceContext;
+}
 
 // Command numbers of menu 130. The Ctrl accelerators send the number + 14.
 enum KavrelCommand : int {
@@ -134,8 +138,17 @@ public:
     void SyncPanelVisibility();
 
     // Draws the client area into the back buffer and copies it to `target`
-    // (kavrel_paint.cpp).
+    // (kavrel_paint.cpp): all of it, or the region of a paint event, which a
+    // part repaint asked for or the window system exposed.
     void OnPaint(QPainter& target);
+    void OnPaint(QPainter& target, const QRegion& region);
+    // Invalidates, without erasing, the parts of the window (ShownPart
+    // flags) whose shown data changed; on the GUI thread.
+    void InvalidateParts(unsigned parts);
+    // The region that invalidates: the whole client area when the parts
+    // name the whole window or anything a paint shows besides them changed
+    // since the last whole paint.
+    QRegion RegionOfParts(unsigned parts);
     // Lays the regions out for the client size, the fonts and the visible
     // curve panels, and places those panels.
     void LayoutRegions(platform::DeviceContext& dc);
@@ -181,6 +194,20 @@ private:
     void InitProtocolHost();
     void BlinkTimerProc();
 
+    // What the painting reads besides the data that invalidates the window
+    // when it changes: a change of it repaints the whole window.
+    struct PaintState {
+        bool buttonsShown = false;
+        bool protocolRunning = false;
+        bool blinkOn = false;
+        std::array<bool, 7> valueNeeded{};
+        friend bool operator==(const PaintState&, const PaintState&) = default;
+    };
+    PaintState CurrentPaintState();
+    // Draws everything of the client area that reaches into `area`, in the
+    // order of a whole paint, and nothing outside it.
+    void DrawClientArea(platform::QtDeviceContext& dc, const Rect& area);
+
     platform::LOGFONT message_font_{};
     int expert_mode_ = 0;
     int init_done_ = 0;
@@ -205,4 +232,14 @@ private:
     MainLayout layout_;
     InfoRegionGeometry info_geometry_;
     std::vector<CurveDrawData*> placed_curves_;  // laid out at the last paint, in stacking order
+    // The last paint of the whole client area: what it showed and where.
+    struct WholePaint {
+        bool valid = false;  // false: the back buffer is new, or nothing was painted
+        PaintState state;
+        MainLayout layout;
+        std::vector<CurveDrawData*> placedCurves;
+        Rect valueBand;
+    };
+    WholePaint whole_paint_;
+    Rect value_band_;
 };

@@ -1,13 +1,20 @@
 // The main window's paint: every paint lays the regions out anew and draws
-// the whole client area into the back buffer, which then reaches the screen
-// in one copy.
+// into the back buffer, which then reaches the screen in one copy. A whole
+// paint draws the whole client area. When the monitor's readings change only
+// some parts (a curve panel, the value boxes), the window invalidates just
+// those parts, and the paint redraws everything that reaches into them, in
+// the order of a whole paint, with drawing limited to them: the pixels there
+// come out as a whole paint would make them, and no others change.
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 
 #include "platform/qt/qt_device_context.h"
+#include "workstation/host/protocol_run_state.h"
 #include "workstation/main_window/kavrel_dlg.h"
-#include "workstation/panels/kavrel_panels.h"
 #include "workstation/main_window/main_window_painting.h"
+#include "workstation/panels/kavrel_panels.h"
+#include "workstation/panels/panel_button.h"
 
 namespace {
 
@@ -19,24 +26,96 @@ Rect PlaceholderRect(const QWidget* clientArea, int id) {
     return {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
 }
 
+QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+Rect FromQRect(const QRect& r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
+
+bool Meet(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 constexpr int kPumpPlaceholder = 142;
 constexpr int kCurvePlaceholder = 143;
 constexpr int kInfoPlaceholder = 145;
+// INT_TYPE numbers run from 1; the flags of all seven are part of what a
+// paint shows.
+constexpr int kValueNeededFlags = 7;
 
 }  // namespace
 
-void CKavrelDlg::OnPaint(QPainter& target) {
+void CKavrelDlg::OnPaint(QPainter& target) { OnPaint(target, QRegion()); }
+
+void CKavrelDlg::OnPaint(QPainter& target, const QRegion& asked) {
+    const QRect client(0, 0, client_rect_.width(), client_rect_.height());
+    const QRegion region = asked.isEmpty() ? QRegion(client) : asked.intersected(client);
     {
         platform::QtDeviceContext dc(&back_buffer_);
-        dc.FillSolidRect({0, 0, client_rect_.width(), client_rect_.height()}, kMainWindowBackground);
         LayoutRegions(dc);
-        info_geometry_ = DrawInfoRegion(dc, layout_.infoRegion, PatientInfoLines);
-        DrawValueBoxes(dc, layout_.valuePanel, layout_.valueRows, VitalValues);
-        // Only the panels the layout placed are drawn.
-        for (CurveDrawData* panel : placed_curves_) panel->Draw(dc);
+        const PaintState state = CurrentPaintState();
+        const bool whole = region == QRegion(client) || !whole_paint_.valid || state != whole_paint_.state ||
+                           layout_ != whole_paint_.layout || placed_curves_ != whole_paint_.placedCurves;
+        if (whole) {
+            DrawClientArea(dc, FromQRect(client));
+            whole_paint_ = {true, state, layout_, placed_curves_, value_band_};
+            // Only the asked region reaches the screen now; the rest follows.
+            if (region != QRegion(client)) client_area_->update();
+        } else {
+            for (const QRect& part : region) DrawClientArea(dc, FromQRect(part));
+        }
     }
-    if (client_rect_.width() > 5 && client_rect_.height() > 5)
-        target.drawImage(QPoint(0, 0), back_buffer_, QRect(0, 0, client_rect_.width(), client_rect_.height()));
+    if (client_rect_.width() > 5 && client_rect_.height() > 5) {
+        target.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& part : region) target.drawImage(part.topLeft(), back_buffer_, part);
+    }
+}
+
+void CKavrelDlg::DrawClientArea(platform::QtDeviceContext& dc, const Rect& area) {
+    dc.LimitDrawingTo(area);
+    dc.FillSolidRect({0, 0, client_rect_.width(), client_rect_.height()}, kMainWindowBackground);
+    info_geometry_ = DrawInfoRegion(dc, layout_.infoRegion, PatientInfoLines);
+    DrawValueBoxes(dc, layout_.valuePanel, layout_.valueRows, VitalValues, &value_band_);
+    // Only the panels the layout placed are drawn; each stays inside its
+    // raised panel.
+    for (CurveDrawData* panel : placed_curves_)
+        if (Meet(RaisedPanelExtent(panel->rect), area)) panel->Draw(dc);
+}
+
+CKavrelDlg::PaintState CKavrelDlg::CurrentPaintState() {
+    PaintState state;
+    state.buttonsShown = Panels().Host().MsSinceMouseMove() < CurveDrawData::kButtonsShownMs;
+    state.protocolRunning = IsProtocolRunning();
+    state.blinkOn = IsBlinkPhaseOn();
+    for (int type = 1; type <= kValueNeededFlags; ++type) state.valueNeeded[type - 1] = IsValueNeeded(type);
+    return state;
+}
+
+void CKavrelDlg::InvalidateParts(unsigned parts) {
+    const QRegion region = RegionOfParts(parts);
+    if (!region.isEmpty()) client_area_->update(region);
+}
+
+QRegion CKavrelDlg::RegionOfParts(unsigned parts) {
+    // A part repaint shows what the last whole paint showed elsewhere; when
+    // anything else it depends on has changed, the whole window follows.
+    const QRegion client(0, 0, client_rect_.width(), client_rect_.height());
+    if (parts == kShownWholeWindow || !whole_paint_.valid || CurrentPaintState() != whole_paint_.state)
+        return client;
+    QRegion region;
+    if (parts & kShownValueBoxes) {
+        // Value texts may run on to the right past the value panel.
+        Rect band = whole_paint_.valueBand;
+        band.right = client_rect_.width();
+        region += ToQRect(band);
+    }
+    KavrelPanels& panels = Panels();
+    auto curve = [&](unsigned part, CurveDrawData& panel) {
+        const auto& placed = whole_paint_.placedCurves;
+        if ((parts & part) && std::find(placed.begin(), placed.end(), &panel) != placed.end())
+            region += ToQRect(RaisedPanelExtent(panel.rect));
+    };
+    curve(kShownSpo2Wave, panels.Spo2Wave());
+    curve(kShownEcgLead1, panels.Ecg(1));
+    curve(kShownEcgLead2, panels.Ecg(2));
+    return region.intersected(client);
 }
 
 void CKavrelDlg::LayoutRegions(platform::DeviceContext& dc) {

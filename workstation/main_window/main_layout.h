@@ -47,6 +47,7 @@ struct ValueBoxGeometry {
     Rect box;
     Point labelAt;
     Point valueAt;
+    friend bool operator==(const ValueBoxGeometry&, const ValueBoxGeometry&) = default;
 };
 
 struct ValueBoxesGeometry {
@@ -55,6 +56,7 @@ struct ValueBoxesGeometry {
     std::array<ValueBoxGeometry, kValueBoxCount> boxes{};
     // Modes 0 and 1: the width of the one row; mode 2: both rows' widths added.
     int width = 0;
+    friend bool operator==(const ValueBoxesGeometry&, const ValueBoxesGeometry&) = default;
 };
 
 // Places the five boxes in the value panel, in one row (modes 0 and 1) or
@@ -79,6 +81,7 @@ struct MainLayout {
     Rect curveRegion;
     std::vector<Rect> curvePanels;  // one per visible panel, top to bottom
     ValueBoxesGeometry valueBoxes;  // as measured for the row decision
+    friend bool operator==(const MainLayout&, const MainLayout&) = default;
 };
 
 // The regions of the main window. `heartRateValueFont` sizes the value

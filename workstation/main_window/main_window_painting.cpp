@@ -1,5 +1,6 @@
 #include "workstation/main_window/main_window_painting.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "workstation/panels/panel_button.h"
@@ -27,6 +28,21 @@ void DrawBoxTexts(DeviceContext& dc, const DataTypeDisplay& display, const Value
 
 void DrawMissingValueBox(DeviceContext& dc, const Rect& box, int needFlag) {
     DrawRaisedPanel(dc, box, needFlag && IsBlinkPhaseOn() ? kNeededValueBlink : kMainWindowBackground);
+}
+
+// The rows of the value panel, its boxes and their texts' cells, whose
+// heights are the fonts' and do not depend on the value shown.
+Rect ValueBoxesBand(const ValueBoxesGeometry& geometry, const Rect& valuePanel) {
+    Rect band = RaisedPanelExtent(valuePanel);
+    for (int i = 0; i < kValueBoxCount; ++i) {
+        const ValueBoxGeometry& place = geometry.boxes[i];
+        const Rect box = RaisedPanelExtent(place.box);
+        band.top = std::min({band.top, box.top, place.labelAt.y - geometry.labelExtents[i].cy,
+                             place.valueAt.y - geometry.valueExtents[i].cy});
+        band.bottom = std::max({band.bottom, box.bottom, place.labelAt.y, place.valueAt.y});
+        band.right = std::max(band.right, box.right);
+    }
+    return band;
 }
 
 }  // namespace
@@ -68,9 +84,11 @@ InfoRegionGeometry DrawInfoRegion(DeviceContext& dc, const Rect& region,
     return geometry;
 }
 
-int DrawValueBoxes(DeviceContext& dc, const Rect& valuePanel, int mode, const VitalValueSet& values) {
+int DrawValueBoxes(DeviceContext& dc, const Rect& valuePanel, int mode, const VitalValueSet& values,
+                   Rect* band) {
     DeviceTextMeasurer measurer(dc);
     const ValueBoxesGeometry geometry = PlaceValueBoxes(measurer, MainWindowValueDisplays(), valuePanel, mode);
+    if (band) *band = ValueBoxesBand(geometry, valuePanel);
     if (mode != 0) DrawRaisedPanel(dc, valuePanel, kMainWindowBackground);
     const unsigned previousAlign = dc.SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
 

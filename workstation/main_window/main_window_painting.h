@@ -33,9 +33,11 @@ InfoRegionGeometry DrawInfoRegion(platform::DeviceContext& dc, const Rect& regio
 
 // Mode 0 measures only; 1 draws the boxes in one row, 2 in two rows. Each
 // display record keeps its box in boxRect. Returns the width as
-// PlaceValueBoxes gives it.
+// PlaceValueBoxes gives it. `band`, when given, gets the rows the boxes draw
+// in, from the value panel's left edge: texts may run on to the right past
+// the panel, never above or below the band.
 int DrawValueBoxes(platform::DeviceContext& dc, const Rect& valuePanel, int mode,
-                   const VitalValueSet& values);
+                   const VitalValueSet& values, Rect* band = nullptr);
 
 // One box at its place. While a protocol runs a missing value gets a raised
 // box, light red in the blink's on phase when a block waits for it.

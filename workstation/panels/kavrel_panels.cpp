@@ -55,7 +55,7 @@ KavrelPanels::KavrelPanels(QWidget* window) : host_(new WidgetPanelHost(window))
     sinks_ = std::make_unique<MonitorDataSinks>(
         VitalValues,
         MonitorDataSinks::Curves{&spo2Wave_->samples, &ecg_[0]->samples, &ecg_[1]->samples},
-        [host = host_] { host->Repaint(); });
+        [host = host_](unsigned parts) { host->RepaintParts(parts); });
     SetShownListWindow(host_);
 }
 

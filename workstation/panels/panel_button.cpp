@@ -135,6 +135,10 @@ void DrawRaisedPanel(DeviceContext& dc, Rect rect, COLORREF fill) {
     BottomRightBevel(dc, rect, 3);
 }
 
+Rect RaisedPanelExtent(const Rect& rect) {
+    return {rect.left, rect.top - 1, rect.right + 1, rect.bottom + 1};
+}
+
 void DrawButtonFace(DeviceContext& dc, Rect rect, COLORREF /*face*/, int pressed) {
     dc.FillSolidRect(rect, pressed ? kButtonFacePressed : kButtonFace);
     ButtonBevel(dc, rect, pressed);

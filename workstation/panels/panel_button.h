@@ -30,6 +30,10 @@ constexpr COLORREF kButtonFacePressed = 0x191919;  // each channel halved
 // The rectangle filled with `fill`, three light lines along its left and top
 // edges and three dark ones along its right and bottom edges.
 void DrawRaisedPanel(platform::DeviceContext& dc, platform::Rect rect, COLORREF fill);
+// The pixels DrawRaisedPanel can touch: the rectangle, the outer dark lines
+// on its right and bottom edges and the inner one that reaches a pixel above
+// its top.
+platform::Rect RaisedPanelExtent(const platform::Rect& rect);
 // A button in kButtonFace (whatever `face` says) with a two-line bevel,
 // inverted and darker when pressed.
 void DrawButtonFace(platform::DeviceContext& dc, platform::Rect rect, COLORREF face, int pressed);

@@ -1,17 +1,75 @@
 #include "workstation/panels/widget_panel_host.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/modality.h"
 #include "workstation/panels/qcd_segment_time_set.h"
+#include "workstation/vitals/monitor_data_sinks.h"
+
+namespace {
+
+// The display's frame, where the screen does not tell its refresh rate.
+constexpr double kFallbackRefreshHz = 60;
+
+int64_t DisplayFrameMs() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : kFallbackRefreshHz;
+    return static_cast<int64_t>(1000 / hz);
+}
+
+// Frames are paced on the real monotonic clock, whatever clock the panels'
+// buttons are timed on.
+int64_t SteadyNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 WidgetPanelHost::WidgetPanelHost(QWidget* window) : QObject(window), window_(window) {
     window->setMouseTracking(true);
     window->installEventFilter(this);
 }
 
-void WidgetPanelHost::Repaint() { platform::InvalidateFromAnyThread(window_); }
+void WidgetPanelHost::Repaint() {
+    if (!platform::IsGuiThread()) {
+        RepaintParts(kShownWholeWindow);
+        return;
+    }
+    if (window_) window_->update();
+}
+
+// The first request after a flush queues the next flush; later ones only
+// add their parts to it.
+void WidgetPanelHost::RepaintParts(unsigned parts) {
+    if (parts == 0 || pendingParts_.fetch_or(parts) != 0) return;
+    QMetaObject::invokeMethod(this, [this] { ScheduleFlush(); }, Qt::QueuedConnection);
+}
+
+void WidgetPanelHost::ScheduleFlush() {
+    const int64_t frame = DisplayFrameMs();
+    const int64_t wait = lastFlushMs_ == INT64_MIN ? 0 : std::min(frame, lastFlushMs_ + frame - SteadyNowMs());
+    if (wait <= 0)
+        Flush();
+    else
+        QTimer::singleShot(static_cast<int>(wait), this, [this] { Flush(); });
+}
+
+void WidgetPanelHost::Flush() {
+    lastFlushMs_ = SteadyNowMs();
+    const unsigned parts = pendingParts_.exchange(0);
+    if (parts == 0 || !window_) return;
+    if (part_repaint_ && parts != kShownWholeWindow)
+        part_repaint_(parts);
+    else
+        window_->update();
+}
 
 void WidgetPanelHost::CaptureMouse() {
     if (window_) window_->grabMouse();

@@ -11,8 +11,11 @@ int SignedByte(unsigned char b) { return static_cast<signed char>(b); }
 }  // namespace
 
 MonitorDataSinks::MonitorDataSinks(VitalValueSet& values, Curves curves,
-                                   std::function<void()> repaint)
+                                   std::function<void(unsigned parts)> repaint)
     : values_(values), curves_(curves), repaint_(std::move(repaint)) {}
+
+MonitorDataSinks::MonitorDataSinks(VitalValueSet& values, Curves curves, std::function<void()> repaint)
+    : MonitorDataSinks(values, curves, [whole = std::move(repaint)](unsigned) { whole(); }) {}
 
 int64_t MonitorDataSinks::NowSeconds() {
     int64_t ms = clock_.Get().NowMs();
@@ -41,7 +44,8 @@ int MonitorDataSinks::OnMonitorFrame() {
     int64_t second = clock_.Get().WallNow();
     if (second != lastShownSecond_) {
         lastShownSecond_ = second;
-        Repaint();
+        // What depends on the time (the curve panels' buttons) follows it.
+        repaint_(kShownWholeWindow);
     }
     return 0;
 }
@@ -123,7 +127,7 @@ int MonitorDataSinks::AddPlethAndSpO2(const MonitorRecord& record) {
         if (stored != -1) Repaint();
         if (SecondsSince(spo2Time_) > 600) WriteVital(values_.spo2, -1);
     }
-    Repaint();
+    repaint_(kShownSpo2Wave);
     return 0;
 }
 
@@ -139,7 +143,7 @@ int MonitorDataSinks::AddEcgSamples(const MonitorRecord& record) {
         curves_.ecgLead2->AddValue(lead2);
     }
     previousLead2_ = lead2;
-    Repaint();
+    repaint_(kShownEcgLead1 | kShownEcgLead2);
     return 0;
 }
 

@@ -17,6 +17,16 @@
 #include "workstation/links/monitor_sink.h"
 #include "workstation/vitals/vital_values.h"
 
+// The parts of the main window that a reading changes, named in the repaint
+// it asks for: the value boxes, a curve panel, or the whole window.
+enum ShownPart : unsigned {
+    kShownValueBoxes = 1u << 0,
+    kShownSpo2Wave = 1u << 1,
+    kShownEcgLead1 = 1u << 2,
+    kShownEcgLead2 = 1u << 3,
+    kShownWholeWindow = ~0u,
+};
+
 class MonitorDataSinks : public MonitorSink {
 public:
     struct Curves {
@@ -25,7 +35,10 @@ public:
         CurveSamples* ecgLead2 = nullptr;
     };
 
-    // `repaint` asks for a repaint of the main window from the calling thread.
+    // `repaint` asks, from the calling thread, for a repaint of the parts of
+    // the main window (ShownPart flags) whose shown data changed.
+    MonitorDataSinks(VitalValueSet& values, Curves curves, std::function<void(unsigned parts)> repaint);
+    // `repaint` asks for a repaint of the whole window, whatever changed.
     MonitorDataSinks(VitalValueSet& values, Curves curves, std::function<void()> repaint);
 
     int OnMonitorFrame() override;
@@ -81,7 +94,8 @@ private:
     void CopyOximeterRateToHeartRate(int rate);
     // Stores one pressure value by the rules of StorePressure.
     void StorePressureValue(float& value, int v);
-    void Repaint() { repaint_(); }
+    // A value that a box shows changed.
+    void Repaint() { repaint_(kShownValueBoxes); }
 
     // A vital value and what the sinks last stored in it, so that expiry
     // leaves alone a value that someone else wrote since.
@@ -95,7 +109,7 @@ private:
 
     VitalValueSet& values_;
     Curves curves_;
-    std::function<void()> repaint_;
+    std::function<void(unsigned parts)> repaint_;
     platform::ClockHook clock_;
 
     // The link thread's calls and the window's expiry tick take turns.

@@ -1,18 +1,27 @@
 // The ways a paint can take must not change a pixel: the screenshot scene is
 // painted with the kept fonts and the direct line writing each turned off and
-// on, and every image must equal the one painted without either.
+// on, and every image must equal the one painted without either; a paint of
+// the parts that new readings changed must leave the screen as a whole paint
+// would.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <functional>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/qt/qt_device_context.h"
+#include "tools/monitor_frames.h"
+#include "workstation/links/monitor_sink.h"
+#include "workstation/host/protocol_run_state.h"
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/main_window/screenshot_scene.h"
 #include "workstation/main_window/tests/window_fixture.h"
+#include "workstation/panels/kavrel_panels.h"
 #include "workstation/shown/show_strings.h"
 #include "workstation/vitals/vital_values.h"
 
@@ -20,7 +29,13 @@ namespace {
 
 class PaintPaths : public WindowFixture {
 protected:
+    // Every scene's lines carry the same time stamps.
+    void SetUp() override {
+        WindowFixture::SetUp();
+        ShowStrClock().Set(&line_clock_);
+    }
     void TearDown() override {
+        ShowStrClock().Set(nullptr);
         platform::SetFontCaching(true);
         platform::SetDirectDrawing(true);
         VitalValues = VitalValueSet{};
@@ -28,10 +43,10 @@ protected:
         WindowFixture::TearDown();
     }
 
-    // The scene with every curve panel shown and their buttons up (the
-    // mouse has just moved), painted `paints` times at the size.
-    static QImage PaintScene(QSize size, int paints = 1) {
-        CKavrelDlg dlg;
+    // The screenshot scene with every curve panel shown and their buttons
+    // up (the mouse has just moved).
+    static void ShowScene(CKavrelDlg& dlg, QSize size, platform::Clock* buttonClock = nullptr) {
+        dlg.Panels().Host().Clock().Set(buttonClock);
         dlg.OnInitDialog();
         CleanShowStr();
         ShowScreenshotScene(dlg);
@@ -40,14 +55,31 @@ protected:
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(dlg.ClientArea(), &move);
         dlg.OnSize(size.width(), size.height());
+    }
+
+    // The scene painted whole `paints` times at the size.
+    static QImage PaintScene(QSize size, int paints = 1) {
+        CKavrelDlg dlg;
+        ShowScene(dlg, size);
         QImage target(size, QImage::Format_RGB32);
-        for (int i = 0; i < paints; ++i) {
-            target.fill(Qt::blue);
-            QPainter painter(&target);
-            dlg.OnPaint(painter);
-        }
+        for (int i = 0; i < paints; ++i) Paint(dlg, target);
         return target;
     }
+
+    static void Paint(CKavrelDlg& dlg, QImage& target, const QRegion& region = QRegion()) {
+        QPainter painter(&target);
+        dlg.OnPaint(painter, region);
+    }
+
+    static MonitorRecord Record(const monitorsim::Bytes& bytes, int kind) {
+        MonitorRecord record;
+        record.kind = kind;
+        record.type = bytes[0];
+        std::copy(bytes.begin() + 1, bytes.end(), record.body);
+        return record;
+    }
+
+    platform::VirtualClock line_clock_;
 
     // Empty when the images are equal, else where they first differ.
     static std::string Difference(const QImage& a, const QImage& b) {
@@ -78,6 +110,83 @@ TEST_F(PaintPaths, KeptFontsAndDirectLinesPaintTheSamePixels) {
         platform::SetFontCaching(true);
         EXPECT_EQ(Difference(PaintScene(size, 2), plain), "") << "both, " << size.width();
     }
+}
+
+TEST_F(PaintPaths, PaintOfTheChangedPartsLeavesTheScreenAsAWholePaint) {
+    const QSize size(1280, 720);
+    const QRegion client(0, 0, size.width(), size.height());
+    CKavrelDlg dlg;
+    ShowScene(dlg, size);
+    QImage screen(size, QImage::Format_RGB32);
+    Paint(dlg, screen);
+
+    struct Step {
+        const char* name;
+        std::function<void(MonitorSink&)> readings;
+        unsigned parts;
+    };
+    const Step steps[] = {
+        {"ECG samples",
+         [](MonitorSink& s) {
+             // More than a window of samples: the whole trace is new.
+             for (int i = 0; i < 300; ++i)
+                 s.AddEcgSamples(Record(monitorsim::EcgRecord(0, 0, i % 120 - 60, -60, 30), 1));
+         },
+         kShownEcgLead1 | kShownEcgLead2},
+        {"pleth samples and a new SpO2",
+         [](MonitorSink& s) {
+             for (int i = 0; i < 300; ++i)
+                 s.AddPlethAndSpO2(Record(monitorsim::OximetryRecord(88, 70, i % 100 - 50), 3));
+         },
+         kShownSpo2Wave | kShownValueBoxes},
+        {"a pressure wider than the one shown", [](MonitorSink& s) { s.SetPressure(101, 233, 0); }, kShownValueBoxes},
+        {"no pressure", [](MonitorSink& s) { s.SetPressure(255, 255, 0); }, kShownValueBoxes},
+    };
+    for (const Step& step : steps) {
+        step.readings(dlg.Sinks());
+        const QRegion region = dlg.RegionOfParts(step.parts);
+        ASSERT_FALSE(region.isEmpty()) << step.name;
+        ASSERT_NE(region, client) << step.name << ": only the parts are invalidated";
+        // A pixel outside the region shows that nothing else was copied.
+        const QPoint outside(2, size.height() - 2);
+        ASSERT_FALSE(region.contains(outside));
+        const QRgb before = screen.pixel(outside);
+        screen.setPixel(outside, qRgb(0, 255, 0));
+        Paint(dlg, screen, region);
+        EXPECT_EQ(screen.pixel(outside), qRgb(0, 255, 0)) << step.name;
+        screen.setPixel(outside, before);
+
+        QImage whole(size, QImage::Format_RGB32);
+        Paint(dlg, whole);
+        EXPECT_EQ(Difference(screen, whole), "") << step.name;
+    }
+}
+
+TEST_F(PaintPaths, WhatElseThePaintShowsChangedRepaintsTheWholeWindow) {
+    const QSize size(1000, 600);
+    const QRegion client(0, 0, size.width(), size.height());
+    platform::VirtualClock clock;
+    CKavrelDlg dlg;
+    ShowScene(dlg, size, &clock);
+    EXPECT_EQ(dlg.RegionOfParts(kShownEcgLead1), client) << "nothing painted yet";
+    QImage screen(size, QImage::Format_RGB32);
+    Paint(dlg, screen);
+    EXPECT_NE(dlg.RegionOfParts(kShownEcgLead1), client);
+    EXPECT_EQ(dlg.RegionOfParts(kShownWholeWindow), client);
+
+    // The curve panels' buttons go away 5 s after the mouse last moved: the
+    // next repaint of one panel is one of every panel.
+    clock.Advance(CurveDrawData::kButtonsShownMs);
+    EXPECT_EQ(dlg.RegionOfParts(kShownEcgLead1), client);
+    Paint(dlg, screen);
+    EXPECT_NE(dlg.RegionOfParts(kShownEcgLead1), client);
+
+    // So does the blink of a protocol run's needed values.
+    SetBlinkPhase(1);
+    EXPECT_EQ(dlg.RegionOfParts(kShownValueBoxes), client);
+    SetBlinkPhase(0);
+    EXPECT_NE(dlg.RegionOfParts(kShownValueBoxes), client);
+    dlg.Panels().Host().Clock().Set(nullptr);
 }
 
 }  // namespace

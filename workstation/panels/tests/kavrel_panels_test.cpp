@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/qt/gui_thread.h"
 #include "workstation/shown/show_strings.h"
@@ -122,6 +125,45 @@ TEST_F(Panels, ShownLinesRepaintTheWindow) {
     std::thread writer([] { AddShowStr("line"); });
     writer.join();
     EXPECT_TRUE(platform::ProcessEventsUntil([&] { return window_.paints > before; }, 2000));
+}
+
+// Part repaints asked for from another thread, however many, reach the
+// window's part repaint together, at most once per display frame.
+TEST_F(Panels, PartRepaintsAreGatheredIntoOnePerFrame) {
+    std::vector<unsigned> flushes;
+    panels_.Host().SetPartRepaint([&flushes](unsigned parts) { flushes.push_back(parts); });
+    std::thread link([&] {
+        for (int i = 0; i < 1000; ++i) panels_.Host().RepaintParts(i % 2 ? kShownEcgLead1 : kShownSpo2Wave);
+    });
+    link.join();
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return !flushes.empty(); }, 2000));
+    platform::ProcessEventsUntil([] { return false; }, 50);
+    EXPECT_EQ(flushes, std::vector<unsigned>{kShownEcgLead1 | kShownSpo2Wave});
+
+    // A stream of requests for 300 ms: one flush a frame at the most.
+    flushes.clear();
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<bool> stop{false};
+    std::thread stream([&] {
+        while (!stop.load()) {
+            panels_.Host().RepaintParts(kShownEcgLead2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    platform::ProcessEventsUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300); }, 2000);
+    stop.store(true);
+    stream.join();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(flushes.size(), 2u);
+    EXPECT_LE(static_cast<int64_t>(flushes.size()), elapsed.count() / 16 + 2) << "within " << elapsed.count() << " ms";
+
+    // The whole window goes to the window itself, not to the part repaint.
+    flushes.clear();
+    const int before = window_.paints;
+    std::thread writer([&] { panels_.Host().RepaintParts(kShownWholeWindow); });
+    writer.join();
+    EXPECT_TRUE(platform::ProcessEventsUntil([&] { return window_.paints > before; }, 2000));
+    EXPECT_TRUE(flushes.empty());
 }
 
 TEST(PanelsGone, ShownLinesNoLongerReachTheirWindow) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -315,6 +316,43 @@ TEST_F(Sinks, EcgRecordFeedsBothLeads) {
     sinks_.AddEcgSamples(Ecg(50, 60, 7, false));
     EXPECT_EQ(Received(lead1_), (std::vector<int>{10, 12}));
     EXPECT_EQ(Received(lead2_), (std::vector<int>{-10, -20, -6, 7}));
+}
+
+// Each reading names the parts of the window it changed: the curve panel
+// its samples go to, the value boxes when a shown value changed, the whole
+// window once a second.
+TEST(SinkRepaints, NameThePartsThatChanged) {
+    StepClock clock;
+    VitalValueSet values;
+    CurveSamples wave, lead1, lead2;
+    wave.SetSize(1000, 512);
+    lead1.SetSize(1000, 512);
+    lead2.SetSize(1000, 512);
+    unsigned parts = 0;
+    MonitorDataSinks sinks(values, {&wave, &lead1, &lead2}, [&parts](unsigned p) { parts |= p; });
+    sinks.Clock().Set(&clock);
+    auto asked = [&parts] { return std::exchange(parts, 0u); };
+
+    struct Case {
+        const char* name;
+        std::function<void()> reading;
+        unsigned parts;
+    };
+    const Case cases[] = {
+        {"ECG samples", [&] { sinks.AddEcgSamples(Ecg(1, 2, 3, true)); }, kShownEcgLead1 | kShownEcgLead2},
+        {"pleth with a new SpO2", [&] { sinks.AddPlethAndSpO2(Oximetry(97, 80, 5)); },
+         kShownSpo2Wave | kShownValueBoxes},
+        {"pleth, SpO2 unchanged", [&] { sinks.AddPlethAndSpO2(Oximetry(97, 80, 6)); }, kShownSpo2Wave},
+        {"a new temperature", [&] { sinks.SetTemperature(36.6); }, kShownValueBoxes},
+        {"the same temperature", [&] { sinks.SetTemperature(36.6); }, 0},
+        {"a pressure", [&] { sinks.SetPressure(80, 120, 0); }, kShownValueBoxes},
+        {"a frame in a new second", [&] { clock.At(1); sinks.OnMonitorFrame(); }, kShownWholeWindow},
+        {"a frame in the same second", [&] { sinks.OnMonitorFrame(); }, 0},
+    };
+    for (const Case& c : cases) {
+        c.reading();
+        EXPECT_EQ(asked(), c.parts) << c.name;
+    }
 }
 
 TEST_F(Sinks, PressureStoresTheMeanOfTheRule) {
