@@ -63,8 +63,14 @@ void CKavrelDlg::OnPaint(QPainter& target, const QRegion& asked) {
         }
     }
     if (client_rect_.width() > 5 && client_rect_.height() > 5) {
+        // Rectangle by rectangle, each clipped to itself: a plain copy of
+        // rows, where a copy through a clip of several rectangles goes span
+        // by span.
         target.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& part : region) target.drawImage(part.topLeft(), back_buffer_, part);
+        for (const QRect& part : region) {
+            target.setClipRect(part);
+            target.drawImage(part.topLeft(), back_buffer_, part);
+        }
     }
 }
 
@@ -106,11 +112,12 @@ QRegion CKavrelDlg::RegionOfParts(unsigned parts) {
         band.right = client_rect_.width();
         region += ToQRect(band);
     }
+    // A curve panel repaints the columns its new samples changed.
     KavrelPanels& panels = Panels();
     auto curve = [&](unsigned part, CurveDrawData& panel) {
         const auto& placed = whole_paint_.placedCurves;
         if ((parts & part) && std::find(placed.begin(), placed.end(), &panel) != placed.end())
-            region += ToQRect(RaisedPanelExtent(panel.rect));
+            region += ToQRect(panel.TakeChangedArea());
     };
     curve(kShownSpo2Wave, panels.Spo2Wave());
     curve(kShownEcgLead1, panels.Ecg(1));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -15,6 +16,41 @@ int Doubled(int v) {
 }  // namespace
 
 CurveDrawData::CurveDrawData() { Init(); }
+
+int CurveDrawData::TraceColumn(int j, int first, int last, int x1, int left) {
+    return left + static_cast<int>(std::floor(double(j - first) / (last - first) * (x1 - left) + 0.5));
+}
+
+platform::Rect CurveDrawData::TakeChangedArea() {
+    const CurveSamples::Progress now = samples.CurrentProgress();
+    const Shown before = shown_;
+    shown_ = {true, now, rect, scaleMin, scaleMax};
+    const platform::Rect whole = RaisedPanelExtent(rect);
+    if (!before.valid || before.rect != rect || before.scaleMin != scaleMin || before.scaleMax != scaleMax ||
+        before.progress.count != now.count || before.progress.window != now.window)
+        return whole;
+    const uint64_t added = now.stored - before.progress.stored;
+    if (added == 0) return {};
+    // The columns of a full ring stay where they are; a ring that is still
+    // filling, or that the new samples went round, is drawn anew.
+    const int window = now.window;
+    if (now.count < window || window < 3 || added >= static_cast<uint64_t>(window)) return whole;
+    const int first_new = (before.progress.position + 1) % window;
+    if (now.position < first_new) return whole;
+    // Sample j's point joins its neighbours' points: the columns from the
+    // sample before the first new one to the sample after the newest, and
+    // one point spacing more on either side for columns that hold several
+    // samples.
+    const int last = now.count - 1;
+    const int x1 = rect.right;
+    auto column = [&](int j) { return TraceColumn(std::clamp(j, 0, last), 0, last, x1, rect.left); };
+    const int spacing = (rect.Width() + last - 1) / last + 1;
+    platform::Rect strip{column(first_new - 1) - spacing, whole.top, column(now.position + 1) + spacing + 1,
+                         whole.bottom};
+    strip.left = std::max(strip.left, whole.left);
+    strip.right = std::min(strip.right, whole.right);
+    return strip;
+}
 
 CurveDrawData::CurveDrawData(const char* new_name, DataTypeDisplay* new_display, int n, int window,
                              PanelHost* new_parent) {

@@ -61,6 +61,18 @@ public:
     // Does the action of a pressed button under the point; returns 0.
     int OnLButtonUp(platform::Point point);
 
+    // The part of the panel that changed on the screen since the last call
+    // (on the GUI thread): the columns around the samples stored since, the
+    // whole panel (RaisedPanelExtent) when the trace moved as a whole (the
+    // ring still filling, its window, the scale or the panel changed, the
+    // samples came round the ring's end or more than a window of them came),
+    // or nothing.
+    platform::Rect TakeChangedArea();
+
+    // The column of sample j of the trace from `first` to `last`, whose last
+    // sample sits at x1, in a panel whose left edge is `left`.
+    static int TraceColumn(int j, int first, int last, int x1, int left);
+
     PanelButton& Button(int id) { return buttons[id - kNarrowWindowButton]; }
     bool Frozen() const { return samples.Frozen(); }
 
@@ -81,4 +93,14 @@ private:
     template <class F>
     void ForEachCandidate(F&& f);
     void DoButtonAction(int id);
+
+    // The trace as TakeChangedArea last saw it.
+    struct Shown {
+        bool valid = false;
+        CurveSamples::Progress progress;
+        platform::Rect rect;
+        int scaleMin = 0;
+        int scaleMax = 0;
+    };
+    Shown shown_;
 };

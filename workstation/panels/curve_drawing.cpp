@@ -41,7 +41,7 @@ void CurveDrawData::DrawCurve(DeviceContext& dc, Rect r) {
         if (last <= first + 1 || r.Height() <= 1 || range <= 0) return;
         int previous_x = INT_MIN;
         for (int j = first; j <= last && point_count < kMaxTracePoints; ++j) {
-            int x = static_cast<int>(std::floor(double(j - first) / (last - first) * (x1 - r.left) + 0.5));
+            int x = TraceColumn(j, first, last, x1, r.left) - r.left;
             if (x == previous_x) continue;
             previous_x = x;
             int64_t y = r.bottom - static_cast<int64_t>(r.Height()) * (ring[j] - static_cast<int64_t>(scaleMin)) / range;

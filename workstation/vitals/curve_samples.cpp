@@ -25,6 +25,12 @@ void CurveSamples::AddValue(int sample) {
     count_ = std::min(count_ + 1, window_);
     if (position_ >= window_) position_ = 0;
     samples_[position_] = sample;
+    ++stored_;
+}
+
+CurveSamples::Progress CurveSamples::CurrentProgress() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {count_, position_, window_, stored_};
 }
 
 int CurveSamples::Capacity() const {

@@ -3,6 +3,7 @@
 // window, so every access takes the ring's lock; drawing reads under it.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -25,6 +26,17 @@ public:
     // Takes effect with the next sample; kept within 1 and the capacity.
     void SetWindow(int window);
 
+    // Where the ring stands: the samples held, the newest one's index, the
+    // window, and how many samples were ever stored.
+    struct Progress {
+        int count = 0;
+        int position = 0;
+        int window = 0;
+        uint64_t stored = 0;
+        friend bool operator==(const Progress&, const Progress&) = default;
+    };
+    Progress CurrentProgress() const;
+
     bool Frozen() const { return frozen_.load(); }
     void SetFrozen(bool frozen) { frozen_.store(frozen); }
 
@@ -45,5 +57,6 @@ private:
     int count_ = 0;
     int position_ = 0;
     int window_ = 0;
+    uint64_t stored_ = 0;
     std::atomic<bool> frozen_{false};
 };

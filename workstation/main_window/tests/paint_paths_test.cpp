@@ -162,6 +162,35 @@ TEST_F(PaintPaths, PaintOfTheChangedPartsLeavesTheScreenAsAWholePaint) {
     }
 }
 
+// A few samples at a time, as the link delivers them: each repaint covers
+// the columns they changed, round the ring's end and on.
+TEST_F(PaintPaths, NewSamplesRepaintTheirColumns) {
+    const QSize size(1280, 720);
+    CKavrelDlg dlg;
+    ShowScene(dlg, size);
+    QImage screen(size, QImage::Format_RGB32);
+    Paint(dlg, screen);
+    const Rect lead1 = dlg.Panels().Ecg(1).rect;
+    const unsigned parts = kShownEcgLead1 | kShownEcgLead2 | kShownSpo2Wave;
+    dlg.RegionOfParts(parts);  // from now on the panels know what is shown
+    int narrow = 0;
+    for (int step = 0; step < 150; ++step) {
+        for (int i = 0; i < 3; ++i) {
+            const int k = step * 3 + i;
+            dlg.Sinks().AddEcgSamples(Record(monitorsim::EcgRecord(0, 0, k * 7 % 120 - 60, k % 50, -k % 40), 1));
+            dlg.Sinks().AddPlethAndSpO2(Record(monitorsim::OximetryRecord(97, 72, k * 5 % 100 - 50), 3));
+        }
+        const QRegion region = dlg.RegionOfParts(parts);
+        ASSERT_FALSE(region.isEmpty()) << step;
+        if (region.boundingRect().width() < lead1.Width() / 8) ++narrow;
+        Paint(dlg, screen, region);
+        QImage whole(size, QImage::Format_RGB32);
+        Paint(dlg, whole);
+        ASSERT_EQ(Difference(screen, whole), "") << "step " << step;
+    }
+    EXPECT_GT(narrow, 100) << "most repaints are a few columns wide";
+}
+
 TEST_F(PaintPaths, WhatElseThePaintShowsChangedRepaintsTheWholeWindow) {
     const QSize size(1000, 600);
     const QRegion client(0, 0, size.width(), size.height());
