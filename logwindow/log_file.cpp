@@ -1,6 +1,8 @@
 #include "logwindow/log_file.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -29,9 +31,7 @@ long CountFileLines(std::string_view path) {
     long count = 0;
     char block[65536];
     size_t got;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0) {
-        for (size_t i = 0; i < got; ++i) count += block[i] == '\n';
-    }
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) count += std::count(block, block + got, '\n');
     std::fclose(f);
     return count;
 }
@@ -42,20 +42,19 @@ bool TrimLogFile(std::string_view path, long count) {
     if (!ReadWholeFile(path, contents)) return false;
     // The file is read in pieces as a 10000-byte line buffer takes them: a
     // line, or 9999 characters of a longer one. Pieces numbered above
-    // count - 10000 are kept.
+    // count - 10000 are kept: what follows the first of them, which is
+    // written as it stands in the file.
     const size_t kPieceMax = 9999;
-    std::string kept;
     long piece = 0;
     size_t pos = 0;
-    while (pos < contents.size()) {
+    while (pos < contents.size() && piece <= count - kLogMaxLines) {
         size_t end = contents.find('\n', pos);
         end = end == std::string::npos ? contents.size() : end + 1;
         if (end - pos > kPieceMax) end = pos + kPieceMax;
-        if (piece > count - kLogMaxLines) kept.append(contents, pos, end - pos);
         ++piece;
         pos = end;
     }
-    return platform::ReplaceFile(path, kept);
+    return platform::ReplaceFile(path, std::string_view(contents).substr(pos));
 }
 
 bool AppendMessageLines(std::string_view path, std::string_view text) {

@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -15,6 +16,37 @@ void ConsoleWrite(std::string_view text, Codepage codepage, ConsoleStream stream
     std::lock_guard<std::mutex> lock(console_mutex);
     std::fwrite(utf8.data(), 1, utf8.size(), f);
     std::fflush(f);
+}
+
+ConsoleQueue::ConsoleQueue(Codepage codepage, ConsoleStream stream, int period_ms)
+    : codepage_(codepage), stream_(stream), period_ms_(period_ms), writer_([this] { Run(); }) {}
+
+ConsoleQueue::~ConsoleQueue() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    stop_asked_.notify_one();
+    writer_.join();
+}
+
+void ConsoleQueue::Write(std::string_view text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.append(text);
+}
+
+void ConsoleQueue::Run() {
+    std::string taken;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        const bool stopping = stop_asked_.wait_for(lock, std::chrono::milliseconds(period_ms_), [this] { return stop_; });
+        taken.swap(pending_);
+        lock.unlock();
+        if (!taken.empty()) ConsoleWrite(taken, codepage_, stream_);
+        taken.clear();
+        lock.lock();
+        if (stopping && pending_.empty()) return;
+    }
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include <array>
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
@@ -63,11 +64,32 @@ size_t Utf8SequenceLength(std::string_view s) {
     return n;
 }
 
+// A single-byte code page's bytes in UTF-8, each converted once by iconv;
+// a byte the code page leaves undefined becomes U+FFFD.
+using ByteTable = std::array<std::string, 256>;
+
+ByteTable MakeByteTable(const char* codepage) {
+    Converter c("UTF-8", codepage);
+    ByteTable table;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char b = static_cast<char>(byte);
+        table[byte] = c.Run(std::string_view(&b, 1), "\xEF\xBF\xBD", OneByte);
+    }
+    return table;
+}
+
+std::string ThroughTable(const ByteTable& table, std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char b : bytes) out += table[static_cast<unsigned char>(b)];
+    return out;
+}
+
 }  // namespace
 
 std::string Cp1251ToUtf8(std::string_view cp1251) {
-    thread_local Converter c("UTF-8", "CP1251");
-    return c.Run(cp1251, "\xEF\xBF\xBD", OneByte);
+    static const ByteTable table = MakeByteTable("CP1251");
+    return ThroughTable(table, cp1251);
 }
 
 std::string Utf8ToCp1251(std::string_view utf8) {
@@ -76,8 +98,8 @@ std::string Utf8ToCp1251(std::string_view utf8) {
 }
 
 std::string Cp866ToUtf8(std::string_view cp866) {
-    thread_local Converter c("UTF-8", "CP866");
-    return c.Run(cp866, "\xEF\xBF\xBD", OneByte);
+    static const ByteTable table = MakeByteTable("CP866");
+    return ThroughTable(table, cp866);
 }
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 
 namespace platform {
 
+// The two single-byte code pages go to UTF-8 through a table that iconv
+// fills once, byte by byte.
 // A byte that code page 1251 leaves undefined becomes U+FFFD.
 std::string Cp1251ToUtf8(std::string_view cp1251);
 // A character that code page 1251 cannot hold, or a broken UTF-8 sequence,

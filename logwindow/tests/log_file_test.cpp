@@ -70,6 +70,14 @@ TEST(LogFile, TrimsOnlyPastTenThousandLines) {
     kept = ReadAll(path);
     EXPECT_EQ(CountFileLines(path), 9999);
     EXPECT_EQ(kept.substr(0, 5), "2347\n");
+
+    // A line longer than the line buffer counts as one piece per 9999
+    // characters: of a first line of 25000, pieces 0 and 1 go, the third
+    // piece and all lines after it stay.
+    const std::string numbered = NumberedLines(10000);
+    WriteAll(path, std::string(25000, 'x') + "\n" + numbered);
+    ASSERT_TRUE(TrimLogFile(path, CountFileLines(path)));
+    EXPECT_EQ(ReadAll(path), std::string(25000 - 2 * 9999, 'x') + "\n" + numbered);
 }
 
 TEST(LogFile, MessageOnFullFileKeepsItAtTenThousand) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
+#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
 
 #include "platform/console.h"
 #include "platform/locale.h"
@@ -42,12 +48,62 @@ TEST(Text, Cp866Decodes) {
               "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
 }
 
+// iconv's own conversion of a whole text, for comparison with the tables.
+std::string IconvToUtf8(const char* codepage, const std::string& text) {
+    iconv_t cd = iconv_open("UTF-8", codepage);
+    std::string out(text.size() * 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t in_left = text.size();
+    char* dst = out.data();
+    size_t out_left = out.size();
+    while (in_left > 0) {
+        if (iconv(cd, &in, &in_left, &dst, &out_left) == static_cast<size_t>(-1)) {
+            ++in, --in_left;  // an undefined byte
+            std::memcpy(dst, "\xEF\xBF\xBD", 3);
+            dst += 3, out_left -= 3;
+        }
+    }
+    iconv_close(cd);
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+TEST(Text, TablesConvertEveryByteAsIconv) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_EQ(platform::Cp1251ToUtf8(all), IconvToUtf8("CP1251", all));
+    EXPECT_EQ(platform::Cp866ToUtf8(all), IconvToUtf8("CP866", all));
+}
+
 TEST(Text, ConsoleWritesUtf8) {
     testing::internal::CaptureStdout();
     platform::ConsoleWrite("\x8F\xE0\xA8\n", platform::Codepage::Cp866, platform::ConsoleStream::Out);
     platform::ConsoleWrite("Выз\n", platform::Codepage::Cp1251, platform::ConsoleStream::Out);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\xD0\x9F\xD1\x80\xD0\xB8\n\xD0\x92\xD1\x8B\xD0\xB7\n");
+}
+
+// The writer thread keeps the order of what it is handed, writes it soon,
+// and has written all of it when it ends.
+TEST(ConsoleQueue, WritesEverythingInOrderSoonAndBeforeItEnds) {
+    testing::internal::CaptureStdout();
+    std::string expected;
+    {
+        platform::ConsoleQueue queue(platform::Codepage::Cp866, platform::ConsoleStream::Out, 20);
+        queue.Write("\x8F\xE0\xA8\n");  // "При"
+        expected += "\xD0\x9F\xD1\x80\xD0\xB8\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected) << "within a few periods";
+        testing::internal::CaptureStdout();
+        expected.clear();
+        for (int i = 0; i < 2000; ++i) {
+            const std::string line = std::to_string(i) + "\n";
+            queue.Write(line);
+            expected += line;
+        }
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
 
 TEST(NumericLocale, PrintsAPointUnderARussianLocale) {

@@ -1,6 +1,7 @@
 #include "workstation/links/monitor_link.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -56,10 +57,19 @@ void ShowFrameError(const char* text, long offset) {
     PrintAndShowStr(text);
 }
 
+// The monitor sends a frame every 20 ms; console lines need not come
+// sooner than that.
+constexpr int kConsoleWritePeriodMs = 20;
+
+std::atomic<bool> console_lines_on{true};
+// The writer of the MonitorConsole living on this thread, if any.
+thread_local platform::ConsoleQueue* console_queue = nullptr;
+
 // A console line of the link: code page 866 on the console's standard
 // output, as the monitor's diagnostics have always been written.
 void ConsoleLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ConsoleLine(const char* format, ...) {
+    if (!console_lines_on.load(std::memory_order_relaxed)) return;
     char text[256];
     va_list args;
     va_start(args, format);
@@ -68,7 +78,10 @@ void ConsoleLine(const char* format, ...) {
     std::string_view whole(text);
     std::string line = charclass::Win2AltCopy(whole);
     line.append(whole.substr(line.size()));  // the '\n' and what follows it
-    platform::ConsoleWrite(line, platform::Codepage::Cp866, platform::ConsoleStream::Out);
+    if (console_queue)
+        console_queue->Write(line);
+    else
+        platform::ConsoleWrite(line, platform::Codepage::Cp866, platform::ConsoleStream::Out);
 }
 
 struct TypeInfo {
@@ -220,6 +233,16 @@ int DecodeRecordArea(const unsigned char* area, int n, MonitorRecord* records, i
 
 }  // namespace
 
+MonitorConsole::MonitorConsole()
+    : queue_(platform::Codepage::Cp866, platform::ConsoleStream::Out, kConsoleWritePeriodMs),
+      outer_(console_queue) {
+    console_queue = &queue_;
+}
+
+MonitorConsole::~MonitorConsole() { console_queue = outer_; }
+
+void SetMonitorConsoleLines(bool on) { console_lines_on.store(on); }
+
 platform::ClockHook& MonitorLinkClock() {
     static platform::ClockHook hook;
     return hook;
@@ -340,6 +363,7 @@ int FindMonitorPort(int* n) {
 
 int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink) {
     platform::Clock& clock = MonitorLinkClock().Get();
+    MonitorConsole console;
     SendDataRequest(port);
     clock.SleepMs(20);
     int errors = 0;

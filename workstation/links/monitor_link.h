@@ -4,6 +4,7 @@
 // cuff measurements and computes a pulse rate from their oscillations. With
 // ReplayFromFile set it replays the recorded stream r.bin instead.
 #pragma once
+#include "platform/console.h"
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -105,6 +106,26 @@ void CloseMonitorReplay();
 // Hands one record with a right checksum to the sinks, follows the cuff
 // measurement and writes the console lines.
 void DispatchMonitorRecord(const MonitorRecord& record, MonitorSink& sink);
+
+// While one lives on a thread, the link's console lines from that thread go
+// to a writer thread of their own, which writes what has gathered once per
+// monitor frame; all of them are written when it ends. The receive loop
+// keeps one for its session; without one each line is written at once.
+class MonitorConsole {
+public:
+    MonitorConsole();
+    ~MonitorConsole();
+    MonitorConsole(const MonitorConsole&) = delete;
+    MonitorConsole& operator=(const MonitorConsole&) = delete;
+
+private:
+    platform::ConsoleQueue queue_;
+    platform::ConsoleQueue* outer_;
+};
+
+// The link's console lines are on by default; benchmarks turn them off to
+// time the decoding alone.
+void SetMonitorConsoleLines(bool on);
 
 // The median: 0 when n < 1, else element n / 2 of an ascending sort of a
 // copy (the upper middle one for even n).

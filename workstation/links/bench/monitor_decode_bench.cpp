@@ -1,7 +1,10 @@
 // Decoding a long recorded stream as the link does with replay: every frame
-// read and every good record dispatched to a sink that does nothing. The
-// link's console lines go to a file, as a redirection would take them, or
-// nowhere.
+// read and every good record dispatched to a sink that does nothing, the
+// console lines handed to the writer thread of the link's console, which is
+// drained at the end of each pass through the stream. The console lines go
+// to a file or a pipe, as a redirection or a user's terminal would take
+// them; with them off the benchmark times the decoding alone. The time is
+// the process's CPU time, the writer's included.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,22 +18,27 @@
 
 namespace {
 
-void Decode(benchmark::State& state) {
+void Decode(benchmark::State& state, bool console_lines = true) {
     // Ten minutes of frames with a cuff measurement in them.
     monitorsim::Bytes stream = monitorsim::Recording(600, 2);
     MonitorCuff.bangs_path.clear();  // no Bangs.txt
     NullMonitorSink sink;
     platform::SerialPort no_port;
     MonitorRecord records[64];
+    SetMonitorConsoleLines(console_lines);
     for (auto _ : state) {
         std::FILE* f = ::fmemopen(stream.data(), stream.size(), "rb");
         StreamFrameSource source(f);
         int count = 0;
-        while (ReadMonitorFrame(source, &no_port, records, &count) == 0)
-            for (int i = 0; i < count; ++i)
-                if (records[i].CheckSum() == 0) DispatchMonitorRecord(records[i], sink);
+        {
+            MonitorConsole lines;
+            while (ReadMonitorFrame(source, &no_port, records, &count) == 0)
+                for (int i = 0; i < count; ++i)
+                    if (records[i].CheckSum() == 0) DispatchMonitorRecord(records[i], sink);
+        }
         std::fclose(f);
     }
+    SetMonitorConsoleLines(true);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
     // 115200 baud with 8N1 carries 11520 bytes a second.
     state.counters["times_line_rate"] = benchmark::Counter(
@@ -43,13 +51,19 @@ void DecodeWithConsoleToFile(benchmark::State& state) {
     platform::test::StdoutToFile console(folder.Join("console.txt").c_str());
     Decode(state);
 }
-BENCHMARK(DecodeWithConsoleToFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeWithConsoleToFile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-void DecodeWithConsoleToDevNull(benchmark::State& state) {
-    platform::test::SilencedStdout quiet;
+void DecodeWithConsoleToPipe(benchmark::State& state) {
+    platform::test::StdoutToPipe console;
     Decode(state);
 }
-BENCHMARK(DecodeWithConsoleToDevNull)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeWithConsoleToPipe)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void DecodeWithConsoleOff(benchmark::State& state) {
+    platform::test::SilencedStdout quiet;
+    Decode(state, false);
+}
+BENCHMARK(DecodeWithConsoleOff)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
