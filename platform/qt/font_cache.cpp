@@ -261,6 +261,13 @@ DrawingFont::Measured DrawingFont::MeasureAnew(std::string_view cp1251) const {
     Measured m;
     m.text = ToQString(cp1251);
     m.advance = metrics_.horizontalAdvance(m.text);
+    const bool plain = std::none_of(cp1251.begin(), cp1251.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (keep_ && plain) {
+        m.laidOut = std::make_shared<QStaticText>(m.text);
+        m.laidOut->setTextFormat(Qt::PlainText);
+        m.laidOut->prepare(QTransform(), font_);
+    }
     return m;
 }
 

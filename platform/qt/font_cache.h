@@ -7,6 +7,7 @@
 #pragma once
 #include <QFont>
 #include <QFontMetrics>
+#include <QStaticText>
 #include <QString>
 #include <memory>
 #include <mutex>
@@ -30,10 +31,13 @@ public:
     const QFont& Font() const { return font_; }
     const QFontMetrics& Metrics() const { return metrics_; }
 
-    // A text of code page 1251 in Qt's form, with its advance width.
+    // A text of code page 1251 in Qt's form, with its advance width and,
+    // when the font keeps its texts, the text laid out once for drawing
+    // (none for a text that holds control characters).
     struct Measured {
         QString text;
         int advance = 0;
+        std::shared_ptr<QStaticText> laidOut;
     };
     Measured Measure(std::string_view cp1251) const;
 

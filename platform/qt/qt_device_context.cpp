@@ -133,8 +133,13 @@ void QtDeviceContext::WriteLine(Point from, Point to, QRgb colour) {
         for (int y = first; y <= last; ++y) row(y)[from.x] = colour;
         return;
     }
+    const int left = area_.left(), top = area_.top(), right = area_.right(), bottom = area_.bottom();
+    if (box.left() >= left && box.right() <= right && box.top() >= top && box.bottom() <= bottom) {
+        StepLine(from, to, [&](int x, int y) { row(y)[x] = colour; });
+        return;
+    }
     StepLine(from, to, [&](int x, int y) {
-        if (area_.contains(x, y)) row(y)[x] = colour;
+        if (x >= left && x <= right && y >= top && y <= bottom) row(y)[x] = colour;
     });
 }
 
@@ -216,12 +221,15 @@ unsigned QtDeviceContext::SetTextAlign(unsigned align) {
 }
 
 // A line whose cell has its top-left corner at origin.
-void QtDeviceContext::DrawTextLine(QPoint origin, const QString& text, int width) {
+void QtDeviceContext::DrawTextLine(QPoint origin, const DrawingFont::Measured& line) {
     const QFontMetrics& metrics = drawing_font_->Metrics();
     if (bk_mode_ == OPAQUE)
-        painter_.fillRect(QRect(origin.x(), origin.y(), width, metrics.height()), ToQColor(bk_colour_));
+        painter_.fillRect(QRect(origin.x(), origin.y(), line.advance, metrics.height()), ToQColor(bk_colour_));
     painter_.setPen(ToQColor(text_colour_));
-    painter_.drawText(QPoint(origin.x(), origin.y() + metrics.ascent()), text);
+    if (line.laidOut)
+        painter_.drawStaticText(origin, *line.laidOut);
+    else
+        painter_.drawText(QPoint(origin.x(), origin.y() + metrics.ascent()), line.text);
 }
 
 void QtDeviceContext::TextOut(int x, int y, std::string_view text) {
@@ -247,7 +255,7 @@ void QtDeviceContext::TextOut(int x, int y, std::string_view text) {
     painter_.save();
     painter_.translate(x, y);
     if (escapement != 0) painter_.rotate(-escapement / 10.0);
-    DrawTextLine(QPoint(left, top), line.text, width);
+    DrawTextLine(QPoint(left, top), line);
     painter_.restore();
 }
 
@@ -272,7 +280,7 @@ int QtDeviceContext::DrawText(std::string_view text, const Rect& rect, unsigned 
                 painter_.setClipRect(box, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
             clipped = true;
         }
-        DrawTextLine(at, line.text, line.advance);
+        DrawTextLine(at, line);
     }
     if (clipped) painter_.restore();
     return y - rect.top;

@@ -92,7 +92,7 @@ private:
     void DrawSegments(const Point* points, int count);
     void WriteLine(Point from, Point to, QRgb colour);
     static void GatherLine(Point from, Point to, QPolygon& pixels);
-    void DrawTextLine(QPoint origin, const QString& text, int width);
+    void DrawTextLine(QPoint origin, const DrawingFont::Measured& line);
 
     QPaintDevice* device_;
     QPainter painter_;
