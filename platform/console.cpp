@@ -26,26 +26,35 @@ ConsoleQueue::~ConsoleQueue() {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
-    stop_asked_.notify_one();
+    wake_.notify_one();
     writer_.join();
 }
 
+// The writer sleeps until text comes; only the first text after a write
+// wakes it.
 void ConsoleQueue::Write(std::string_view text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pending_.append(text);
+    bool first;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        first = pending_.empty();
+        pending_.append(text);
+    }
+    if (first) wake_.notify_one();
 }
 
 void ConsoleQueue::Run() {
     std::string taken;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        const bool stopping = stop_asked_.wait_for(lock, std::chrono::milliseconds(period_ms_), [this] { return stop_; });
+        wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
         taken.swap(pending_);
         lock.unlock();
         if (!taken.empty()) ConsoleWrite(taken, codepage_, stream_);
         taken.clear();
         lock.lock();
-        if (stopping && pending_.empty()) return;
+        if (stop_ && pending_.empty()) return;
+        // What comes meanwhile goes out with the next write.
+        wake_.wait_for(lock, std::chrono::milliseconds(period_ms_), [this] { return stop_; });
     }
 }
 

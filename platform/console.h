@@ -18,9 +18,9 @@ void ConsoleWrite(std::string_view text, Codepage codepage = Codepage::Cp1251,
                   ConsoleStream stream = ConsoleStream::Err);
 
 // A writer thread for a stream of console text: what Write hands it goes to
-// the console in order, gathered into one ConsoleWrite every `period_ms` at
-// the most, and everything handed over has been written when the destructor
-// returns.
+// the console in order, soon after it comes and gathered into one
+// ConsoleWrite every `period_ms` at the most, and everything handed over has
+// been written when the destructor returns.
 class ConsoleQueue {
 public:
     ConsoleQueue(Codepage codepage, ConsoleStream stream, int period_ms);
@@ -37,7 +37,7 @@ private:
     const ConsoleStream stream_;
     const int period_ms_;
     std::mutex mutex_;
-    std::condition_variable stop_asked_;
+    std::condition_variable wake_;
     std::string pending_;
     bool stop_ = false;
     std::thread writer_;

@@ -273,15 +273,14 @@ DrawingFont::Measured DrawingFont::MeasureAnew(std::string_view cp1251) const {
 
 DrawingFont::Measured DrawingFont::Measure(std::string_view cp1251) const {
     if (!keep_) return MeasureAnew(cp1251);
-    std::string key(cp1251);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (auto found = measured_.find(key); found != measured_.end()) return found->second;
+        if (auto found = measured_.find(cp1251); found != measured_.end()) return found->second;
     }
     Measured m = MeasureAnew(cp1251);
     std::lock_guard<std::mutex> lock(mutex_);
     if (measured_.size() >= kKeptTextsPerFont) measured_.clear();
-    measured_.emplace(std::move(key), m);
+    measured_.emplace(std::string(cp1251), m);
     return m;
 }
 
@@ -295,8 +294,8 @@ std::shared_ptr<const DrawingFont::Lines> DrawingFont::Layout(std::string_view c
         return std::shared_ptr<const Lines>(std::move(lines));
     };
     if (!keep_) return lay_out();
-    std::string key;
-    key.reserve(cp1251.size() + 2 * sizeof(int));
+    thread_local std::string key;  // kept, so a lookup makes no string
+    key.clear();
     key.append(reinterpret_cast<const char*>(&width), sizeof width);
     key.append(reinterpret_cast<const char*>(&format), sizeof format);
     key.append(cp1251);
@@ -307,7 +306,7 @@ std::shared_ptr<const DrawingFont::Lines> DrawingFont::Layout(std::string_view c
     std::shared_ptr<const Lines> lines = lay_out();
     std::lock_guard<std::mutex> lock(mutex_);
     if (layouts_.size() >= kKeptTextsPerFont) layouts_.clear();
-    layouts_.emplace(std::move(key), lines);
+    layouts_.emplace(key, lines);
     return lines;
 }
 

@@ -10,6 +10,7 @@
 #include <QStaticText>
 #include <QString>
 #include <memory>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -49,12 +50,20 @@ public:
 private:
     Measured MeasureAnew(std::string_view cp1251) const;
 
+    // Texts are looked up by their bytes without making a string of them.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    template <class Value>
+    using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
     QFont font_;
     QFontMetrics metrics_;
     bool keep_;
     mutable std::mutex mutex_;
-    mutable std::unordered_map<std::string, Measured> measured_;
-    mutable std::unordered_map<std::string, std::shared_ptr<const Lines>> layouts_;
+    mutable TextMap<Measured> measured_;
+    mutable TextMap<std::shared_ptr<const Lines>> layouts_;
 };
 
 // The font a description stands for on the device; null: the device

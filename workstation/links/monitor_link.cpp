@@ -57,9 +57,9 @@ void ShowFrameError(const char* text, long offset) {
     PrintAndShowStr(text);
 }
 
-// The monitor sends a frame every 20 ms; console lines need not come
-// sooner than that.
-constexpr int kConsoleWritePeriodMs = 20;
+// The link's console lines are written together at most ten times a
+// second, quicker than anyone reads them.
+constexpr int kConsoleWritePeriodMs = 100;
 
 std::atomic<bool> console_lines_on{true};
 // The writer of the MonitorConsole living on this thread, if any.

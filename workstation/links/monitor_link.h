@@ -108,8 +108,8 @@ void CloseMonitorReplay();
 void DispatchMonitorRecord(const MonitorRecord& record, MonitorSink& sink);
 
 // While one lives on a thread, the link's console lines from that thread go
-// to a writer thread of their own, which writes what has gathered once per
-// monitor frame; all of them are written when it ends. The receive loop
+// to a writer thread of their own, which writes what has gathered at most
+// ten times a second; all of them are written when it ends. The receive loop
 // keeps one for its session; without one each line is written at once.
 class MonitorConsole {
 public:

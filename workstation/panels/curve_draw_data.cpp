@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -16,10 +15,6 @@ int Doubled(int v) {
 }  // namespace
 
 CurveDrawData::CurveDrawData() { Init(); }
-
-int CurveDrawData::TraceColumn(int j, int first, int last, int x1, int left) {
-    return left + static_cast<int>(std::floor(double(j - first) / (last - first) * (x1 - left) + 0.5));
-}
 
 platform::Rect CurveDrawData::TakeChangedArea() {
     const CurveSamples::Progress now = samples.CurrentProgress();

@@ -2,6 +2,7 @@
 // sweeping trace scaled to the panel, with nine buttons for the time window,
 // the amplitude scale, freezing, and on trend panels the trend window.
 #pragma once
+#include <cmath>
 #include <string>
 
 #include "platform/device_context.h"
@@ -71,7 +72,9 @@ public:
 
     // The column of sample j of the trace from `first` to `last`, whose last
     // sample sits at x1, in a panel whose left edge is `left`.
-    static int TraceColumn(int j, int first, int last, int x1, int left);
+    static int TraceColumn(int j, int first, int last, int x1, int left) {
+        return left + static_cast<int>(std::floor(double(j - first) / (last - first) * (x1 - left) + 0.5));
+    }
 
     PanelButton& Button(int id) { return buttons[id - kNarrowWindowButton]; }
     bool Frozen() const { return samples.Frozen(); }
