@@ -1,7 +1,7 @@
 #include "logwindow/log_file.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -31,7 +31,10 @@ long CountFileLines(std::string_view path) {
     long count = 0;
     char block[65536];
     size_t got;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0) count += std::count(block, block + got, '\n');
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) {
+        const char* end = block + got;
+        for (const char* at = block; (at = static_cast<const char*>(std::memchr(at, '\n', end - at))); ++at) ++count;
+    }
     std::fclose(f);
     return count;
 }
