@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 
 #include "platform/qt/qt_device_context.h"
@@ -281,4 +282,32 @@ TEST(QtDeviceContext, SystemMessageFontDescribesTheApplicationFont) {
     EXPECT_NE(lf.lfFaceName[0], '\0');
     EXPECT_TRUE(CanCreateFont(lf));
     EXPECT_EQ(LogFontToQFont(lf).pixelSize(), -lf.lfHeight);
+}
+
+// Fonts are made once per description and forgotten when the installed fonts
+// or the application font change; after that they are made from what is
+// installed and set then.
+TEST(QtDeviceContext, KeptFontsAreForgottenWhenTheFontsChange) {
+    QImage image = BlackImage();
+    LOGFONT lf;
+    SetFaceName(lf, "DejaVu Sans");
+    lf.lfHeight = -14;
+    const auto kept = FontFor(&lf, &image);
+    EXPECT_EQ(FontFor(&lf, &image), kept) << "one font per description";
+
+    emit qApp->fontDatabaseChanged();
+    const auto remade = FontFor(&lf, &image);
+    EXPECT_NE(remade, kept) << "fonts were added or removed";
+    EXPECT_EQ(remade->Font(), kept->Font());
+
+    const QFont before = QGuiApplication::font();
+    const int size = SystemMessageFont().lfHeight;
+    QFont bigger = before;
+    bigger.setPixelSize(-size + 5);
+    QGuiApplication::setFont(bigger);
+    EXPECT_EQ(SystemMessageFont().lfHeight, size - 5);
+    EXPECT_EQ(FontFor(nullptr, &image)->Font().pixelSize(), -size + 5);
+    QGuiApplication::setFont(before);
+    EXPECT_EQ(SystemMessageFont().lfHeight, size);
+    EXPECT_EQ(FontFor(nullptr, &image)->Font().pixelSize(), -size);
 }
