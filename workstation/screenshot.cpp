@@ -2,7 +2,8 @@
 //   kavrel_screenshot <file.png> [width height]
 // It builds the window as the program does, in the current directory and
 // data root it is given (scripts/screenshot.sh gives it fresh ones), and
-// shows it with sample vital values, curves, patient lines and messages.
+// shows it with sample vital values, curves, patient lines, messages and
+// pump values.
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>

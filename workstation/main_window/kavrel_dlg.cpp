@@ -93,8 +93,11 @@ CKavrelDlg::CKavrelDlg(QWidget* parent)
     menu_bar_ = new QMenuBar(this);
     client_area_ = new KavrelClientArea(this);
     panels_ = std::make_unique<KavrelPanels>(client_area_);
-    for (int i = 0; i < kPumpPanelCount; ++i) InfusData[i].number = i + 1;
     pumps_ = std::make_unique<MainWindowPumps>(this);
+    for (int i = 0; i < kPumpPanelCount; ++i) {
+        InfusData[i].owner = pumps_.get();
+        InfusData[i].number = i + 1;
+    }
     SetPumpWindow(pumps_.get());
     // The command link's start and stop commands come to the window's own
     // handlers, on the monitor link's thread.
@@ -260,13 +263,19 @@ void CKavrelDlg::ApplyClientSize(int, int, const QRect& client) {
 void CKavrelDlg::OnMouseMove() { last_mouse_move_ = std::time(nullptr); }
 
 void CKavrelDlg::OnLButtonDown(const QPoint& point) {
+    const platform::Point p{point.x(), point.y()};
+    for (InfusDrawData& pump : InfusData)
+        if (pump.OnLButtonDown(p)) return;
     SyncPanelVisibility();
-    panels_->OnLButtonDown({point.x(), point.y()});
+    panels_->OnLButtonDown(p);
 }
 
 void CKavrelDlg::OnLButtonUp(const QPoint& point) {
+    const platform::Point p{point.x(), point.y()};
+    for (InfusDrawData& pump : InfusData)
+        if (pump.OnLButtonUp(p)) return;
     SyncPanelVisibility();
-    panels_->OnLButtonUp({point.x(), point.y()});
+    panels_->OnLButtonUp(p);
 }
 
 MonitorSink& CKavrelDlg::Sinks() { return panels_->Sinks(); }

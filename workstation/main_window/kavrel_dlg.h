@@ -124,9 +124,18 @@ public:
     std::array<InfusDrawData, kPumpPanelCount> InfusData;
     // A pump's reported state for panel `index` (0 to 2): the status text
     // from the motion (0 standing, above 0 running, below 0 reverse), the
-    // status value, and a repaint. On the GUI thread only; the pump driver's
-    // statuses come here through Pumps(). Always 0.
+    // status value, a repaint, and every open control window's status line.
+    // Called on another thread (the adapter library's), it hands the status
+    // to the GUI thread by a queued call. Always 0.
     int SetPumpMotion(int index, int motion, int word, int value);
+    // The pump operations of the panels and control windows (pump 1 to 3);
+    // without a link they say so in a box, send nothing and give -1.
+    int StopPump(int pump);
+    // Speed step `step`, and with a USB-CAN or AITECS link the pump's stop
+    // timer armed for `seconds`.
+    int RunPump(int pump, int step, int seconds);
+    // Speed step -20.
+    int ReversePump(int pump);
     // The timers and status road of the pump driver (kavrel_dlg_pumps.cpp).
     MainWindowPumps& Pumps() { return *pumps_; }
 

@@ -79,6 +79,8 @@ void CKavrelDlg::DrawClientArea(platform::QtDeviceContext& dc, const Rect& area)
     dc.FillSolidRect({0, 0, client_rect_.width(), client_rect_.height()}, kMainWindowBackground);
     info_geometry_ = DrawInfoRegion(dc, layout_.infoRegion, PatientInfoLines);
     DrawValueBoxes(dc, layout_.valuePanel, layout_.valueRows, VitalValues, &value_band_);
+    for (InfusDrawData& pump : InfusData)
+        if (Meet(RaisedPanelExtent(pump.rect), area)) pump.Draw(dc, true);
     // Only the panels the layout placed are drawn; each stays inside its
     // raised panel.
     for (CurveDrawData* panel : placed_curves_)
@@ -143,8 +145,11 @@ void CKavrelDlg::LayoutRegions(platform::DeviceContext& dc) {
     input.infoPlaceholder = PlaceholderRect(client_area_, kInfoPlaceholder);
     input.curvePlaceholder = PlaceholderRect(client_area_, kCurvePlaceholder);
     input.visibleCurvePanels = static_cast<int>(placed_curves_.size());
+    // All three pump panels take the size the first one needs.
+    input.pumpPanelSize = InfusData[0].Draw(dc, false);
     DeviceTextMeasurer measurer(dc);
     layout_ = LayoutMainWindow(input, measurer, MainWindowValueDisplays(), HeartRateDisplay.valueFont);
+    for (int i = 0; i < kPumpPanelCount; ++i) InfusData[i].rect = layout_.pumpPanels[i];
 
     for (size_t k = 0; k < placed_curves_.size(); ++k) {
         placed_curves_[k]->rect = layout_.curvePanels[k];

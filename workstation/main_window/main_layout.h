@@ -12,6 +12,7 @@
 #include "platform/geometry.h"
 #include "platform/logfont.h"
 #include "workstation/display/data_type_display.h"
+#include "workstation/panels/panel_counts.h"
 #include "workstation/settings_files.h"
 
 using platform::Point;
@@ -35,7 +36,6 @@ public:
 
 constexpr int kLayoutGap = 3;
 constexpr int kValueBoxCount = 5;
-constexpr int kPumpPanelCount = 3;
 
 // Boxes in their order: heart rate, SpO2, temperature, pressure, respiration.
 enum ValueBoxIndex { kHeartRateBox, kSpO2Box, kTemperatureBox, kPressureBox, kRespirationBox };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/panels/infus_draw_data.h"
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/shown/show_strings.h"
 #include "workstation/vitals/vital_values.h"
@@ -34,6 +35,29 @@ void ShowScreenshotScene(CKavrelDlg& window) {
     }
     window.PatientInfoLines[0] = "Пациент: Иванов И.И.";
     window.PatientInfoLines[1] = "Палата 4, койка 2";
+    // Pump 1 runs 10 мл/час for 90 minutes; pump 2 has a dose of 0.5 л for
+    // 30 minutes; pump 3 is as a fresh start leaves it.
+    struct SamplePump {
+        int amountUnit, timeUnit;
+        double rate, dose;
+        int seconds;
+        int motion, value;
+    };
+    const SamplePump samples[2] = {{kUnitMl, kUnitHour, 10, UnsetValue, 5400, 10, 12},
+                                   {kUnitL, kUnitMin, UnsetValue, 500, 1800, 0, 0}};
+    for (int i = 0; i < 2; ++i) {
+        InfusDrawData& pump = window.InfusData[i];
+        const SamplePump& sample = samples[i];
+        pump.amountUnit = sample.amountUnit;
+        pump.timeUnit = sample.timeUnit;
+        pump.SetTime(sample.seconds);
+        if (sample.rate != UnsetValue) pump.SetRate(sample.rate);
+        else pump.SetVolume(sample.dose);
+        pump.rateText = RateText(pump.rate, pump.amountUnit, pump.timeUnit);
+        pump.doseText = DoseText(pump.dose, pump.amountUnit);
+        pump.timeText = TimeText(pump.runTime);
+        window.SetPumpMotion(i, sample.motion, 0, sample.value);
+    }
     AddShowStr("Запущен алгоритм 'Пример'");
     AddShowStr("\x01" "Вызов врача: SpO2 ниже нормы");
     AddShowStr("Давление измерено");

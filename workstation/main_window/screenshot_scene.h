@@ -1,5 +1,6 @@
-// The sample data the screenshot shows: vital values, curves, patient lines
-// and messages, put into a main window as the monitor and a protocol would.
+// The sample data the screenshot shows: vital values, curves, patient lines,
+// messages and pump values, put into a main window as the monitor, a
+// protocol and the pumps would.
 #pragma once
 
 class CKavrelDlg;

@@ -1,9 +1,278 @@
 #include "workstation/panels/infus_draw_data.h"
 
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int kSecondsPerHour = 3600;
+constexpr int kSecondsPerMinute = 60;
+
+// printf formatting into a string of any length, in the C locale the
+// program runs in.
+template <class... Args>
+std::string Format(const char* format, Args... args) {
+    const int n = std::snprintf(nullptr, 0, format, args...);
+    if (n <= 0) return {};
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, args...);
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
+std::string TwoDecimals(double value) {
+    std::string text = Format("%.2lf", value);
+    return text;
+}
+
+const char* RateTimeSuffix(int timeUnit) {
+    switch (timeUnit) {
+        case kUnitSec: return "сек";
+        case kUnitMin: return "мин";
+        case kUnitHour: return "ч";
+        default: return "???";
+    }
+}
+
+const char* EntryTimeUnitName(int timeUnit) {
+    switch (timeUnit) {
+        case kUnitSec: return "сек";
+        case kUnitMin: return "мин";
+        case kUnitHour: return "час";
+        default: return "???";
+    }
+}
+
+bool IsSet(double value) { return value != UnsetValue; }
+
+}  // namespace
+
+const char* const kBadSpeedFactorText =
+    "Коэффициент K скорости инфузомата в параметрах некорректен. Введение отменено";
+const char* const kBadSpeedStepText = "Некорректное значение скорости введения. Введение отменено";
+
+const char* AmountUnitName(int amountUnit) {
+    switch (amountUnit) {
+        case kUnitMl: return "мл";
+        case kUnitL: return "л";
+        case kUnitMg: return "мг";
+        case kUnitG: return "г";
+        default: return "???";
+    }
+}
+
+double AmountFactor(int amountUnit) {
+    return amountUnit == kUnitL || amountUnit == kUnitG ? 1000.0 : 1.0;
+}
+
+double PerHourFactor(int timeUnit) {
+    switch (timeUnit) {
+        case kUnitSec: return kSecondsPerHour;
+        case kUnitMin: return kSecondsPerMinute;
+        default: return 1.0;
+    }
+}
+
+void TrimTrailingZeros(std::string& text) {
+    if (text.find('.') == std::string::npos) return;
+    while (text.size() > 1 && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+}
+
+std::string RateText(double rate, int amountUnit, int timeUnit) {
+    if (!(rate > 0)) return "----";
+    std::string text = TwoDecimals(rate / AmountFactor(amountUnit) / PerHourFactor(timeUnit));
+    TrimTrailingZeros(text);
+    return text + ::AmountUnitName(amountUnit) + "/" + RateTimeSuffix(timeUnit);
+}
+
+std::string DoseText(double dose, int amountUnit) {
+    if (!(dose > 0)) return "----";
+    std::string text = TwoDecimals(dose / AmountFactor(amountUnit));
+    TrimTrailingZeros(text);
+    return text + ::AmountUnitName(amountUnit);
+}
+
+std::string TimeText(int s) {
+    if (s <= 0) return "----";
+    const int h = s / kSecondsPerHour;
+    if (s % kSecondsPerHour == 0) return Format("%dч", h);
+    if (s % kSecondsPerMinute != 0)
+        return Format("%d:%2.2d:%2.2d", h, (s / kSecondsPerMinute) % 60, s % kSecondsPerMinute);
+    if (s >= kSecondsPerHour) return Format("%d:%2.2d:00", h, (s / kSecondsPerMinute) % 60);
+    return Format("%dмин", s / kSecondsPerMinute);
+}
+
+PumpStartDecision CheckPumpStart(int runTime, double rate, double speedFactorK) {
+    if (runTime == 0) return {"Не задано время введения"};
+    if (runTime < 0 || runTime > kMaxPumpRunSeconds) return {"Некорректное значение времени"};
+    if (rate == 0) return {"Не задана скорость введения"};
+    // The step divides by K, and only a finite step that fits an int can be
+    // told to the pump.
+    if (!(std::isfinite(speedFactorK) && speedFactorK > 0)) return {kBadSpeedFactorText};
+    const double step = std::trunc(rate * kSecondsPerHour / speedFactorK + 0.5);
+    if (!std::isfinite(step) || step < INT_MIN || step > INT_MAX) return {kBadSpeedStepText};
+    PumpStartDecision decision;
+    decision.step = static_cast<int>(step);
+    if (decision.step < 0) decision.refusal = "Скорость введения отрицательно. Введение отменено";
+    else if (decision.step == 0) decision.refusal = "Скорость введения нулевая. Введение отменено";
+    return decision;
+}
+
+InfusDrawData::InfusDrawData() { Reset(); }
+
 void InfusDrawData::Reset() {
-    number = -1;
+    rect = {};
+    stopButton.Reset();
+    controlButton.Reset();
+    stopButton.caption = "  Стоп  ";
+    controlButton.caption = " Управл. ";
     statusText = "неизвестно";
     alarmText = "-----";
     informationText = "-----";
+    rate = UnsetValue;
+    dose = UnsetValue;
+    runTime = UnsetValue;
     statusValue = UnsetValue;
+    amountUnit = kUnitMl;
+    timeUnit = kUnitSec;
+    rateText = "---";
+    timeText = "---";
+    doseText = "---";
+}
+
+void InfusDrawData::SetRate(double newRate) {
+    rate = newRate;
+    dose = runTime == UnsetValue ? UnsetValue : newRate * runTime / kSecondsPerHour;
+}
+
+void InfusDrawData::SetVolume(double newDose) {
+    dose = newDose;
+    rate = runTime == UnsetValue || runTime == 0 ? UnsetValue
+                                                 : newDose / runTime * kSecondsPerHour;
+}
+
+void InfusDrawData::SetTime(int seconds) {
+    runTime = seconds;
+    if (IsSet(rate)) dose = rate * seconds / kSecondsPerHour;
+    else if (IsSet(dose)) rate = seconds == 0 ? UnsetValue : dose / seconds * kSecondsPerHour;
+}
+
+bool InfusDrawData::OnLButtonDown(platform::Point point) {
+    if (stopButton.rect.PtInRect(point)) stopButton.pressed = 1;
+    else if (controlButton.rect.PtInRect(point)) controlButton.pressed = 1;
+    else return false;
+    if (owner) {
+        owner->Repaint();
+        owner->CaptureMouse();
+    }
+    return true;
+}
+
+bool InfusDrawData::OnLButtonUp(platform::Point point) {
+    const bool wasPressed = stopButton.pressed || controlButton.pressed;
+    bool clicked = false;
+    if (stopButton.pressed && stopButton.rect.PtInRect(point)) {
+        stopButton.pressed = 0;
+        clicked = true;
+        if (owner) owner->StopPump(number);
+    } else if (controlButton.pressed && controlButton.rect.PtInRect(point)) {
+        controlButton.pressed = 0;
+        clicked = true;
+        if (owner) {
+            if (controlWindow) owner->CloseControlWindow(*this);
+            else owner->OpenControlWindow(*this);
+        }
+    }
+    if (wasPressed) {
+        stopButton.pressed = 0;
+        controlButton.pressed = 0;
+        if (owner) {
+            owner->Repaint();
+            owner->ReleaseMouse();
+        }
+    }
+    return clicked;
+}
+
+void KeypadDigit(std::string& field, int digit) { field += Format("%d", digit); }
+
+void KeypadPoint(std::string& field) {
+    std::erase(field, '.');
+    field += '.';
+}
+
+void KeypadBackspace(std::string& field) {
+    if (!field.empty()) field.pop_back();
+}
+
+void KeypadClear(std::string& field) { field.clear(); }
+
+std::optional<double> ReadEntryNumber(const std::string& text) {
+    double value = 0;
+    if (std::sscanf(text.c_str(), "%lg", &value) != 1 || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<int> TimeEntrySeconds(const std::string& hours, const std::string& minutes,
+                                    const std::string& seconds) {
+    if (hours.empty() && minutes.empty() && seconds.empty()) return std::nullopt;
+    double parts[3] = {0, 0, 0};
+    const std::string* fields[3] = {&hours, &minutes, &seconds};
+    for (int i = 0; i < 3; ++i) {
+        double value = 0;
+        if (std::sscanf(fields[i]->c_str(), "%lg", &value) != 1) continue;  // counts 0
+        if (!std::isfinite(value)) return std::nullopt;
+        parts[i] = value;
+    }
+    const double total = std::trunc(parts[0] * kSecondsPerHour + 0.5 + parts[1] * kSecondsPerMinute + parts[2]);
+    if (!std::isfinite(total) || total < INT_MIN || total > INT_MAX) return std::nullopt;
+    return static_cast<int>(total);
+}
+
+std::string TimeEntrySummary(const std::string& hours, const std::string& minutes,
+                             const std::string& seconds) {
+    std::string summary;
+    if (!hours.empty()) summary += hours + "ч ";
+    if (!minutes.empty()) summary += minutes + "мин ";
+    if (!seconds.empty()) summary += seconds + "сек ";
+    return summary;
+}
+
+TimeEntryFields TimeEntryFor(int s) {
+    if (s <= 0) return {};
+    return {Format("%d", s / kSecondsPerHour), Format("%d", (s / kSecondsPerMinute) % 60),
+            Format("%d", s % kSecondsPerMinute)};
+}
+
+std::string RateEntryValue(double rate, int amountUnit, int timeUnit) {
+    if (!IsSet(rate)) return {};
+    return TwoDecimals(rate / AmountFactor(amountUnit) / PerHourFactor(timeUnit));
+}
+
+std::string RateEntryUnitText(int amountUnit, int timeUnit) {
+    return std::string(::AmountUnitName(amountUnit)) + "/" + EntryTimeUnitName(timeUnit);
+}
+
+std::optional<double> RateFromEntry(const std::string& text, int amountUnit, int timeUnit) {
+    std::optional<double> x = ReadEntryNumber(text);
+    if (!x) return std::nullopt;
+    double rate = *x * AmountFactor(amountUnit);
+    if (timeUnit == kUnitSec || timeUnit == kUnitMin) rate *= PerHourFactor(timeUnit);
+    if (!std::isfinite(rate)) return std::nullopt;
+    return rate;
+}
+
+std::string DoseEntryValue(double dose, int amountUnit) {
+    if (!IsSet(dose)) return {};
+    return TwoDecimals(dose / AmountFactor(amountUnit));
+}
+
+std::optional<double> DoseFromEntry(const std::string& text, int amountUnit) {
+    std::optional<double> x = ReadEntryNumber(text);
+    if (!x) return std::nullopt;
+    const double dose = *x * AmountFactor(amountUnit);
+    if (!std::isfinite(dose)) return std::nullopt;
+    return dose;
 }

@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
+#include <algorithm>
 
 #include "platform/qt/qt_device_context.h"
 #include "workstation/main_window/kavrel_dlg.h"
@@ -69,6 +71,35 @@ TEST_F(MainWindowPaint, DrawsRegionsValuesAndOnlyThePlacedCurvePanels) {
     Paint(dlg, 1200, 700);
     ASSERT_EQ(dlg.Regions().curvePanels.size(), 2u);
     EXPECT_EQ(dlg.Panels().Ecg(1).rect.top, dlg.Regions().curveRegion.top);
+}
+
+TEST_F(MainWindowPaint, ThePumpColumnHoldsThreeMeasuredPanels) {
+    CKavrelDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    const QImage image = Paint(dlg, 1200, 700);
+    const MainLayout& layout = dlg.Regions();
+    // The first panel as measured, all three that size, one below the other.
+    InfusDrawData measured;
+    measured.number = 1;
+    QImage scratch(10, 10, QImage::Format_RGB32);
+    platform::QtDeviceContext dc(&scratch);
+    const platform::Size needed = measured.Draw(dc, false);
+    const Rect first = layout.pumpPanels[0];
+    EXPECT_EQ(first.Width(), std::max(needed.cx, dlg.ClientArea()->findChild<QPushButton*>(QStringLiteral("142"))->width()));
+    EXPECT_GE(first.Height(), needed.cy);
+    for (int i = 0; i < kPumpPanelCount; ++i) {
+        const Rect panel = layout.pumpPanels[i];
+        EXPECT_EQ(dlg.InfusData[i].rect, panel);
+        EXPECT_EQ(panel.Width(), first.Width());
+        EXPECT_EQ(panel.top, first.top + i * (first.Height() + kLayoutGap));
+        EXPECT_EQ(At(image, panel.left, panel.top + 10), kBevelLight) << i;
+        EXPECT_EQ(At(image, panel.right, panel.top + 10), kBevelDark) << i;
+        // Its stop button's face, below its title.
+        const Rect stop = dlg.InfusData[i].stopButton.rect;
+        EXPECT_EQ(At(image, stop.left + 3, stop.top + 3), kButtonFace) << i;
+        EXPECT_GT(stop.top, panel.top);
+    }
+    EXPECT_EQ(layout.infoRegion.left, first.right + kLayoutGap);
 }
 
 TEST_F(MainWindowPaint, ValuesAndShownLinesReachTheScreen) {

@@ -1,6 +1,7 @@
 // The main window's pump link to AITECS pumps: the simulator on a
 // pseudo-terminal line mapped as COM2, found by Ctrl+G and polled by the
-// window's timer 103 every 500 ms, measured where the polls arrive.
+// window's timer 103 every 500 ms, measured where the polls arrive; a stop
+// from a pump panel arrives as that pump's stop frame.
 #include <stdlib.h>
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/main_window/kavrel_dlg_pumps.h"
 #include "workstation/main_window/tests/window_fixture.h"
+#include "workstation/main_window/tests/window_input.h"
 
 namespace {
 
@@ -61,6 +63,32 @@ TEST_F(PumpSerialWindow, PollsEveryHalfSecondUntilUnlinked) {
     platform::ProcessEventsUntil([] { return false; }, 700);
     EXPECT_EQ(sim.Received(kPumpPoll).size(), count);
     EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(PumpSerialWindow, APanelsStopButtonSendsThatPumpsStopFrame) {
+    aitecssim::AitecsPumpSimulator sim;
+    ASSERT_TRUE(sim.Ok());
+    sim.Start();
+    ::setenv("KAVREL_COM2", sim.PortPath().c_str(), 1);
+    PumpKind = kPumpKindSerial;
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return !dlg.InfusData[2].rect.IsRectEmpty(); }, 3000));
+    window_input::Press(&dlg, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_NE(InfusomatLink, nullptr);
+
+    const platform::Point stop = dlg.InfusData[2].stopButton.rect.CenterPoint();
+    window_input::Click(dlg.ClientArea(), QPoint(stop.x, stop.y));
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Stopped(3); }, 2000));
+    const auto stops = sim.Received(kPumpStop);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].raw, (aitecssim::Bytes{0xC0, 0x06, 0x13, 0x00, 0x43, 0x00, 0x8C, 0xB6, 0xC1}));
+    EXPECT_FALSE(sim.Stopped(1));
+    EXPECT_FALSE(sim.Stopped(2));
+    EXPECT_TRUE(boxes_.empty());
+    window_input::Press(&dlg, Qt::Key_G, Qt::ControlModifier);
 }
 
 }  // namespace

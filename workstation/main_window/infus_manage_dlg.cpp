@@ -1,0 +1,263 @@
+#include "workstation/main_window/infus_manage_dlg.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+#include <memory>
+
+#include "platform/message_box.h"
+#include "platform/qt/owner_modal.h"
+#include "platform/qt/qt_text.h"
+#include "workstation/globals.h"
+#include "workstation/links/infusomat.h"
+#include "workstation/main_window/dialog_template.h"
+#include "workstation/main_window/infus_entry_dlgs.h"
+#include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/main_window/kavrel_dlg_pumps.h"
+#include "workstation/panels/infus_draw_data.h"
+
+class QCD_InfusManage::HandlerScope {
+public:
+    explicit HandlerScope(QCD_InfusManage* window) : window_(window) { ++window_->handlers_; }
+    ~HandlerScope() {
+        if (--window_->handlers_ == 0 && window_->ending_) window_->deleteLater();
+    }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+
+private:
+    QCD_InfusManage* window_;
+};
+
+namespace {
+
+std::string Text(const QLineEdit* edit) { return platform::FromQString(edit->text()); }
+void Show(QLineEdit* edit, const std::string& text) {
+    const QString shown = platform::ToQString(text);
+    if (edit->text() != shown) edit->setText(shown);
+}
+
+// An entry dialog that is deleted when its handler returns, unless the
+// window it stood over took it along already.
+template <class Dialog>
+struct EntryDialog {
+    explicit EntryDialog(Dialog* made) : dialog(made) {}
+    ~EntryDialog() { delete dialog.data(); }
+    QPointer<Dialog> dialog;
+};
+
+}  // namespace
+
+QCD_InfusManage::QCD_InfusManage(int pumpNumber, CKavrelDlg* mainWindow, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      mainWindow_(mainWindow),
+      index_(pumpNumber - 1) {
+    setWindowTitle(platform::ToQString("Управление инфузионным насосом"));
+    DialogTemplate t(this, 277, 81);
+    auto button = [&](int id, const char* text, int x, int y, int w, int h, void (QCD_InfusManage::*handler)()) {
+        QPushButton* b = t.Button(id, text, x, y, w, h);
+        if (handler) connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        return b;
+    };
+    button(145, "Стоп", 0, 0, 50, 14, &QCD_InfusManage::OnBnClickedStop);
+    button(146, "Откл.Тревогу", 0, 14, 64, 14, nullptr);
+    button(147, "Старт", 0, 29, 50, 14, &QCD_InfusManage::OnBnClickedStart);
+    statusEdit_ = t.Edit(136, 66, 0, 211, 14, true);
+    alarmEdit_ = t.Edit(137, 66, 14, 211, 14, true);
+    button(148, "Скорость", 54, 31, 50, 14, &QCD_InfusManage::OnBnClickedVelocity);
+    button(149, "Доза", 105, 31, 50, 14, &QCD_InfusManage::OnBnClickedVolume);
+    button(150, "Время", 156, 31, 50, 14, &QCD_InfusManage::OnBnClickedTime);
+    // The hidden default button: Enter reaches it (keyPressEvent).
+    QPushButton* ok = button(1, "OK", 244, 31, 33, 14, &QCD_InfusManage::OnBnClickedOk);
+    ok->setDefault(true);
+    ok->hide();
+    button(151, ">>>", 0, 47, 22, 14, &QCD_InfusManage::OnBnClickedReverse);
+    button(152, "^", 23, 47, 22, 14, &QCD_InfusManage::OnBnClickedUp);
+    rateEdit_ = t.Edit(138, 52, 49, 52, 14, true);
+    doseEdit_ = t.Edit(139, 107, 49, 48, 14, true);
+    timeEdit_ = t.Edit(140, 157, 49, 48, 14, true);
+    button(2, "Закрыть", 227, 49, 50, 14, &QCD_InfusManage::OnBnClickedCancel);
+    informationEdit_ = t.Edit(141, 0, 66, 277, 14, true);
+}
+
+InfusDrawData& QCD_InfusManage::Panel() { return mainWindow_->InfusData[index_]; }
+
+bool QCD_InfusManage::OnInitDialog() {
+    InfusDrawData& panel = Panel();
+    rateText_ = panel.rateText;
+    doseText_ = panel.doseText;
+    timeText_ = panel.timeText;
+    statusLine_ = "Статус: " + panel.statusText;
+    alarmLine_ = "Тревога: " + panel.alarmText;
+    informationText_ = panel.informationText;
+    ShowFields();
+    char title[96];
+    std::snprintf(title, sizeof title, "%sУправление инфузионным насосом №%d",
+                  ShowDialogIds ? "(ID=IDD_INFUS_MANAGE) " : "", index_ + 1);
+    setWindowTitle(platform::ToQString(title));
+    return true;
+}
+
+void QCD_InfusManage::TakeFields() {
+    rateText_ = Text(rateEdit_);
+    doseText_ = Text(doseEdit_);
+    timeText_ = Text(timeEdit_);
+    statusLine_ = Text(statusEdit_);
+    alarmLine_ = Text(alarmEdit_);
+    informationText_ = Text(informationEdit_);
+}
+
+void QCD_InfusManage::ShowFields() {
+    Show(rateEdit_, rateText_);
+    Show(doseEdit_, doseText_);
+    Show(timeEdit_, timeText_);
+    Show(statusEdit_, statusLine_);
+    Show(alarmEdit_, alarmLine_);
+    Show(informationEdit_, informationText_);
+}
+
+int QCD_InfusManage::OnStatusChanged() {
+    UpdateStatus();
+    return 0;
+}
+
+void QCD_InfusManage::UpdateStatus() {
+    TakeFields();
+    const InfusDrawData& panel = Panel();
+    char value[24] = "";
+    if (panel.statusValue != UnsetValue) std::snprintf(value, sizeof value, " [%d]", panel.statusValue);
+    statusLine_ = "Статус: " + panel.statusText + value;
+    ShowFields();
+}
+
+void QCD_InfusManage::UpdateTexts() {
+    InfusDrawData& panel = Panel();
+    panel.rateText = RateText(panel.rate, panel.amountUnit, panel.timeUnit);
+    panel.doseText = DoseText(panel.dose, panel.amountUnit);
+    panel.timeText = TimeText(panel.runTime);
+    rateText_ = panel.rateText;
+    doseText_ = panel.doseText;
+    timeText_ = panel.timeText;
+    mainWindow_->Pumps().Repaint();
+}
+
+std::optional<int> QCD_InfusManage::RunEntryDialog(QDialog& dialog) {
+    QPointer<QCD_InfusManage> self(this);
+    entryDialog_ = &dialog;
+    const int result = platform::ExecOverOwner(dialog);
+    if (!self) return std::nullopt;
+    entryDialog_ = nullptr;
+    if (ending_) return std::nullopt;
+    return result;
+}
+
+void QCD_InfusManage::OnBnClickedVelocity() {
+    HandlerScope scope(this);
+    TakeFields();
+    EntryDialog<QCDInfus_SetVelocity> entry(new QCDInfus_SetVelocity(index_, mainWindow_, this));
+    entry.dialog->OnInitDialog();
+    const std::optional<int> result = RunEntryDialog(*entry.dialog);
+    if (!result) return;
+    if (*result == QDialog::Accepted) {
+        InfusDrawData& panel = Panel();
+        panel.timeUnit = entry.dialog->timeUnit;
+        panel.amountUnit = entry.dialog->amountUnit;
+        panel.SetRate(entry.dialog->rate);
+        UpdateTexts();
+    }
+    ShowFields();
+}
+
+void QCD_InfusManage::OnBnClickedVolume() {
+    HandlerScope scope(this);
+    TakeFields();
+    EntryDialog<QCDInfus_SetVolume> entry(new QCDInfus_SetVolume(index_, mainWindow_, this));
+    entry.dialog->OnInitDialog();
+    const std::optional<int> result = RunEntryDialog(*entry.dialog);
+    if (!result) return;
+    if (*result == QDialog::Accepted) {
+        InfusDrawData& panel = Panel();
+        panel.amountUnit = entry.dialog->amountUnit;
+        panel.SetVolume(entry.dialog->dose);
+        UpdateTexts();
+    }
+    ShowFields();
+}
+
+void QCD_InfusManage::OnBnClickedTime() {
+    HandlerScope scope(this);
+    TakeFields();
+    EntryDialog<QCDInfus_SetTime> entry(new QCDInfus_SetTime(index_, mainWindow_, Panel().runTime, this));
+    entry.dialog->OnInitDialog();
+    const std::optional<int> result = RunEntryDialog(*entry.dialog);
+    if (!result) return;
+    if (*result == QDialog::Accepted) {
+        Panel().SetTime(entry.dialog->runTime);
+        UpdateTexts();
+    }
+    ShowFields();
+}
+
+void QCD_InfusManage::Box(const char* text) { platform::ShowMessageBox(text, AppName, platform::MB_OK); }
+
+void QCD_InfusManage::OnBnClickedStart() {
+    HandlerScope scope(this);
+    TakeFields();
+    const InfusDrawData& panel = Panel();
+    const PumpStartDecision start = CheckPumpStart(panel.runTime, panel.rate, SpeedFactorK);
+    if (start.refusal) {
+        Box(start.refusal);
+        return;
+    }
+    // The driver sends only steps from -20 to 20; the stop timer runs either way.
+    mainWindow_->RunPump(index_ + 1, start.step, panel.runTime);
+}
+
+void QCD_InfusManage::OnBnClickedStop() {
+    HandlerScope scope(this);
+    mainWindow_->StopPump(index_ + 1);
+}
+
+void QCD_InfusManage::OnBnClickedReverse() {
+    HandlerScope scope(this);
+    mainWindow_->ReversePump(index_ + 1);
+}
+
+void QCD_InfusManage::OnBnClickedUp() {
+    HandlerScope scope(this);
+    if (InfusomatLink) InfusomatLink->SendUp();
+    else Box("Нет соединения с инфузоматом");
+}
+
+void QCD_InfusManage::OnBnClickedOk() {
+    HandlerScope scope(this);
+    EndWindow();
+}
+
+void QCD_InfusManage::OnBnClickedCancel() {
+    HandlerScope scope(this);
+    EndWindow();
+}
+
+void QCD_InfusManage::EndWindow() {
+    if (ending_) return;
+    ending_ = true;
+    InfusDrawData& panel = Panel();
+    if (panel.controlWindow == this) panel.controlWindow = nullptr;
+    hide();
+    // An entry dialog of this window's is cancelled; its handler, once back,
+    // sees the window ended and touches nothing.
+    if (entryDialog_) entryDialog_->reject();
+    if (handlers_ == 0) deleteLater();
+}
+
+void QCD_InfusManage::keyPressEvent(QKeyEvent* event) {
+    const bool enterKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plainEnter = enterKey && (event->modifiers() | Qt::KeypadModifier) == Qt::KeypadModifier;
+    if (plainEnter) {
+        OnBnClickedOk();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

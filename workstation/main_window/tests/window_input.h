@@ -1,0 +1,68 @@
+// Input for the pump windows' tests, delivered as the window system delivers
+// it: through the QWindow of the top-level window, so that modality, focus
+// and the enabled state decide what happens. Scripts for a dialog that runs
+// its own loop (an entry dialog, a box, the doctor-call window) run from
+// that loop, as soon as the dialog shows.
+#pragma once
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/qt/gui_thread.h"
+
+namespace window_input {
+
+// Clicks at `pos` in `widget`'s coordinates (its centre by default).
+inline void Click(QWidget* widget, QPoint pos = QPoint(-1, -1)) {
+    QWidget* window = widget->window();
+    if (pos == QPoint(-1, -1)) pos = widget->rect().center();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(window, pos));
+}
+
+// Clicks a radio button or check box on its indicator, where it takes the
+// click whatever the length of its text.
+inline void ClickIndicator(QWidget* button) { Click(button, QPoint(6, button->height() / 2)); }
+
+// Presses a key on `window`'s QWindow: it goes to the widget with the focus.
+inline void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window->window()->windowHandle(), key, modifiers);
+}
+
+// Clicks into `entry` and types `text` (ASCII) through its window.
+inline void Type(QWidget* entry, const char* text) {
+    Click(entry);
+    for (const char* c = text; *c; ++c) QTest::keyClick(entry->window()->windowHandle(), *c);
+}
+
+// Runs `script` on the first visible top-level widget of type T that
+// `accept` takes, once it shows, from whatever event loop then runs. The
+// returned flag turns true once the script ran.
+template <class T>
+std::shared_ptr<bool> WhenShown(std::function<void(T&)> script,
+                                std::function<bool(T&)> accept = [](T&) { return true; }) {
+    auto ran = std::make_shared<bool>(false);
+    auto* probe = new QTimer(qApp);
+    QObject::connect(probe, &QTimer::timeout, probe, [probe, script, accept, ran] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            T* found = dynamic_cast<T*>(widget);
+            if (!found || !found->isVisible() || !found->windowHandle() || !accept(*found)) continue;
+            probe->stop();
+            probe->deleteLater();
+            *ran = true;
+            script(*found);
+            return;
+        }
+    });
+    probe->start(20);
+    return ran;
+}
+
+// Serves events for `ms` milliseconds.
+inline void Serve(int ms) { platform::ProcessEventsUntil([] { return false; }, ms); }
+
+}  // namespace window_input
