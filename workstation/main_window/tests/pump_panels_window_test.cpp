@@ -65,6 +65,13 @@ protected:
         EXPECT_TRUE(platform::ProcessEventsUntil([&] { return !dlg_->InfusData[2].rect.IsRectEmpty(); }, 3000));
         return *dlg_;
     }
+    // Ctrl+G in the main window, brought to the front first as the staff
+    // would (a control window may have the keyboard).
+    void TogglePumpLink() {
+        dlg_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg_.get()));
+        Press(dlg_.get(), Qt::Key_G, Qt::ControlModifier);
+    }
     // A click at a point of the client area, through the main window.
     void ClickClient(platform::Point p) { Click(dlg_->ClientArea(), QPoint(p.x, p.y)); }
     void ClickPanelButton(const PanelButton& button) { ClickClient(button.rect.CenterPoint()); }
@@ -89,7 +96,7 @@ protected:
         sim_->Start();
         ::setenv("KAVREL_CAN", ("sim:" + sim_->BusPath()).c_str(), 1);
         PumpKind = kPumpKindCan;
-        Press(dlg_.get(), Qt::Key_G, Qt::ControlModifier);
+        TogglePumpLink();
         EXPECT_NE(InfusomatLink, nullptr);
         EXPECT_TRUE(platform::ProcessEventsUntil([&] { return !sim_->Commands().empty(); }, 3000));
         return *sim_;
@@ -319,12 +326,12 @@ TEST_F(PumpPanels, AStopTimerWithoutADriverWaitsForTheNextLink) {
     EnterTime(control, "", "1", "");
     Click(Button(control, 147));
     ASSERT_TRUE(WaitForSent(1));
-    Press(dlg_.get(), Qt::Key_G, Qt::ControlModifier);  // the link ends
+    TogglePumpLink();  // the link ends
     ASSERT_EQ(InfusomatLink, nullptr);
     Serve(800);  // the tick at 600 ms finds no driver
     EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[2]));
     const size_t before = sim.Commands().size();
-    Press(dlg_.get(), Qt::Key_G, Qt::ControlModifier);  // linked again: the init
+    TogglePumpLink();  // linked again: the init
     ASSERT_NE(InfusomatLink, nullptr);
     // The next tick, at 1200 ms, sends the stop.
     ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Commands().size() >= before + 2; }, 3000));

@@ -294,7 +294,7 @@ TEST(PumpEntry, RateAndDose) {
     EXPECT_EQ(RateEntryUnitText(kUnitMg, kUnitHour), "мг/час");
     EXPECT_EQ(RateEntryUnitText(kUnitMl, kUnitSec), "мл/сек");
     EXPECT_EQ(RateEntryUnitText(kUnitL, 5), "л/???");
-    EXPECT_EQ(RateEntryUnitText(-1, kUnitMin), "???/мин");
+    EXPECT_EQ(RateEntryUnitText(-1, kUnitMin), "\?\?\?/мин");
 }
 
 // Records what a panel asks of its window.
