@@ -284,6 +284,15 @@ TEST_F(DoseDialog, ReadsAndShowsItsUnits) {
     ASSERT_TRUE(Ok(again));
     EXPECT_EQ(again.dose, 1500);
 
+    // A dose shown rounded and confirmed unchanged keeps its stored value.
+    Panel(2).dose = 1234.5;
+    Panel(2).amountUnit = kUnitL;
+    QCDInfus_SetVolume rounded(2, main_.get(), nullptr);
+    Open(rounded);
+    EXPECT_EQ(Text(Edit(&rounded, 135)), "1.23");
+    ASSERT_TRUE(Ok(rounded));
+    EXPECT_EQ(rounded.dose, 1234.5);
+
     for (const char* typed : {"", "x", "nan"}) {
         QCDInfus_SetVolume bad(2, main_.get(), nullptr);
         Open(bad);
