@@ -207,7 +207,7 @@ TEST_F(PumpPanels, TheControlButtonOpensTheWindowBesideThePanelAndClosesItAgain)
     QPointer<QCD_InfusManage> gone(control);
     ClickPanelButton(panel.controlButton);
     EXPECT_EQ(panel.controlWindow, nullptr);
-    EXPECT_FALSE(control->isVisible());
+    EXPECT_TRUE(gone.isNull() || !gone->isVisible());
     ASSERT_TRUE(platform::ProcessEventsUntil([&] { return gone.isNull(); }, 2000));
     EXPECT_TRUE(third->isVisible());
     // And the next click opens a new one.
