@@ -1,8 +1,8 @@
 // Input for the pump windows' tests, delivered as the window system delivers
-// it: through the QWindow of the top-level window, so that modality, focus
-// and the enabled state decide what happens. Scripts for a dialog that runs
-// its own loop (an entry dialog, a box, the doctor-call window) run from
-// that loop, as soon as the dialog shows.
+// it (real_input): through the QWindow of the top-level window, so that
+// modality, focus and the enabled state decide what happens. Scripts for a
+// dialog that runs its own loop (an entry dialog, a box, the doctor-call
+// window) run from that loop, as soon as the dialog shows.
 #pragma once
 #include <QApplication>
 #include <QPointer>
@@ -14,30 +14,33 @@
 #include <string>
 
 #include "platform/qt/gui_thread.h"
+#include "platform/testing/real_input.h"
 
 namespace window_input {
 
-// Clicks at `pos` in `widget`'s coordinates (its centre by default).
+// Clicks at `pos` in `widget`'s coordinates (its centre by default), after
+// its window has become the focused one (unless a modal window blocks it).
 inline void Click(QWidget* widget, QPoint pos = QPoint(-1, -1)) {
-    QWidget* window = widget->window();
-    if (pos == QPoint(-1, -1)) pos = widget->rect().center();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(window, pos));
+    real_input::Click(widget, Qt::LeftButton, Qt::NoModifier, pos);
 }
 
 // Clicks a radio button or check box on its indicator, where it takes the
 // click whatever the length of its text.
 inline void ClickIndicator(QWidget* button) { Click(button, QPoint(6, button->height() / 2)); }
 
-// Presses a key on `window`'s QWindow: it goes to the widget with the focus.
+// Presses a key in `window`, which the staff have brought to the front: it
+// goes to the widget with the focus there.
 inline void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(window->window()->windowHandle(), key, modifiers);
+    QWidget* top = window->window();
+    if (real_input::FocusedWindow() != top) {
+        top->activateWindow();
+        real_input::WaitForFocus(top);
+    }
+    real_input::Press(key, modifiers);
 }
 
-// Clicks into `entry` and types `text` (ASCII) through its window.
-inline void Type(QWidget* entry, const char* text) {
-    Click(entry);
-    for (const char* c = text; *c; ++c) QTest::keyClick(entry->window()->windowHandle(), *c);
-}
+// Clicks into `entry` and types `text` through its window.
+inline void Type(QWidget* entry, const char* text) { real_input::Type(entry, QString::fromLatin1(text)); }
 
 // Runs `script` on the first visible top-level widget of type T that
 // `accept` takes, once it shows, from whatever event loop then runs. The
