@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -86,10 +87,13 @@ protected:
         if (a.size() != b.size()) return "sizes differ";
         int count = 0;
         std::string first;
-        for (int y = 0; y < a.height(); ++y)
+        const auto rowBytes = static_cast<size_t>(a.width()) * sizeof(QRgb);
+        for (int y = 0; y < a.height(); ++y) {
+            if (std::memcmp(a.constScanLine(y), b.constScanLine(y), rowBytes) == 0) continue;
             for (int x = 0; x < a.width(); ++x)
                 if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
                     first = "at " + std::to_string(x) + "," + std::to_string(y);
+        }
         return count == 0 ? std::string() : std::to_string(count) + " pixels differ, first " + first;
     }
 };
