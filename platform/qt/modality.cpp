@@ -46,19 +46,41 @@ struct Answer {
     bool done = false;
 };
 
+// A dialog of its own that closes with the keyboard gives it to the window
+// that had it before, else to another window still open: without a window
+// manager (a bare X display) the focus would go nowhere.
+void HandOnFocus(QWidget* closing, const QPointer<QWidget>& before) {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != closing) return;
+    QWidget* next = before && before != closing && before->isVisible() ? before.data() : nullptr;
+    if (!next) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window == closing || !window->isVisible() || window->windowType() == Qt::Popup ||
+                window->windowType() == Qt::ToolTip)
+                continue;
+            next = window;
+            // A dialog still waiting for an answer comes before the main window.
+            if (qobject_cast<QDialog*>(window) && !window->parentWidget()) break;
+        }
+    }
+    if (next) next->activateWindow();
+}
+
 // Builds and shows the dialog; its first finish runs `finished` and marks
 // the answer done (a dialog can be finished twice, say by its timer and by
 // OK in the same pass).
 void OpenDialog(const std::function<QDialog*()>& make,
                 const std::function<void(QDialog&, int)>& finished,
                 const std::function<void(QDialog&)>& open, const std::shared_ptr<Answer>& answer) {
+    QPointer<QWidget> before = QApplication::activeWindow();
     QDialog* dialog = make();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, finished, answer](int result) {
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, finished, answer, before](int result) {
         {
             std::lock_guard<std::mutex> lock(answer->mutex);
             if (answer->done) return;
         }
+        HandOnFocus(dialog, before);
         finished(*dialog, result);
         std::lock_guard<std::mutex> lock(answer->mutex);
         answer->done = true;

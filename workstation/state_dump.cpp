@@ -1,0 +1,47 @@
+#include "workstation/state_dump.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "workstation/shown/show_strings.h"
+#include "workstation/vitals/vital_values.h"
+
+namespace {
+
+constexpr int kDumpIntervalMs = 200;
+
+std::string StateText() {
+    std::string text;
+    char vitals[96];
+    std::snprintf(vitals, sizeof vitals, "vitals %g %g %g\n", ReadVital(VitalValues.heartRate),
+                  ReadVital(VitalValues.spo2), ReadVital(VitalValues.temperature));
+    text += vitals;
+    platform::SingleLock lock(ShowStrMutex);
+    if (!lock.Lock(kShowStrWaitMs)) return text;
+    for (int i = ShowStrStart; i != ShowStrEnd; i = (i + 1) % kShowStrSlots) {
+        std::string line = ShowStrList[i];
+        const bool red = !line.empty() && (line[0] == kRedOpaqueMarker || line[0] == kRedTransparentMarker);
+        if (red) line.erase(0, 1);
+        const size_t stamp_end = line.find(']');
+        if (stamp_end != std::string::npos) line.erase(0, stamp_end + 1);
+        text += red ? "line! " : "line ";
+        text += platform::Cp1251ToUtf8(line);
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace
+
+void StartStateDumpFromEnvironment() {
+    const std::string path = platform::EnvironmentValue("KAVREL_STATE_DUMP").value_or("");
+    if (path.empty()) return;
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, [path] { platform::ReplaceFile(path, StateText()); });
+    timer->start(kDumpIntervalMs);
+}
