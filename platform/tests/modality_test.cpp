@@ -164,4 +164,31 @@ TEST(Modality, ABoxOfTheGuiThreadIsModalToTheActiveWindowOnly) {
     EXPECT_EQ(beside.edit.text(), QStringLiteral("7"));
 }
 
+// Without a window manager nothing gives the keyboard to another window when
+// the focused one closes: a worker's box that closes by Enter hands it to
+// the window that had it before, so the staff can type on at once.
+TEST(Modality, AWorkersBoxThatClosesGivesTheKeyboardBackToTheWindowBefore) {
+    TestWindow main(nullptr, "main");
+    platform::ShowAndActivate(main.dialog);
+    ASSERT_TRUE(real_input::WaitForFocus(&main.dialog));
+    std::atomic<int> first{0}, second{0};
+    std::thread a([&] { first = platform::ShowMessageBox("первый", "", platform::MB_OK); });
+    QMessageBox* box_a = nullptr;
+    ASSERT_TRUE(real_input::WaitUntil([&] { return (box_a = VisibleBox(platform::ToQString("первый"))); }));
+    ASSERT_TRUE(real_input::WaitForFocus(box_a));
+    std::thread b([&] { second = platform::ShowMessageBox("второй", "", platform::MB_OK); });
+    QMessageBox* box_b = nullptr;
+    ASSERT_TRUE(real_input::WaitUntil([&] { return (box_b = VisibleBox(platform::ToQString("второй"))); }));
+    ASSERT_TRUE(real_input::WaitForFocus(box_b));
+
+    real_input::Press(Qt::Key_Return);
+    EXPECT_TRUE(real_input::WaitUntil([&] { return second.load() != 0; }));
+    EXPECT_TRUE(real_input::WaitForFocus(box_a));
+    real_input::Press(Qt::Key_Return);
+    EXPECT_TRUE(real_input::WaitUntil([&] { return first.load() != 0; }));
+    EXPECT_TRUE(real_input::WaitForFocus(&main.dialog));
+    a.join();
+    b.join();
+}
+
 }  // namespace
