@@ -120,4 +120,48 @@ TEST(NumericLocale, PrintsAPointUnderARussianLocale) {
     std::setlocale(LC_ALL, "C");
 }
 
+TEST(NumericLocale, TypedNumbersAreReadWholeAndFinite) {
+    struct Case {
+        const char* text;
+        bool taken;
+        double value;
+    };
+    const Case cases[] = {
+        {"36.6", true, 36.6},   {" 72 ", true, 72},      {"-1", true, -1},
+        {"1e2", true, 100},     {"+5", true, 5},         {"", false, 0},
+        {"   ", false, 0},      {"abc", false, 0},       {"36.6abc", false, 0},
+        {"72 8", false, 0},     {"nan", false, 0},       {"inf", false, 0},
+        {"-inf", false, 0},     {"1e999", false, 0},     {"36,6", false, 0},
+    };
+    for (const Case& c : cases) {
+        double value = -7;
+        EXPECT_EQ(platform::ReadWholeNumber(c.text, value), c.taken) << c.text;
+        EXPECT_DOUBLE_EQ(value, c.taken ? c.value : -7) << c.text;
+    }
+    // A number a float cannot hold is refused as a float, not made infinite.
+    float f = 3;
+    EXPECT_TRUE(platform::ReadWholeNumber("1e38", f));
+    EXPECT_FALSE(platform::ReadWholeNumber("1e39", f));
+    EXPECT_FLOAT_EQ(f, 1e38f);
+}
+
+TEST(NumericLocale, TypedWholeNumbersStayWithinAnInt) {
+    struct Case {
+        const char* text;
+        bool taken;
+        int value;
+    };
+    const Case cases[] = {
+        {"-100", true, -100},       {" 250 ", true, 250},      {"2147483647", true, 2147483647},
+        {"2147483648", false, 0},   {"-2147483649", false, 0}, {"99999999999999999999", false, 0},
+        {"", false, 0},             {"x", false, 0},           {"12abc", false, 0},
+        {"5.5", false, 0},          {"nan", false, 0},
+    };
+    for (const Case& c : cases) {
+        int value = -7;
+        EXPECT_EQ(platform::ReadWholeInt(c.text, value), c.taken) << c.text;
+        EXPECT_EQ(value, c.taken ? c.value : -7) << c.text;
+    }
+}
+
 }  // namespace

@@ -2,9 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
-#include <QFontDialog>
-#include <QFontInfo>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,6 +22,9 @@
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/display/data_type_display.h"
+#include "workstation/display/font_colour_choice.h"
+#include "workstation/display/font_set_dlg.h"
+#include "workstation/display/set_bnd_values_dlg.h"
 #include "workstation/globals.h"
 #include "workstation/display/qsetfont2.h"
 #include "workstation/settings_files.h"
@@ -47,26 +47,32 @@ constexpr ComboRow kFontRows[] = {
     {"Текст информации инфузомата", 5},
 };
 
-// The font a font dialog chose, over the description it started from (which
-// keeps the fields the dialog does not choose, such as the character set).
-LOGFONT LogFontFromQFont(const QFont& font, LOGFONT description) {
-    QFontInfo info(font);
-    description.lfHeight = -info.pixelSize();
-    description.lfWeight = info.weight();
-    description.lfItalic = info.italic() ? 1 : 0;
-    description.lfUnderline = font.underline() ? 1 : 0;
-    description.lfStrikeOut = font.strikeOut() ? 1 : 0;
-    platform::SetFaceName(description, platform::FromQString(info.family()).c_str());
-    return description;
+// The rows of combo box 1004 after its heading: the format of each row's
+// text, its record and the bounds dialog's texts.
+struct BoundsRow {
+    const char* format;
+    DataTypeDisplay& record;
+    const char* title;
+    const char* labels[6];
+};
+
+const BoundsRow& BoundsRowOf(int data) {
+    static const BoundsRow kRows[5] = {
+        {"ЧСС [%g/%g]", HeartRateDisplay, "Пороговые значения для ЧСС", {"ЧСС min", "ЧСС max"}},
+        {"ЧДД [%g/%g]", RespirationDisplay, "Пороговые значения для ЧДД", {"ЧДД min", "ЧДД max"}},
+        {"SpO2 [%g/%g]", SpO2Display, "Пороговые значения для SpO2", {"SpO2 min", "SpO2 max"}},
+        {"Давление [%g/%g;%g/%g;%g/%g]", PressureDisplay, "Пороговые значения для давления",
+         {"НД min", "НД max", "ВД min", "ВД max", "СД min", "СД max"}},
+        {"Темп. [%g/%g]", TemperatureDisplay, "Пороговые значения для температуры", {"T min", "T max"}},
+    };
+    return kRows[data - 1];
 }
 
-COLORREF ToColorRef(const QColor& colour) {
-    return platform::RGB(colour.red(), colour.green(), colour.blue());
-}
-
-void ShowNotAvailable(const char* what) {
-    platform::ShowMessageBox(std::string(what) + ": пока не доступно в этой версии программы",
-                             AppName, platform::MB_OK);
+QString BoundsRowText(const BoundsRow& row) {
+    const float* b = row.record.bounds;
+    char text[160];
+    std::snprintf(text, sizeof text, row.format, b[0], b[1], b[2], b[3], b[4], b[5]);
+    return platform::ToQString(text);
 }
 
 }  // namespace
@@ -147,23 +153,7 @@ QCDGlobalParameters::QCDGlobalParameters(QWidget* parent) : QDialog(parent) {
 void QCDGlobalParameters::FillBoundsRows() {
     bounds_combo_->clear();
     bounds_combo_->addItem(platform::ToQString("Граничные значения показателей"), 0);
-    struct Row {
-        const char* format;
-        const DataTypeDisplay& record;
-    };
-    const Row rows[] = {
-        {"ЧСС [%g/%g]", HeartRateDisplay},
-        {"ЧДД [%g/%g]", RespirationDisplay},
-        {"SpO2 [%g/%g]", SpO2Display},
-        {"Давление [%g/%g;%g/%g;%g/%g]", PressureDisplay},
-        {"Темп. [%g/%g]", TemperatureDisplay},
-    };
-    for (int i = 0; i < 5; ++i) {
-        const float* b = rows[i].record.bounds;
-        char text[128];
-        std::snprintf(text, sizeof text, rows[i].format, b[0], b[1], b[2], b[3], b[4], b[5]);
-        bounds_combo_->addItem(platform::ToQString(text), i + 1);
-    }
+    for (int data = 1; data <= 5; ++data) bounds_combo_->addItem(BoundsRowText(BoundsRowOf(data)), data);
     bounds_combo_->setCurrentIndex(0);
 }
 
@@ -233,12 +223,12 @@ void QCDGlobalParameters::OnFontsSelectionChanged() {
     if (busy_) return;
     busy_ = 1;
     UpdateData(true);
-    switch (fonts_combo_->currentData().toInt()) {
-        case 0: break;
+    switch (const int data = fonts_combo_->currentData().toInt()) {
+        case 1: case 7: case 8: case 9: case 10: RunFontSet(data); break;
         case 3: ChooseFontFor(ButtonTextDisplay, 2); break;
         case 4: ChooseFontFor(PumpHeaderDisplay, 2); break;
         case 5: ChooseFontFor(PumpTextDisplay, 2); break;
-        default: ShowNotAvailable("Настройка шрифтов и цветов"); break;
+        default: break;
     }
     fonts_combo_->setCurrentIndex(0);
     UpdateData(false);
@@ -250,23 +240,60 @@ void QCDGlobalParameters::OnBoundsSelectionChanged() {
     if (busy_) return;
     busy_ = 1;
     UpdateData(true);
-    if (bounds_combo_->currentData().toInt() != 0) ShowNotAvailable("Граничные значения");
+    const int row = bounds_combo_->currentIndex();
+    if (const int data = bounds_combo_->currentData().toInt(); data >= 1 && data <= 5) {
+        RunBounds(data);
+        bounds_combo_->setItemText(row, BoundsRowText(BoundsRowOf(data)));
+    }
     bounds_combo_->setCurrentIndex(0);
     UpdateData(false);
     update();
     busy_ = 0;
 }
 
+// The fonts and colours of a vital sign; the heart rate and SpO2 also
+// have their curve scale.
+void QCDGlobalParameters::RunFontSet(int data) {
+    struct Row {
+        int data;
+        DataTypeDisplay& record;
+        const char* name;
+        int scale;
+    };
+    const Row rows[] = {
+        {1, HeartRateDisplay, "ЧСС/ЭКГ", 1}, {7, RespirationDisplay, "ЧДД", 0},
+        {8, SpO2Display, "SpO2", 1},         {9, TemperatureDisplay, "T", 0},
+        {10, PressureDisplay, "давления", 0},
+    };
+    for (const Row& row : rows) {
+        if (row.data != data) continue;
+        QCD_FontSetForSpecificDataType dialog(&row.record, row.name, this);
+        dialog.scale_flag = row.scale;
+        dialog.DoModal();
+    }
+}
+
+// The bounds of a vital sign; its record is saved whatever the dialog's end.
+void QCDGlobalParameters::RunBounds(int data) {
+    const BoundsRow& row = BoundsRowOf(data);
+    float* b = row.record.bounds;
+    const char* const* l = row.labels;
+    if (&row.record == &PressureDisplay) {
+        QCSetBndValues dialog(l[0], &b[0], l[1], &b[1], l[2], &b[2], l[3], &b[3], l[4], &b[4], l[5], &b[5],
+                              row.title, this);
+        dialog.DoModal();
+    } else {
+        QCSetBndValues dialog(l[0], &b[0], l[1], &b[1], row.title, this);
+        dialog.DoModal();
+    }
+    row.record.Save();
+}
+
 void QCDGlobalParameters::ChooseFontFor(DataTypeDisplay& record, int mode) {
-    LOGFONT& font = mode == 0 ? record.labelFont : record.valueFont;
-    const COLORREF start_colour = mode == 0 ? record.alarmLabelColour : record.alarmValueColour;
-    QFontDialog font_dialog(platform::LogFontToQFont(font), this);
-    if (platform::ExecWindowModal(font_dialog) != QDialog::Accepted) return;
-    // The font dialog has no colour of its own: the colour follows.
-    QColorDialog colour_dialog(platform::ToQColor(start_colour), this);
-    if (platform::ExecWindowModal(colour_dialog) != QDialog::Accepted) return;
-    font = LogFontFromQFont(font_dialog.selectedFont(), font);
-    const COLORREF colour = ToColorRef(colour_dialog.selectedColor());
+    LOGFONT font = mode == 0 ? record.labelFont : record.valueFont;
+    COLORREF colour = mode == 0 ? record.alarmLabelColour : record.alarmValueColour;
+    if (!ChooseFontAndColour(this, font, colour)) return;
+    (mode == 0 ? record.labelFont : record.valueFont) = font;
     if (mode == 2) {
         record.labelFont = record.valueFont;
         record.SaveWithAlarmColours(colour, colour);

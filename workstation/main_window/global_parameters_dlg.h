@@ -27,6 +27,9 @@ public:
     // and the replay switch, writes GlobalParams.txt and closes.
     void accept() override;
 
+    // Combo box 1003: a vital sign's fonts, colours and curve scale, or a
+    // text record's font and colour. Combo box 1004: a vital sign's bounds,
+    // whose row then shows them. Either goes back to its heading row.
     void OnFontsSelectionChanged();
     void OnBoundsSelectionChanged();
 
@@ -42,6 +45,8 @@ protected:
 
 private:
     void FillBoundsRows();
+    void RunFontSet(int data);
+    void RunBounds(int data);
 
     QComboBox* fonts_combo_;
     QComboBox* bounds_combo_;

@@ -28,6 +28,8 @@
 #include "workstation/links/monitor_link.h"
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/settings_files.h"
+#include "workstation/vitals/set_value_by_hands_dlg.h"
+#include "workstation/vitals/vital_values.h"
 
 namespace {
 
@@ -267,7 +269,32 @@ void CKavrelDlg::OnLButtonDown(const QPoint& point) {
     for (InfusDrawData& pump : InfusData)
         if (pump.OnLButtonDown(p)) return;
     SyncPanelVisibility();
-    panels_->OnLButtonDown(p);
+    if (panels_->OnLButtonDown(p)) return;
+    // A click on a value box types that value in by hand.
+    const std::pair<DataTypeDisplay*, ManualEntryBox> boxes[] = {
+        {&HeartRateDisplay, ManualEntryBox::kHeartRate},     {&SpO2Display, ManualEntryBox::kSpO2},
+        {&TemperatureDisplay, ManualEntryBox::kTemperature}, {&PressureDisplay, ManualEntryBox::kPressure},
+        {&RespirationDisplay, ManualEntryBox::kRespiration},
+    };
+    for (const auto& [display, box] : boxes)
+        if (display->boxRect.PtInRect(p)) OnValueBoxClicked(box);
+}
+
+void CKavrelDlg::OnValueBoxClicked(ManualEntryBox box) {
+    const ManualEntryForm& form = ManualEntryFormOf(box);
+    const ManualEntryValues start = ManualEntryStart(box, VitalValues);
+    std::unique_ptr<QCD_SetValueByHands> entry =
+        form.mode == 2 ? std::make_unique<QCD_SetValueByHands>(form.text, std::pair(start.first, start.second),
+                                                               kManualEntryLow, kManualEntryHigh, this)
+                       : std::make_unique<QCD_SetValueByHands>(form.text, start.first, kManualEntryLow,
+                                                               kManualEntryHigh, this);
+    if (entry->DoModal() != QDialog::Accepted) return;
+    if (form.mode == 2)
+        StoreManualEntry(box, {entry->first, entry->second}, VitalValues);
+    else
+        StoreManualEntry(box, {entry->value, -1}, VitalValues);
+    // The new value is shown at once.
+    client_area_->update();
 }
 
 void CKavrelDlg::OnLButtonUp(const QPoint& point) {

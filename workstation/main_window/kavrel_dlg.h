@@ -21,6 +21,7 @@
 #include "workstation/main_window/main_layout.h"
 #include "workstation/panels/infus_draw_data.h"
 #include "workstation/panels/panel_counts.h"
+#include "workstation/vitals/manual_entry.h"
 
 class QAction;
 class QMenu;
@@ -90,6 +91,9 @@ public:
     // Clicks in client coordinates, offered to the panels in their order.
     void OnLButtonDown(const QPoint& point);
     void OnLButtonUp(const QPoint& point);
+    // A click on a value box: its manual-entry dialog, and on OK the typed
+    // value into the current vital values.
+    void OnValueBoxClicked(ManualEntryBox box);
 
     void UpdateMenuChecks();
     void MonitorConnect();

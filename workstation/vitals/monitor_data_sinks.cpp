@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "workstation/vitals/manual_entry.h"
+
 namespace {
 
 bool NoValue(int v) { return v < 0 || v == 255; }
@@ -150,7 +152,9 @@ int MonitorDataSinks::AddEcgSamples(const MonitorRecord& record) {
 int MonitorDataSinks::SetPressure(int diastolic, int systolic, int /*third*/) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto reading = [](int v) { return v >= 0 && v <= 254; };
-    int mean = reading(diastolic) && reading(systolic) ? diastolic + (systolic - diastolic) / 3 : -1;
+    int mean = reading(diastolic) && reading(systolic)
+                   ? static_cast<int>(PressureMean(static_cast<float>(diastolic), static_cast<float>(systolic)))
+                   : -1;
     const int pressure[3] = {diastolic, systolic, mean};
     return StorePressure(pressure);
 }

@@ -4,6 +4,7 @@
 // question answered through the message-box hook, the doctor-call dialog
 // answered as the staff would, the menus, the blink timer and the shown lines.
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -22,6 +23,10 @@
 #include "workstation/main_window/tests/window_fixture.h"
 #include "platform/testing/real_input.h"
 #include "workstation/vitals/vital_values.h"
+#include "workstation/display/data_type_display.h"
+#include "workstation/display/tests/dialog_input.h"
+#include "workstation/vitals/set_value_by_hands_dlg.h"
+#include "workstation/links/monitor_sink.h"
 
 extern "C" void BrevixSetClock(platform::Clock* clock);
 
@@ -254,6 +259,49 @@ TEST_F(ProtocolHostWindow, StaffRunTheProtocolThroughTheWindowsWhileTheMainWindo
     const std::vector<std::string> lines = ShownLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "\x01SpO2 ниже 90%"), lines.end());
     EXPECT_EQ(lines.back(), "Алгоритм '" + name + "' остановлен");
+}
+
+// What the staff type into the SpO2 box is what the running protocol reads:
+// 95 passes the block's check, 85 makes it call the doctor; the monitor's
+// next reading then takes the value's place.
+TEST_F(ProtocolHostWindow, AValueTypedInByHandIsWhatTheProtocolReads) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.resize(1200, 700);
+    ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+    dlg.OnCommand(ID_START_PROTOCOL);
+    ASSERT_TRUE(clock.WaitForSleepers(2));
+    EXPECT_EQ(ReadVital(VitalValues.spo2), -1);
+    dlg.ClientArea()->repaint();
+    auto type_spo2 = [&](const char* typed) {
+        dialog_input::WhenModal<QCD_SetValueByHands>([typed](QCD_SetValueByHands*) {
+            dialog_input::TypeText(typed);
+            dialog_input::Press(Qt::Key_Return);
+        });
+        const platform::Point centre = SpO2Display.boxRect.CenterPoint();
+        dialog_input::Click(dlg.ClientArea(), QPoint(centre.x, centre.y));
+    };
+
+    type_spo2("95");
+    EXPECT_EQ(ReadVital(VitalValues.spo2), 95);
+    clock.Advance(10000, 1);
+    // The block has checked and sleeps again: no doctor call holds it.
+    ASSERT_TRUE(clock.WaitForSleepers(2));
+    QApplication::processEvents();
+    EXPECT_EQ(OpenDoctorCall(), nullptr);
+
+    type_spo2("85");
+    for (int second = 0; second < 40 && !OpenDoctorCall(); ++second) {
+        clock.Advance(1000, 1);
+        platform::ProcessEventsUntil([] { return OpenDoctorCall() != nullptr; }, 20);
+    }
+    ASSERT_TRUE(platform::ProcessEventsUntil([] { return OpenDoctorCall() != nullptr; }, 5000));
+    const std::vector<std::string> lines = ShownLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "\x01SpO2 ниже 90%"), 1);
+    OpenDoctorCall()->findChild<QPushButton*>(QStringLiteral("1"))->click();
+
+    dlg.Sinks().SetSpO2(97);
+    EXPECT_EQ(ReadVital(VitalValues.spo2), 97);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +16,10 @@
 #include "workstation/display/data_type_display.h"
 #include "workstation/main_window/global_parameters_dlg.h"
 #include "workstation/main_window/patient_info_dlg.h"
+#include "workstation/display/font_colour_choice.h"
+#include "workstation/display/font_set_dlg.h"
+#include "workstation/display/set_bnd_values_dlg.h"
+#include "workstation/display/tests/dialog_input.h"
 #include "workstation/main_window/tests/window_fixture.h"
 
 namespace {
@@ -57,9 +62,6 @@ TEST_F(ParametersDialog, BoundsRowsShowTheRecordsBounds) {
         EXPECT_EQ(platform::FromQString(bounds->itemText(i)), rows[i]);
         EXPECT_EQ(bounds->itemData(i).toInt(), i);
     }
-    bounds->setCurrentIndex(5);
-    EXPECT_EQ(bounds->currentIndex(), 0);
-    ASSERT_EQ(boxes_.size(), 1u);
 }
 
 TEST_F(ParametersDialog, PreviewDrawsBesideTheFontsCombo) {
@@ -135,20 +137,121 @@ TEST_F(ParametersDialog, EscTakesNothingAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(Path("pars/GlobalParams.txt")));
 }
 
-TEST_F(ParametersDialog, DisplaySettingsRowSaysNotAvailableAndKeepsPendingEdits) {
+TEST_F(ParametersDialog, VitalSignRowsOpenTheirFontDialogsAndKeepPendingEdits) {
+    InitDisplayRecords(platform::SystemMessageFont());
     QCDGlobalParameters dlg;
-    KEdit(dlg)->setText(QStringLiteral("900"));
-    Radio(dlg, 1008)->setChecked(true);
+    ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+    dialog_input::Retype(KEdit(dlg), "900");
+    dialog_input::Click(Radio(dlg, 1008), QPoint(8, Radio(dlg, 1008)->height() / 2));
     auto* fonts = dlg.findChild<QComboBox*>(QStringLiteral("1003"));
-    fonts->setCurrentIndex(3);
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_NE(boxes_[0].text.find("пока не доступно"), std::string::npos);
-    EXPECT_EQ(fonts->currentIndex(), 0);
+    struct Row {
+        int row;
+        const char* name;
+        bool scale;
+    };
+    const Row rows[] = {{1, "ЧСС/ЭКГ", true}, {2, "ЧДД", false}, {3, "SpO2", true},
+                        {4, "T", false},      {5, "давления", false}};
+    for (const Row& row : rows) {
+        bool opened = false;
+        dialog_input::WhenModal<QCD_FontSetForSpecificDataType>([&](QCD_FontSetForSpecificDataType* font_set) {
+            opened = true;
+            EXPECT_EQ(platform::FromQString(font_set->windowTitle()),
+                      std::string("(ID=IDD_FONT_SET) Задание фонтов и цветов для ") + row.name);
+            EXPECT_EQ(font_set->findChild<QWidget*>(QStringLiteral("135"))->isVisible(), row.scale);
+            EXPECT_EQ(font_set->findChild<QWidget*>(QStringLiteral("136"))->isVisible(), row.scale);
+            dialog_input::Press(Qt::Key_Escape);
+        });
+        dialog_input::ChooseRow(fonts, row.row);
+        EXPECT_TRUE(opened) << row.name;
+        EXPECT_EQ(fonts->currentIndex(), 0);
+    }
+    EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(KEdit(dlg)->text(), QStringLiteral("900"));
     EXPECT_TRUE(Radio(dlg, 1008)->isChecked());
-    dlg.accept();
+    dialog_input::Click(dlg.findChild<QPushButton*>(QStringLiteral("1")));  // "Выйти"
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(SpeedFactorK, 900);
     EXPECT_EQ(PumpKind, 1);
+}
+
+TEST_F(ParametersDialog, FontDialogOkSavesTheRecord) {
+    InitDisplayRecords(platform::SystemMessageFont());
+    SetFontColourChooserForTests({{}, [](COLORREF& colour) {
+                                      colour = 0x00FF00;
+                                      return true;
+                                  }});
+    QCDGlobalParameters dlg;
+    ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+    dialog_input::WhenModal<QCD_FontSetForSpecificDataType>([](QCD_FontSetForSpecificDataType* font_set) {
+        dialog_input::Click(font_set->findChild<QPushButton*>(QStringLiteral("149")));
+        dialog_input::Retype(font_set->findChild<QLineEdit*>(QStringLiteral("135")), "0");
+        dialog_input::Retype(font_set->findChild<QLineEdit*>(QStringLiteral("136")), "100");
+        dialog_input::Press(Qt::Key_Return);
+    });
+    dialog_input::ChooseRow(dlg.findChild<QComboBox*>(QStringLiteral("1003")), 3);  // SpO2
+    SetFontColourChooserForTests({});
+    EXPECT_EQ(SpO2Display.labelColour, 0x00FF00u);
+    EXPECT_EQ(SpO2Display.scaleMin, 0);
+    EXPECT_EQ(SpO2Display.scaleMax, 100);
+    EXPECT_EQ(Slurp(Path("FontSpO2.bin")), SpO2Display.SettingsBytes());
+}
+
+TEST_F(ParametersDialog, BoundsRowsOpenTheirDialogsAndShowTheNewBounds) {
+    InitDisplayRecords(platform::SystemMessageFont());
+    QCDGlobalParameters dlg;
+    ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+    auto* bounds = dlg.findChild<QComboBox*>(QStringLiteral("1004"));
+    struct Row {
+        int row;
+        const char* title;
+        const char* first_label;
+        int pairs;
+        std::vector<const char*> typed;
+        const char* text;
+        const DataTypeDisplay& record;
+        const char* file;
+    };
+    const Row rows[] = {
+        {1, "Пороговые значения для ЧСС", "ЧСС min", 1, {"45", "120"}, "ЧСС [45/120]", HeartRateDisplay, "FontChSS.bin"},
+        {2, "Пороговые значения для ЧДД", "ЧДД min", 1, {"8", "30"}, "ЧДД [8/30]", RespirationDisplay, "FontChDD.bin"},
+        {3, "Пороговые значения для SpO2", "SpO2 min", 1, {"90", "100.5"}, "SpO2 [90/100.5]", SpO2Display, "FontSpO2.bin"},
+        {4, "Пороговые значения для давления", "НД min", 3, {"50", "90", "90", "160", "60", "150"},
+         "Давление [50/90;90/160;60/150]", PressureDisplay, "FontP.bin"},
+        {5, "Пороговые значения для температуры", "T min", 1, {"36", "38"}, "Темп. [36/38]", TemperatureDisplay, "FontTemp.bin"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        bool opened = false;
+        dialog_input::WhenModal<QCSetBndValues>([&](QCSetBndValues* entry) {
+            opened = true;
+            EXPECT_EQ(platform::FromQString(entry->windowTitle()), row.title);
+            EXPECT_EQ(platform::FromQString(entry->findChild<QLabel*>(QStringLiteral("1004"))->text()), row.first_label);
+            EXPECT_EQ(entry->findChild<QWidget*>(QStringLiteral("137"))->isVisible(), row.pairs == 3);
+            for (size_t i = 0; i < row.typed.size(); ++i)
+                dialog_input::Retype(entry->findChild<QLineEdit*>(QString::number(135 + i)), row.typed[i]);
+            dialog_input::Press(Qt::Key_Return);
+        });
+        dialog_input::ChooseRow(bounds, row.row);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(bounds->currentIndex(), 0);
+        EXPECT_EQ(platform::FromQString(bounds->itemText(row.row)), row.text);
+        EXPECT_EQ(bounds->itemData(row.row).toInt(), row.row);
+        EXPECT_EQ(Slurp(Path(row.file)), row.record.SettingsBytes());
+    }
+    EXPECT_TRUE(boxes_.empty());
+
+    // The temperature row opens the temperature bounds again; Cancel keeps
+    // them and the record is saved all the same.
+    std::filesystem::remove(Path("FontTemp.bin"));
+    dialog_input::WhenModal<QCSetBndValues>([](QCSetBndValues* entry) {
+        EXPECT_EQ(entry->findChild<QLineEdit*>(QStringLiteral("135"))->text(), QStringLiteral("36"));
+        dialog_input::Retype(entry->findChild<QLineEdit*>(QStringLiteral("135")), "10");
+        dialog_input::Press(Qt::Key_Escape);
+    });
+    dialog_input::ChooseRow(bounds, 5);
+    EXPECT_EQ(TemperatureDisplay.bounds[0], 36);
+    EXPECT_EQ(platform::FromQString(bounds->itemText(5)), "Темп. [36/38]");
+    EXPECT_EQ(Slurp(Path("FontTemp.bin")), TemperatureDisplay.SettingsBytes());
 }
 
 TEST_F(PatientDialog, ShowsTheLinesOnePerRow) {

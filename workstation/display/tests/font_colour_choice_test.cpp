@@ -1,0 +1,110 @@
+// The font and colour choice through the desktop's own dialogs: the font
+// dialog, then the colour dialog, answered through their windows.
+#include "workstation/display/font_colour_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <QColorDialog>
+#include <QFontDialog>
+
+#include "workstation/display/tests/dialog_input.h"
+
+namespace {
+
+using platform::COLORREF;
+using platform::LOGFONT;
+
+LOGFONT StartFont() {
+    LOGFONT font;
+    font.lfHeight = -12;
+    font.lfCharSet = platform::RUSSIAN_CHARSET;
+    platform::SetFaceName(font, "DejaVu Sans");
+    return font;
+}
+
+QFont Chosen() {
+    QFont font = QApplication::font();
+    font.setPixelSize(21);
+    font.setUnderline(true);
+    font.setStrikeOut(true);
+    return font;
+}
+
+TEST(FontColourChoice, FontThenColourBothTaken) {
+    LOGFONT font = StartFont();
+    COLORREF colour = 0x0000FF;
+    bool colour_started_red = false;
+    dialog_input::WhenModal<QFontDialog>([&](QFontDialog* dialog) {
+        dialog->setCurrentFont(Chosen());
+        dialog_input::WhenModal<QColorDialog>([&](QColorDialog* colours) {
+            colour_started_red = colours->currentColor() == QColor(255, 0, 0);
+            colours->setCurrentColor(QColor(0, 128, 0));
+            dialog_input::Press(Qt::Key_Return);
+        });
+        dialog_input::Press(Qt::Key_Return);
+    });
+    ASSERT_TRUE(ChooseFontAndColour(nullptr, font, colour));
+    EXPECT_TRUE(colour_started_red);
+    EXPECT_EQ(font.lfHeight, -21);
+    EXPECT_EQ(font.lfUnderline, 1);
+    EXPECT_EQ(font.lfStrikeOut, 1);
+    EXPECT_EQ(font.lfCharSet, platform::RUSSIAN_CHARSET);
+    EXPECT_EQ(colour, 0x008000u);
+}
+
+TEST(FontColourChoice, CancelInEitherDialogChangesNothing) {
+    const LOGFONT start = StartFont();
+    for (bool cancel_font : {true, false}) {
+        LOGFONT font = start;
+        COLORREF colour = 0x0000FF;
+        bool colour_dialog_came = false;
+        dialog_input::WhenModal<QFontDialog>([&](QFontDialog* dialog) {
+            dialog->setCurrentFont(Chosen());
+            if (cancel_font) {
+                dialog_input::Press(Qt::Key_Escape);
+                return;
+            }
+            dialog_input::WhenModal<QColorDialog>([&](QColorDialog* colours) {
+                colour_dialog_came = true;
+                colours->setCurrentColor(QColor(0, 128, 0));
+                dialog_input::Press(Qt::Key_Escape);
+            });
+            dialog_input::Press(Qt::Key_Return);
+        });
+        EXPECT_FALSE(ChooseFontAndColour(nullptr, font, colour)) << cancel_font;
+        EXPECT_EQ(font, start) << cancel_font;
+        EXPECT_EQ(colour, 0x0000FFu) << cancel_font;
+        EXPECT_EQ(colour_dialog_came, !cancel_font);
+    }
+}
+
+TEST(FontColourChoice, ColourAlone) {
+    COLORREF colour = 0xFFFFFF;
+    dialog_input::WhenModal<QColorDialog>([](QColorDialog* colours) {
+        colours->setCurrentColor(QColor(0, 0, 255));
+        dialog_input::Press(Qt::Key_Return);
+    });
+    ASSERT_TRUE(ChooseColour(nullptr, colour));
+    EXPECT_EQ(colour, 0xFF0000u);
+    dialog_input::WhenModal<QColorDialog>([](QColorDialog*) { dialog_input::Press(Qt::Key_Escape); });
+    EXPECT_FALSE(ChooseColour(nullptr, colour));
+    EXPECT_EQ(colour, 0xFF0000u);
+}
+
+TEST(FontColourChoice, AStandInTakesThePlaceOfTheDialogs) {
+    SetFontColourChooserForTests({[](LOGFONT& font, COLORREF& colour) {
+                                      font.lfHeight = -30;
+                                      colour = 0x123456;
+                                      return true;
+                                  },
+                                  [](COLORREF&) { return false; }});
+    LOGFONT font = StartFont();
+    COLORREF colour = 0;
+    EXPECT_TRUE(ChooseFontAndColour(nullptr, font, colour));
+    EXPECT_EQ(font.lfHeight, -30);
+    EXPECT_EQ(colour, 0x123456u);
+    EXPECT_FALSE(ChooseColour(nullptr, colour));
+    SetFontColourChooserForTests({});
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include "workstation/vitals/manual_entry.h"
+
+#include <cmath>
+
+#include "platform/locale.h"
+
+const char* const kManualEntryNotSet = "Значение не задано";
+const char* const kManualEntryOutOfRange = "Значение выходит за допустимые пределы";
+
+const ManualEntryForm& ManualEntryFormOf(ManualEntryBox box) {
+    static const ManualEntryForm kForms[kManualEntryBoxCount] = {
+        {1, "значение ЧСС (в ручном режиме)"},
+        {1, "значение SpO2 (в ручном режиме)"},
+        {1, "значение температуры (в ручном режиме)"},
+        {2, "значение давления (в ручном режиме)/верхнее давление/нижнее давление"},
+        {1, "значение ЧДД (в ручном режиме)"},
+    };
+    return kForms[static_cast<int>(box)];
+}
+
+namespace {
+
+// The value of a one-value box.
+float VitalValueSet::*OneValue(ManualEntryBox box) {
+    switch (box) {
+        case ManualEntryBox::kSpO2: return &VitalValueSet::spo2;
+        case ManualEntryBox::kTemperature: return &VitalValueSet::temperature;
+        case ManualEntryBox::kRespiration: return &VitalValueSet::respiration;
+        default: return &VitalValueSet::heartRate;
+    }
+}
+
+}  // namespace
+
+ManualEntryValues ManualEntryStart(ManualEntryBox box, const VitalValueSet& values) {
+    if (box == ManualEntryBox::kPressure) return {ReadVital(values.systolic), ReadVital(values.diastolic)};
+    return {ReadVital(values.*OneValue(box)), -1};
+}
+
+void StoreManualEntry(ManualEntryBox box, const ManualEntryValues& entry, VitalValueSet& values) {
+    if (box != ManualEntryBox::kPressure) {
+        WriteVital(values.*OneValue(box), entry.first);
+        return;
+    }
+    WriteVital(values.systolic, entry.first);
+    WriteVital(values.diastolic, entry.second);
+    WriteVital(values.mean, PressureMean(entry.second, entry.first));
+}
+
+float PressureMean(float diastolic, float systolic) {
+    if (diastolic < 0 || systolic < 0) return -1;
+    return diastolic + std::trunc((systolic - diastolic) / 3);
+}
+
+std::string CheckManualEntry(std::string_view text, float low, float high, float& value) {
+    float read = 0;
+    if (!platform::ReadWholeNumber(text, read)) return kManualEntryNotSet;
+    value = read;
+    if (read < low || read > high) return kManualEntryOutOfRange;
+    return {};
+}
+
+ManualEntryTexts SplitManualEntryText(std::string_view text) {
+    ManualEntryTexts texts;
+    const size_t first = text.find('/');
+    if (first == std::string_view::npos) return texts;
+    const size_t second = text.find('/', first + 1);
+    if (second == std::string_view::npos) return texts;
+    texts.split = true;
+    texts.title = text.substr(0, first);
+    texts.firstLabel = text.substr(first + 1, second - first - 1);
+    texts.secondLabel = text.substr(second + 1);
+    return texts;
+}
