@@ -101,6 +101,8 @@ QCDGlobalParameters::QCDGlobalParameters(QWidget* parent) : QDialog(parent) {
 
     k_edit_ = new QLineEdit(this);
     k_edit_->setObjectName(QStringLiteral("135"));
+    // The keyboard is in the speed factor, the dialog's entry field, when it opens.
+    k_edit_->setFocus();
     auto* k_label = new QLabel(platform::ToQString(
         "=K, где внутренняя скорость инфузомата= X мл/сек  / K, т.е. для скорости 10мл/ч и "
         "K=3600 внутр.скорость=10"), this);

@@ -20,7 +20,10 @@
 #include "workstation/display/font_set_dlg.h"
 #include "workstation/display/set_bnd_values_dlg.h"
 #include "workstation/display/tests/dialog_input.h"
+#include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/main_window/tests/menu_input.h"
 #include "workstation/main_window/tests/window_fixture.h"
+#include "platform/testing/real_input.h"
 
 namespace {
 
@@ -317,6 +320,45 @@ TEST_F(PatientDialog, EnterMakesANewRowAndCancelKeepsTheLines) {
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(lines[0], "Иванов");
     EXPECT_EQ(lines[1], "");
+}
+
+// The staff open both dialogs from the main window's menu and answer them
+// from the keyboard: the keyboard is in the first field, Enter takes the
+// parameters, Esc leaves the patient lines as they were.
+TEST_F(ParametersDialog, StaffOpenTheDialogsFromTheMenuAndAnswerThemByKeyboard) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    const std::string patient_before = dlg.PatientInfoLines[0];
+    real_input::AsStaffDuring([&] {
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        ChooseMenuCommand(dlg, ID_PARAMETERS);
+        QWidget* parameters = real_input::WaitForWindow(platform::ToQString("Установка параметров"));
+        ASSERT_NE(parameters, nullptr);
+        ASSERT_TRUE(real_input::WaitForFocus(parameters));
+        QLineEdit* k = real_input::OnGui([&] { return KEdit(*static_cast<QDialog*>(parameters)); });
+        EXPECT_EQ(real_input::FocusedWidget(), k);
+        real_input::Retype(k, QStringLiteral("1800"));
+        real_input::Press(Qt::Key_Return);
+        EXPECT_TRUE(real_input::WaitUntil([&] { return SpeedFactorK == 1800; }));
+
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        ChooseMenuCommand(dlg, ID_PATIENT_INFO);
+        QWidget* patient = real_input::WaitUntil([] { return QApplication::activeModalWidget() != nullptr; })
+                               ? real_input::OnGui([] { return QApplication::activeModalWidget(); })
+                               : nullptr;
+        ASSERT_NE(patient, nullptr);
+        ASSERT_TRUE(real_input::WaitForFocus(patient));
+        QWidget* lines = real_input::OnGui([&] { return patient->findChild<QPlainTextEdit*>(QStringLiteral("135")); });
+        EXPECT_EQ(real_input::FocusedWidget(), lines);
+        real_input::TypeText(QStringLiteral("Петров"));
+        real_input::Press(Qt::Key_Return);
+        EXPECT_TRUE(real_input::OnGui([&] { return patient->isVisible(); }));
+        real_input::Press(Qt::Key_Escape);
+        EXPECT_TRUE(real_input::WaitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        dlg.done(QDialog::Rejected);
+    }, [&] { dlg.DoModal(); });
+    EXPECT_EQ(dlg.PatientInfoLines[0], patient_before);
+    EXPECT_EQ(Slurp(Path("pars/GlobalParams.txt")), "102\n0\n1800\n");
 }
 
 }  // namespace
