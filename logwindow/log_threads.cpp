@@ -7,7 +7,9 @@
 
 #include "logwindow/log_file.h"
 #include "logwindow/log_settings.h"
+#include "logwindow/window_rules.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 std::atomic<QCD_LogTableThread2Dialog*> LogWindowThread{nullptr};
@@ -229,6 +231,10 @@ void LogMessage(const char* text) {
 
 void StartLogThreads() {
     const std::string logFilePath = platform::DataRoot() + CurrentLogSettings().logFileName;
+    // Left behind by a run that was killed while it cut the log or saved the
+    // window's corner.
+    platform::RemoveStaleTemporaries(logFilePath);
+    platform::RemoveStaleTemporaries(platform::DataRoot() + kLogPlaceFile);
 
     auto* windowThread = new QCD_LogTableThread2Dialog;
     windowThread->logPath = logFilePath;

@@ -39,7 +39,7 @@ const char* const kCornerCaptions[4] = {"LT", "LB", "RT", "RB"};
 
 QString IdName(int id) { return QString::number(id); }
 
-std::string PlacePath() { return platform::DataRoot() + "Logs/logplace.bin"; }
+std::string PlacePath() { return platform::DataRoot() + kLogPlaceFile; }
 
 // The log lines keep their code page 1251 bytes beside the shown text.
 constexpr int kBytesRole = Qt::UserRole;

@@ -42,6 +42,8 @@ int AlphaAfterScroll(int alpha, AlphaScroll action, int position);
 
 // Corners: 0 not docked, 1 left-top, 2 right-top, 3 left-bottom, 4 right-bottom.
 constexpr int kLogPlaceFormat = 301;
+// Where the corner is kept, under the data root.
+constexpr char kLogPlaceFile[] = "Logs/logplace.bin";
 // The corner that Logs/logplace.bin holds, or 0 when the file is missing, of
 // another format or names no corner.
 int ReadDockCorner(const std::string& path);

@@ -224,6 +224,8 @@ void ParamStore::Load() {
     folder = platform::DataRoot();
     name = "CVolpraDlg";
     platform::MakeFolders(folder + "pars");
+    // Left behind by a run that was killed while it saved the store.
+    platform::RemoveStaleTemporaries(FilePath());
     dirty = 1;
     FILE* f = platform::OpenFile(FilePath(), "r");
     if (!f) return;

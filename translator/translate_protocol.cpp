@@ -461,6 +461,10 @@ int TranslateProtocol(const std::string& source_path, const std::string& output_
         std::fclose(source);
         if (result) return result;
     }
+    // Temporaries left by a run that was killed while it replaced these files.
+    for (const std::string& replaced :
+         {output_path, platform::FolderOfPath(output_path) + "TranslateQ.h", std::string(kBuildFolderHeader)})
+        platform::RemoveStaleTemporaries(replaced);
     // The code file goes first and comes back last: a run that ends early
     // never leaves a new header beside an old code file that would build.
     platform::RemoveFile(output_path);

@@ -159,6 +159,19 @@ TEST_F(LogThreads, WorkstationSettingsNeverPopUpAndUseTheirOwnFile) {
     EXPECT_EQ(ReadAll(root.Path() + "Logs/LogFile22.log"), "quietly\n");
 }
 
+// A run killed while it cut the log or saved the window's corner left its
+// temporary behind; the next start removes those of its own files only.
+TEST_F(LogThreads, StartRemovesStaleTemporariesOfTheLogAndTheCorner) {
+    const std::string stale[] = {LogPath() + ".tmp-a1b2c3", root.Path() + "Logs/logplace.bin.tmp-ZZ9zz9"};
+    const std::string kept[] = {root.Path() + "Logs/LogFile22.log.tmp-a1b2c3",  // the other program's log
+                                LogPath() + ".tmp-a1b2c3d", LogPath()};
+    for (const std::string& path : stale) WriteAll(path, "partial");
+    for (const std::string& path : kept) WriteAll(path, "kept\n");
+    StartLogThreads();
+    for (const std::string& path : stale) EXPECT_FALSE(platform::FileExists(path)) << path;
+    for (const std::string& path : kept) EXPECT_EQ(ReadAll(path), "kept\n") << path;
+}
+
 TEST_F(LogThreads, MessageEndingInNewlineWritesAndShowsAnEmptyLine) {
     StartLogThreads();
     LogMessage("text\n");

@@ -350,6 +350,27 @@ TEST_F(DriverTest, CodeFileIsWrittenLast) {
     EXPECT_EQ(messages_.size(), 2u);
 }
 
+// A run that was killed while it replaced the code file or a header left its
+// temporary behind; the next translation removes those, and nothing else.
+TEST_F(DriverTest, StaleTemporariesOfTheWrittenFilesAreRemoved) {
+    const std::filesystem::path stale[] = {
+        dir_ / "out" / "lib.cpp.tmp-a1B2c3",
+        dir_ / "out" / "TranslateQ.h.tmp-XyZ789",
+        dir_ / "Brevix" / "TranslateQ.h.tmp-000000",
+    };
+    const std::filesystem::path kept[] = {
+        dir_ / "out" / "lib.cpp.tmp-a1B2c",       // not six letters
+        dir_ / "out" / "lib.cpp.bak",
+        dir_ / "out" / "other.cpp.tmp-a1B2c3",    // of a file the run does not write
+        dir_ / "Brevix" / "lib.cpp.tmp-a1B2c3",   // the build's own code file
+    };
+    for (const auto& path : stale) WriteFile(path, "partial");
+    for (const auto& path : kept) WriteFile(path, "kept");
+    ASSERT_EQ(Translate("блок вход\nконец_блока\n"), 0);
+    for (const auto& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const auto& path : kept) EXPECT_EQ(ReadFile(path), "kept") << path;
+}
+
 // The in-memory entry point translates as the file one does and touches no
 // file.
 TEST_F(DriverTest, TranslationInMemoryMatchesTheFiles) {

@@ -244,4 +244,17 @@ TEST_F(ParamStoreTest, MissingFileLeavesTheStoreEmptyAndMakesTheFolder) {
     EXPECT_EQ(Slurp(StorePath()), "");
 }
 
+// A run killed while it saved the store left its temporary file behind; the
+// next start removes it and keeps the store and any other file.
+TEST_F(ParamStoreTest, LoadRemovesTheStaleTemporaryOfAKilledSave) {
+    Write(StorePath(), "s Поле\nзначение\n");
+    Write(StorePath() + ".tmp-Q1w2E3", "s Поле\nнедописан");
+    Write(root_ + "pars/other.par.tmp-Q1w2E3", "kept");
+    ParamStore store;
+    store.Load();
+    EXPECT_FALSE(fs::exists(StorePath() + ".tmp-Q1w2E3"));
+    EXPECT_EQ(Slurp(root_ + "pars/other.par.tmp-Q1w2E3"), "kept");
+    EXPECT_EQ(Text(store, "Поле"), "значение");
+}
+
 }  // namespace
