@@ -6,13 +6,12 @@
 #include <string>
 
 #include "logwindow/window_rules.h"
-#include "platform/files.h"
 #include "platform/testing/temp_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static platform::test::TempFolder folder("logplace-fuzz");
     static const std::string path = folder.Join("logplace.bin");
-    if (!platform::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
+    if (!platform::test::WriteBytes(path, std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
     const int corner = ReadDockCorner(path);
     if (corner < 0 || corner > 4) std::abort();
     const DockRect area{0, 0, 1920, 1080};

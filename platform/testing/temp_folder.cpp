@@ -1,5 +1,6 @@
 #include "platform/testing/temp_folder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -48,6 +49,14 @@ void TempFolder::Enter() {
     std::error_code error;
     if (entered_from_.empty()) entered_from_ = fs::current_path(error).string();
     fs::current_path(path_, error);
+}
+
+bool WriteBytes(const std::string& path, std::string_view bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
 }
 
 }  // namespace platform::test

@@ -5,6 +5,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform::test {
 
@@ -37,5 +38,10 @@ private:
     bool data_root_set_ = false;
     std::optional<std::string> earlier_data_root_;
 };
+
+// Writes `bytes` as the whole of the file at `path` (a file-system path),
+// without a temporary file or a flush to the disk: a fuzz execution's input
+// for a reader that takes a file. False when it could not be written.
+bool WriteBytes(const std::string& path, std::string_view bytes);
 
 }  // namespace platform::test

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/testing/temp_folder.h"
 #include "workstation/globals.h"
 #include "workstation/links/monitor_link.h"
@@ -52,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)once;
-    if (!platform::ReplaceFile("r.bin", std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
+    if (!platform::test::WriteBytes("r.bin", std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
     ReplayFromFile = 1;
     MonitorStopCounter = 0;
     StoppingSink sink;
