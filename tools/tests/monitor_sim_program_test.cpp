@@ -110,6 +110,7 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
         posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+        spawned_ = std::chrono::steady_clock::now();
         ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipe_fds[1]);
@@ -145,13 +146,20 @@ protected:
         return got;
     }
 
+    // Seconds since the line was opened: the simulator's own clock started
+    // a moment before, or at worst a moment after.
     double Elapsed() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    }
+    // Seconds since the simulator was started: never less than its own clock.
+    double SinceSpawn() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - spawned_).count();
     }
 
     pid_t pid_ = -1;
     int out_ = -1;
     int port_ = -1;
+    std::chrono::steady_clock::time_point spawned_;
     std::chrono::steady_clock::time_point started_;
 };
 
@@ -209,8 +217,17 @@ TEST_F(MonitorSimProgram, CorruptChecksumsThenSilence) {
     EXPECT_GT(oximetry, 5);
     EXPECT_GT(ecg, 5);
 
-    while (Elapsed() < 1.2) Listen(50);
-    EXPECT_TRUE(Listen(400).empty());
+    // Silent from its first second on: a stretch of 400 ms without a byte
+    // comes, and never before that second (a busy machine can hold up the
+    // simulator's start, so its second is not the test's).
+    bool silent = false;
+    while (!silent && SinceSpawn() < 6) {
+        const bool past_its_second = SinceSpawn() >= 1.0;
+        const bool quiet = Listen(400).empty();
+        EXPECT_FALSE(quiet && !past_its_second) << "silent before its time, at " << SinceSpawn() << " s";
+        silent = quiet && past_its_second;
+    }
+    EXPECT_TRUE(silent);
 }
 
 TEST_F(MonitorSimProgram, UnknownTypesAndCutRecords) {
@@ -238,9 +255,10 @@ TEST_F(MonitorSimProgram, VanishesAfterItsTime) {
     Start({"--vanish-after", "0.3"});
     Bytes stream = Listen(1500);
     EXPECT_GT(Records(stream).size(), 10u);
-    // The line closed: listening ended long before its 1.5 s.
+    // The line closed: listening ended long before its 1.5 s, and not before
+    // the simulator's 0.3 s.
     EXPECT_LT(Elapsed(), 1.2);
-    EXPECT_GT(Elapsed(), 0.3);
+    EXPECT_GT(SinceSpawn(), 0.3);
 }
 
 }  // namespace
