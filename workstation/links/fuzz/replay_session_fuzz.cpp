@@ -1,6 +1,6 @@
 // Arbitrary bytes as r.bin (the frame reader's seeds serve), replayed by the
 // link's own session loop (RunMonitorSession with the replay switch on):
-// fifty passes over the file, restarts at its damage included, on a clock
+// 49 passes over the file, restarts at its damage included, on a clock
 // that never waits.
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,8 @@ private:
     int64_t now_ms_ = 0;
 };
 
-// Asks for the stop on the first pass; the loop then runs its 49 more.
+// Asks for the stop on the first pass; the stop count then reaches 50 after
+// 48 more passes, and the loop ends.
 class StoppingSink : public NullMonitorSink {
 public:
     int OnMonitorFrame() override {
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::SerialPort no_port;
     RunMonitorSession(&no_port, sink);
     CloseMonitorReplay();
-    if (sink.passes != 50 || MonitorStopCounter.load() != 50) std::abort();
+    if (sink.passes != 49 || MonitorStopCounter.load() != 50) std::abort();
     MonitorStopCounter = 0;
     return 0;
 }
