@@ -49,6 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::freopen("/dev/null", "w", stdout);
         MonitorCuff.bangs_path.clear();  // no Bangs.txt
         MonitorLinkClock().Set(&clock);
+        // A failed replay looks for the monitor on every COM port: none of
+        // them may be a device of this machine.
+        for (int n = 1; n <= 99; ++n)
+            setenv(("KAVREL_COM" + std::to_string(n)).c_str(), folder.Join("no-port").c_str(), 1);
         return true;
     }();
     (void)once;
