@@ -85,12 +85,15 @@ LOGFONT MakeSystemMessageFont() {
 std::atomic<bool> caching{true};
 
 // Empties the caches when the application font changes; it lives as a child
-// of the application object. It listens to the application's signal rather
-// than filtering every event, so it never reads events that other threads post.
+// of the application object.
 class ApplicationFontWatch : public QObject {
 public:
-    explicit ApplicationFontWatch(QObject* app) : QObject(app) {
-        connect(qGuiApp, &QGuiApplication::fontChanged, this, [] { ClearFontCaches(); });
+    explicit ApplicationFontWatch(QObject* app) : QObject(app) { app->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ApplicationFontChange) ClearFontCaches();
+        return QObject::eventFilter(watched, event);
     }
 };
 
