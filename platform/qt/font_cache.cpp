@@ -92,7 +92,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ApplicationFontChange) ClearFontCaches();
+        // Only the application's own events are looked at: events that other
+        // threads post to other receivers pass through here too.
+        if (watched == parent() && event->type() == QEvent::ApplicationFontChange) ClearFontCaches();
         return QObject::eventFilter(watched, event);
     }
 };
