@@ -129,5 +129,7 @@ protocol_menu
 wait_for 10 has_focus "Kavrel" || fail "no start question for the second start"
 xdotool key Return
 wait_for 10 has_focus "Ввод значения" || fail "the second start opened no number entry"
-[ "$(count_lines "line Запущен алгоритм 'Алгоритм РДСВ'")" -ge 2 ] || fail "the second start is not shown"
+# The dump is written every 200 ms, so it may not hold the new line yet.
+started_twice() { [ "$(count_lines "line Запущен алгоритм 'Алгоритм РДСВ'")" -ge 2 ]; }
+wait_for 5 started_twice || fail "the second start is not shown"
 echo "main job passed"
