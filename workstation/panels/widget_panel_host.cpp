@@ -46,10 +46,15 @@ void WidgetPanelHost::Repaint() {
 }
 
 // The first request after a flush queues the next flush; later ones only
-// add their parts to it.
+// add their parts to it. The flush goes through the GUI thread's hand-over,
+// whose lock orders the asking thread before the GUI thread; a host that is
+// gone by then is left alone.
 void WidgetPanelHost::RepaintParts(unsigned parts) {
     if (parts == 0 || pendingParts_.fetch_or(parts) != 0) return;
-    QMetaObject::invokeMethod(this, [this] { ScheduleFlush(); }, Qt::QueuedConnection);
+    QPointer<WidgetPanelHost> self(this);
+    platform::PostToGuiThread([self] {
+        if (self) self->ScheduleFlush();
+    });
 }
 
 void WidgetPanelHost::ScheduleFlush() {
