@@ -46,6 +46,9 @@ cmake -S "$out/src" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DKAVREL_FUZZ=ON -DKAVREL_SOURCE_IS_CP1251=ON >/dev/null
 cmake --build "$out/build" -j "${FUZZ_JOBS:-$(nproc)}"
+# Targets that parse files write each input to a file in a temporary folder;
+# on a disk every such write can wait for the disk, in memory it does not.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 status=0
 while IFS='|' read -r name corpus; do
     [ -n "$name" ] || continue
