@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "logwindow/log_file.h"
@@ -57,8 +61,18 @@ public:
     ~FakeHost() override { SetLogWindowHost(nullptr); }
 
     void Post(std::function<void()> work) override {
+        std::function<void()> onPost;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(std::move(work));
+            if (std::this_thread::get_id() != owner_) onPost = onPostFromOtherThread_;
+        }
+        if (onPost) onPost();
+    }
+    // Runs on each thread other than the owner's that posts work, as it posts.
+    void OnPostFromOtherThread(std::function<void()> hook) {
         std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(work));
+        onPostFromOtherThread_ = std::move(hook);
     }
     bool OnOwnerThread() override { return std::this_thread::get_id() == owner_; }
     std::unique_ptr<LogWindow> CreateLogWindow(const std::string& logPath) override {
@@ -98,8 +112,51 @@ public:
 private:
     std::mutex mutex_;
     std::deque<std::function<void()>> queue_;
+    std::function<void()> onPostFromOtherThread_;
     std::thread::id owner_ = std::this_thread::get_id();
 };
+
+// Holds a thread at its very end, after everything it ran has returned, until
+// the test lets it go: while it is held, the thread has not ended.
+class ThreadEndHold {
+public:
+    // Ready for the next thread: neither reached nor released.
+    void Reset() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reached_ = released_ = false;
+    }
+    // Called on the thread: holds it when it ends.
+    void HoldThisThread() { holder.hold = this; }
+    bool WaitUntilReached(int timeout_ms) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return reached_; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    struct Holder {
+        ThreadEndHold* hold = nullptr;
+        ~Holder() {
+            if (hold) hold->Reach();
+        }
+    };
+    static thread_local Holder holder;
+    void Reach() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        reached_ = true;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::seconds(20), [&] { return released_; });
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool reached_ = false;
+    bool released_ = false;
+};
+thread_local ThreadEndHold::Holder ThreadEndHold::holder;
 
 class LogThreads : public ::testing::Test {
 protected:
@@ -260,8 +317,8 @@ TEST_F(LogThreads, StopOnTheWindowsThreadEndsBothThreads) {
 }
 
 // The work thread has a message in hand and waits for the gate when the stop
-// comes: the stop lets it finish that pass and returns only once the thread
-// has ended, without running into its time-outs.
+// comes: the stop lets it finish that pass, showing the message, and returns
+// only once the thread has ended, without running into its time-outs.
 TEST_F(LogThreads, StopWaitsForTheWorkThreadThatHoldsAMessage) {
     while (LogPendingSemaphore.Lock(0)) {}  // counts an earlier stop left behind
     StartLogThreads();
@@ -271,14 +328,31 @@ TEST_F(LogThreads, StopWaitsForTheWorkThreadThatHoldsAMessage) {
     ASSERT_NE(LogWorkThread, nullptr);
     workEnd = LogWorkThread->end;
 
+    // The work thread posts the message it shows; from then on its end is
+    // held until the test has looked at the stop. Never destroyed: a thread
+    // that outlives the test still finds it.
+    static ThreadEndHold& workThreadEnd = *new ThreadEndHold;
+    workThreadEnd.Reset();
+    static thread_local bool onStopper = false;
+    host.OnPostFromOtherThread([] {
+        if (!onStopper) workThreadEnd.HoldThisThread();
+    });
+    struct Unhook {
+        FakeHost& host;
+        ~Unhook() {
+            host.OnPostFromOtherThread({});
+            workThreadEnd.Release();
+        }
+    } unhook{host};
+
     // Holding the writer's lock keeps the stopper between taking the gate and
     // asking the work thread to stop.
     std::atomic<bool> stopped{false};
-    std::chrono::steady_clock::duration stopTime{};
+    std::atomic<std::chrono::steady_clock::time_point> stopStarted{};
     std::thread stopper([&] {
-        auto started = std::chrono::steady_clock::now();
+        onStopper = true;
+        stopStarted = std::chrono::steady_clock::now();
         StopLogThreads();
-        stopTime = std::chrono::steady_clock::now() - started;
         stopped = true;
     });
     auto waitFor = [](const std::function<bool()>& done) {
@@ -294,10 +368,23 @@ TEST_F(LogThreads, StopWaitsForTheWorkThreadThatHoldsAMessage) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     writer.Unlock();
 
+    // The work thread comes to its end without waiting out a time-out; the
+    // stop has not returned while that end is held.
+    const bool reached = workThreadEnd.WaitUntilReached(5000);
+    const auto toTheEnd = std::chrono::steady_clock::now() - stopStarted.load();
+    EXPECT_TRUE(reached) << "the work thread did not show its message and end";
+    EXPECT_LT(toTheEnd, std::chrono::milliseconds(800));
+    EXPECT_FALSE(host.PumpUntil([&] { return stopped.load(); }, 300)) << "the stop returned before the work thread ended";
+    // The message it held is shown.
+    EXPECT_FALSE(host.windowDestroyed);
+    if (!host.windowDestroyed) {
+        EXPECT_EQ(host.window->list, std::vector<std::string>{"pending"});
+    }
+    workThreadEnd.Release();
+
     EXPECT_TRUE(host.PumpUntil([&] { return stopped.load(); }));
     stopper.join();
-    EXPECT_LT(stopTime, std::chrono::milliseconds(800));
-    EXPECT_TRUE(workEnd->WaitForEnd(0)) << "the work thread still runs after the stop";
+    EXPECT_TRUE(workEnd->WaitForEnd(0));
     EXPECT_EQ(LogWorkGate.Count(), 1);
     EXPECT_EQ(LogThreadEndSemaphore.Count(), 2);
     EXPECT_EQ(LogPendingSemaphore.Count(), 0);

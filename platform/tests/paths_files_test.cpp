@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -232,12 +235,36 @@ TEST_F(Files, ReadingProblemsOfFilesThatExist) {
     EXPECT_EQ(platform::ReadProblem(f), "");
     std::fclose(f);
 
-    if (geteuid() != 0) {  // the superuser reads every file
-        std::ofstream(Path("locked")) << "x";
-        fs::permissions(Path("locked"), fs::perms::none);
-        EXPECT_EQ(platform::OpenForReading(Path("locked"), problem), nullptr);
-        EXPECT_EQ(problem, "нет прав на чтение");
-    }
+    // A link that leads round in a circle is there but never opens.
+    fs::create_symlink("loop", Path("loop"));
+    EXPECT_EQ(platform::OpenForReading(Path("loop"), problem), nullptr);
+    EXPECT_EQ(problem, "ошибка чтения " + std::to_string(ELOOP));
+
+    std::ofstream(Path("locked")) << "x";
+    fs::permissions(Path("locked"), fs::perms::none);
+    fs::permissions(dir_, fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+    // The superuser reads every file: the files are then opened on a thread
+    // of their own whose file-system user is "nobody" (that user is each
+    // thread's own), as someone without those rights opens them.
+    bool otherUser = geteuid() != 0;
+    FILE* opened = nullptr;
+    FILE* locked = nullptr;
+    std::string lockedProblem = "old";
+    std::thread([&] {
+        if (!otherUser) {
+            setfsuid(65534);
+            otherUser = setfsuid(65534) == 65534;
+        }
+        if (!otherUser) return;
+        opened = platform::OpenForReading(Path("file"), problem);
+        locked = platform::OpenForReading(Path("locked"), lockedProblem);
+    }).join();
+    ASSERT_TRUE(otherUser) << "the file-system user could not be changed";
+    EXPECT_NE(opened, nullptr) << "a file that others may read opens: " << problem;
+    if (opened) std::fclose(opened);
+    EXPECT_EQ(locked, nullptr);
+    if (locked) std::fclose(locked);
+    EXPECT_EQ(lockedProblem, "нет прав на чтение");
 }
 
 TEST_F(Files, MakeFoldersCreatesParents) {

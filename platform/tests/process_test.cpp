@@ -57,15 +57,24 @@ TEST(RunProgram, FailuresAreMinusOne) {
     EXPECT_EQ(platform::RunProgram("sh", {"-c", "exit 0"}, folder.Join("missing")), -1);
 }
 
+// The started program writes its arguments only once the test has let it go
+// after the start returned; left waiting (a start that waited for its end)
+// it gives up after 1000 looks and writes <not let go>.
 TEST(StartProgram, StartsWithoutWaitingAndReportsWhatCannotStart) {
     platform::test::TempFolder folder("process");
     const std::string out = folder.Join("args.txt");
+    const std::string go = folder.Join("go");
     setenv("OUT", out.c_str(), 1);
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(platform::StartProgram("sh", {"-c", std::string("sleep 0.3; ") + kWriteArguments, "sh", "a b"}));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
+    setenv("GO", go.c_str(), 1);
+    const std::string script =
+        std::string("i=0; while [ ! -e \"$GO\" ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done; ") +
+        "if [ -e \"$GO\" ]; then " + kWriteArguments + "; else printf '<not let go>' > \"$OUT\"; fi";
+    ASSERT_TRUE(platform::StartProgram("sh", {"-c", script, "sh", "a b"}));
     unsetenv("OUT");
-    for (int i = 0; i < 500 && Slurp(out).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    unsetenv("GO");
+    EXPECT_FALSE(fs::exists(out)) << "the start returned once the program had ended: " << Slurp(out);
+    std::ofstream(go).put('x');
+    for (int i = 0; i < 3000 && Slurp(out).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(Slurp(out), "<a b>");
     EXPECT_FALSE(platform::StartProgram("kavrel-no-such-program", {"x"}));
 }

@@ -147,6 +147,15 @@ bool Free(int record) { return ThBlocks[record].hThread.load() == kFreeHandle; }
 bool Stopped(int record, size_t lines) {
     return WaitUntil([&] { return Free(record) && Lines().size() >= lines; });
 }
+// The block of `record`, woken by the clock, checks the stop flag and then
+// sleeps again: the second that lets it see the flag passes only once it
+// sleeps, as a second passed before would not wake it. A block that saw the
+// flag already has ended; nothing is left to pass then.
+bool PassTheSecondOfTheWaitingBlock(int record) {
+    if (!WaitUntil([&] { return Free(record) || clock_.Sleepers() >= 1; })) return false;
+    clock_.Advance(1000, 0);
+    return true;
+}
 bool NoneRunning() {
     for (int i = 0; i < NThBlock.load(); ++i)
         if (ThBlocks[i].Running()) return false;
@@ -343,7 +352,7 @@ TEST_F(Runtime, TotalStopFromAPeriodicBlockStopsItFirstAndThenTheOthers) {
     ASSERT_TRUE(Stopped(1, 3));
     EXPECT_EQ(host.stop, 1);
     EXPECT_EQ(after_stop_point, 0);
-    clock_.Advance(1000, 0);
+    ASSERT_TRUE(PassTheSecondOfTheWaitingBlock(0));
     ASSERT_TRUE(WaitUntil([] { return Free(0); }));
     EXPECT_EQ(Lines(), (Texts{"Активирован блок 'ждущий'", "Активирован блок 'стоп'",
                               "Остановлен блок 'стоп'"}));
@@ -755,12 +764,15 @@ TEST_F(Runtime, AnExceptionInABlockEndsTheRunWithOneRedLine) {
         other_runs = 0;
         ASSERT_EQ(ActivateBlock([] { return ++other_runs, 0; }, 3600, "ждущий", 0), 0);
         ASSERT_TRUE(WaitUntil([] { return other_runs == 1; }));
+        // Asleep before the failing block starts, so that the second that
+        // starts that block finds both asleep.
+        ASSERT_TRUE(clock_.WaitForSleepers(1));
         ASSERT_EQ(StartBlock(c.block, 0, "сбой"), 0);
         ASSERT_TRUE(WaitUntil([] { return Lines().size() >= 3; }));
         EXPECT_EQ(std::atomic_ref<int>(host.stop).load(), 1);
         ASSERT_TRUE(WaitUntil([] { return Free(1); }));
         // The waiting block sees the flag within its next second.
-        clock_.Advance(1000, 0);
+        ASSERT_TRUE(PassTheSecondOfTheWaitingBlock(0));
         ASSERT_TRUE(WaitUntil([] { return Free(0) && BlockThreadsAlive == 0; }));
         EXPECT_EQ(Lines(), (Texts{"Активирован блок 'ждущий'", "Активирован блок 'сбой'", c.line}));
     }

@@ -293,40 +293,73 @@ TEST_F(MainWindow, ClosingWhileAProtocolRunsOrTheLinkIsOpenAsksFirst) {
     }
 }
 
-// Settings files that exist but cannot be read (here folders in their
-// place) are told once, in one box and on the console, and are never
-// replaced by the defaults the program runs on.
+// Settings files that exist but cannot be read are told once, in one box and
+// on the console, and are never replaced by the defaults the program runs
+// on. A folder in a file's place could not be replaced anyway; a link that
+// leads round in a circle, or a file without read permission, would be.
 TEST_F(MainWindow, UnreadableSettingsFilesAreToldOnceAndNeverReplaced) {
-    std::filesystem::create_directory(Path("params.bin"));
-    std::filesystem::create_directory(Path("FontSpO2.bin"));
-    std::filesystem::create_directory(Path("pars/GlobalParams.txt"));
-    testing::internal::CaptureStderr();
-    {
-        CKavrelDlg dlg;
-        dlg.OnInitDialog();
-        const std::string console = testing::internal::GetCapturedStderr();
-        ASSERT_EQ(boxes_.size(), 1u);
-        const std::string& told = boxes_[0].text;
-        for (const std::string& path : {std::string("./params.bin"), std::string("FontSpO2.bin"),
-                                        DataRoot + "pars/GlobalParams.txt"}) {
-            EXPECT_NE(told.find(path + " (на его месте папка)"), std::string::npos) << told;
-            EXPECT_NE(console.find(path), std::string::npos) << path;
+    namespace fs = std::filesystem;
+    struct Kind {
+        const char* name;
+        void (*make)(const fs::path&);
+        bool (*unchanged)(const fs::path&);
+        const char* why;  // the reason told; nullptr: whatever the system says
+        bool superuser_reads_it;
+    };
+    const Kind kinds[] = {
+        {"folder", [](const fs::path& p) { fs::create_directory(p); },
+         [](const fs::path& p) { return fs::is_directory(p) && fs::is_empty(p); }, "на его месте папка", false},
+        {"link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+         [](const fs::path& p) { return fs::is_symlink(p) && fs::read_symlink(p) == p.filename(); }, nullptr, false},
+        {"no read permission",
+         [](const fs::path& p) {
+             std::ofstream(p) << "kept";
+             fs::permissions(p, fs::perms::none);
+         },
+         [](const fs::path& p) {
+             return fs::is_regular_file(fs::symlink_status(p)) && fs::status(p).permissions() == fs::perms::none &&
+                    fs::file_size(p) == 4;
+         },
+         "нет прав на чтение", true},
+    };
+    const std::string files[] = {"params.bin", "FontSpO2.bin", "pars/GlobalParams.txt"};
+    const std::string told_as[] = {"./params.bin", "FontSpO2.bin", DataRoot + "pars/GlobalParams.txt"};
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        for (const std::string& file : files) kind.make(Path(file));
+        if (kind.superuser_reads_it && std::ifstream(Path(files[0]))) {
+            // The superuser reads every file whatever its permissions.
+            for (const std::string& file : files) fs::remove(Path(file));
+            continue;
         }
-        EXPECT_NE(told.find("не перезапишет"), std::string::npos) << told;
-        EXPECT_NE(console.find(platform::Cp1251ToUtf8("не перезапишет")), std::string::npos);
+        boxes_.clear();
+        testing::internal::CaptureStderr();
+        {
+            CKavrelDlg dlg;
+            dlg.OnInitDialog();
+            const std::string console = testing::internal::GetCapturedStderr();
+            ASSERT_EQ(boxes_.size(), 1u);
+            const std::string& told = boxes_[0].text;
+            for (const std::string& path : told_as) {
+                const std::string entry = path + " (" + (kind.why ? kind.why : "");
+                EXPECT_NE(told.find(entry), std::string::npos) << told;
+                EXPECT_NE(console.find(path), std::string::npos) << path;
+            }
+            EXPECT_NE(told.find("не перезапишет"), std::string::npos) << told;
+            EXPECT_NE(console.find(platform::Cp1251ToUtf8("не перезапишет")), std::string::npos);
 
-        // Nothing the run does replaces them.
-        dlg.PatientInfoLines[0] = "Иванов";
-        SpO2Display.bounds[0] = 85;
-        SpO2Display.Save();
-        EXPECT_EQ(WriteGlobalParams(), 0);
-        dlg.OnBnClickedCancel();
+            // Nothing the run does replaces them.
+            dlg.PatientInfoLines[0] = "Иванов";
+            SpO2Display.bounds[0] = 85;
+            SpO2Display.Save();
+            EXPECT_EQ(WriteGlobalParams(), 0);
+            dlg.OnBnClickedCancel();
+        }
+        for (const std::string& file : files) EXPECT_TRUE(kind.unchanged(Path(file))) << file;
+        EXPECT_EQ(boxes_.size(), 1u) << "told once";
+        GlobalParamsProblem.clear();
+        for (const std::string& file : files) fs::remove(Path(file));
     }
-    EXPECT_TRUE(std::filesystem::is_directory(Path("params.bin")));
-    EXPECT_TRUE(std::filesystem::is_directory(Path("FontSpO2.bin")));
-    EXPECT_TRUE(std::filesystem::is_directory(Path("pars/GlobalParams.txt")));
-    EXPECT_EQ(boxes_.size(), 1u) << "told once";
-    GlobalParamsProblem.clear();
 }
 
 // A params.bin that cannot be written is told to the staff: their patient
