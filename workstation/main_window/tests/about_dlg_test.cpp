@@ -84,7 +84,7 @@ TEST_F(AboutBox, ContextMenuOpensItModalOverTheMainWindowUntilEnterEscOrOk) {
             ASSERT_TRUE(real_input::WaitForFocus(about));
             auto* ok = real_input::OnGui([&] { return about->findChild<QPushButton*>(QStringLiteral("1")); });
             ASSERT_NE(ok, nullptr);
-            EXPECT_TRUE(real_input::OnGui([&] { return ok->isDefault() || ok->hasFocus(); }));
+            EXPECT_TRUE(real_input::OnGui([&] { return ok->isDefault(); }));
             EXPECT_TRUE(real_input::OnGui([&] {
                 for (QLabel* label : about->findChildren<QLabel*>())
                     if (label->text() == platform::ToQString("Kavrel, версия 1.0")) return true;
