@@ -6,10 +6,13 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <algorithm>
 #include <thread>
 
 #include "logwindow/load_log.h"
@@ -19,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/testing/real_input.h"
 
 namespace {
 
@@ -319,6 +323,172 @@ TEST_F(MessageWindow, LogThreadsShowMessagesInTheWindow) {
     EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(LogWindowThread.load(), nullptr);
     SetLogWindowHost(nullptr);
+}
+
+// The window's controls used as the staff use them: clicks and keys through
+// its window, the erase question a real box.
+class MessageWindowByStaff : public MessageWindow {
+protected:
+    void SetUp() override {
+        platform::SetMessageBoxTestHook({});
+        LogWindowAlpha() = CurrentLogSettings().startAlpha;
+    }
+    // Shows the window as the log thread shows it, with the keyboard in it.
+    void Show(CQD_MessageBox& window) {
+        window.ShowAtPlace(kLogWindowShow);
+        window.activateWindow();
+        ASSERT_TRUE(real_input::WaitForFocus(&window));
+    }
+    // The visible message box with this text, once it is up; null after 5 s.
+    static QMessageBox* WaitForBox(const char* text) {
+        QMessageBox* found = nullptr;
+        real_input::WaitUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget);
+                    box && box->isVisible() && box->text() == platform::ToQString(text))
+                    found = box;
+            return found != nullptr;
+        });
+        return found;
+    }
+    // A guard on `box`, taken while it is up: it is deleted once answered.
+    static QPointer<QMessageBox> Guard(QMessageBox* box) {
+        return real_input::OnGui([&] { return QPointer<QMessageBox>(box); });
+    }
+    static bool Gone(const QPointer<QMessageBox>& box) {
+        return real_input::WaitUntil([&] { return !box || !box->isVisible(); });
+    }
+};
+
+// Clicks a check box on its indicator, where it takes the click whatever
+// the length of its text.
+void ClickCheck(QCheckBox* check) {
+    real_input::Click(check, Qt::LeftButton, Qt::NoModifier, QPoint(6, check->height() / 2));
+}
+
+TEST_F(MessageWindowByStaff, WarningsCheckAndLinesByMouseAndKeys) {
+    WriteAll(LogPath(), "one\nПредупреждение: x\n[detail]\ntwo\n");
+    CQD_MessageBox window(LogPath(), nullptr);
+    window.LoadLog(LogPath(), 1);
+    Show(window);
+    auto shows = [&](const char* line) {
+        const std::vector<std::string> lines = ListLines(window);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    ASSERT_TRUE(shows("two"));
+    EXPECT_FALSE(shows("Предупреждение: x"));
+
+    QCheckBox* warnings = Control<QCheckBox>(window, 1230);
+    ClickCheck(warnings);
+    EXPECT_EQ(window.showWarnings, 1);
+    EXPECT_TRUE(shows("Предупреждение: x"));
+    EXPECT_TRUE(shows("[detail]"));
+    ClickCheck(warnings);
+    EXPECT_EQ(window.showWarnings, 0);
+    EXPECT_FALSE(shows("Предупреждение: x"));
+    EXPECT_FALSE(shows("[detail]"));
+
+    QCheckBox* no_popup = Control<QCheckBox>(window, 1228);
+    ClickCheck(no_popup);
+    EXPECT_EQ(window.noPopup, 0);
+    ClickCheck(no_popup);
+    EXPECT_EQ(window.noPopup, 1);
+
+    // A click on a line shows it in the detail field; the arrow key takes
+    // the keyboard on to the line below, the older one.
+    QList<QListWidgetItem*> two = window.list->findItems(QStringLiteral("two"), Qt::MatchExactly);
+    ASSERT_EQ(two.size(), 1);
+    real_input::Click(window.list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      window.list->visualItemRect(two[0]).center());
+    EXPECT_EQ(platform::FromQString(window.detail->toPlainText()), "two");
+    real_input::Press(Qt::Key_Down);
+    EXPECT_EQ(platform::FromQString(window.detail->toPlainText()), "one");
+}
+
+// Erase asks first: No by Esc keeps the log, Yes by Enter deletes it.
+TEST_F(MessageWindowByStaff, EraseByMouseIsAskedAndAnsweredByKeys) {
+    WriteAll(LogPath(), "kept\n");
+    CQD_MessageBox window(LogPath(), nullptr);
+    window.LoadLog(LogPath(), 0);
+    Show(window);
+    QPushButton* erase = Control<QPushButton>(window, 1101);
+    real_input::AsStaff([&] {
+        for (Qt::Key answer : {Qt::Key_Escape, Qt::Key_Return}) {
+            SCOPED_TRACE(answer == Qt::Key_Return ? "Enter" : "Esc");
+            real_input::Click(erase);
+            QMessageBox* box = WaitForBox("Стереть все сообщения?");
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(real_input::OnGui([&] { return box->parentWidget(); }), &window);
+            EXPECT_TRUE(real_input::WaitForFocus(box));
+            const QPointer<QMessageBox> guard = Guard(box);
+            real_input::Press(answer);
+            EXPECT_TRUE(Gone(guard));
+            EXPECT_TRUE(real_input::WaitForFocus(&window));
+            const bool erased = answer == Qt::Key_Return;
+            EXPECT_EQ(platform::FileExists(LogPath()), !erased);
+            EXPECT_EQ(real_input::OnGui([&] { return window.list->count(); }), erased ? 0 : 1);
+        }
+    });
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(MessageWindowByStaff, ShowAllByMouseOpensTheLogInTheEditor) {
+    const std::string script = root.Path() + "editor.sh";
+    const std::string out = root.Path() + "editor-args.txt";
+    WriteAll(script, "#!/bin/sh\nprintf '<%s>' \"$1\" > '" + out + "'\n");
+    chmod(script.c_str(), 0755);
+    setenv("KAVREL_EDITOR", script.c_str(), 1);
+    CQD_MessageBox window(LogPath(), nullptr);
+    Show(window);
+    real_input::Click(Control<QPushButton>(window, 1106));
+    EXPECT_TRUE(real_input::WaitUntil([&] { return ReadAll(out) == "<" + LogPath() + ">"; }));
+    unsetenv("KAVREL_EDITOR");
+    EXPECT_TRUE(window.isVisible());
+}
+
+// A click on the slider's track beside the handle is a page step; with the
+// keyboard in the slider, Page Down and Page Up are too, down to 50.
+TEST_F(MessageWindowByStaff, SliderByMouseAndKeysSetsTheTransparency) {
+    CQD_MessageBox window(LogPath(), nullptr);
+    Show(window);
+    QSlider* slider = window.transparency;
+    ASSERT_EQ(LogWindowAlpha(), 220);
+    real_input::Click(slider, Qt::LeftButton, Qt::NoModifier, QPoint(3, slider->height() / 2));
+    EXPECT_EQ(LogWindowAlpha(), 180);
+    EXPECT_NEAR(window.windowOpacity(), 180 / 255.0, 0.01);
+    EXPECT_EQ(real_input::FocusedWidget(), slider);
+    for (int expected : {140, 100, 60, 50}) {
+        real_input::Press(Qt::Key_PageDown);
+        EXPECT_EQ(LogWindowAlpha(), expected);
+    }
+    real_input::Press(Qt::Key_PageUp);
+    EXPECT_EQ(LogWindowAlpha(), 90);
+    real_input::Click(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() - 3, slider->height() / 2));
+    EXPECT_EQ(LogWindowAlpha(), 130);
+    EXPECT_NEAR(window.windowOpacity(), 130 / 255.0, 0.01);
+}
+
+// Enter (its OK), Esc and the close box each hide the window, which lives
+// on: the log thread shows it again where it was docked.
+TEST_F(MessageWindowByStaff, EnterEscAndTheCloseBoxHideTheWindowWhichShowsAgain) {
+    CQD_MessageBox window(LogPath(), nullptr);
+    Show(window);
+    real_input::Click(Control<QAbstractButton>(window, 124));  // RB
+    EXPECT_EQ(window.dockCorner, 4);
+    EXPECT_EQ(ReadAll(PlacePath()), "301\n4\n");
+    const QRect docked = window.frameGeometry();
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(window.isVisible());
+        real_input::Click(window.list);
+        if (way == 0) real_input::Press(Qt::Key_Return);
+        if (way == 1) real_input::Press(Qt::Key_Escape);
+        if (way == 2) real_input::CloseBox(&window);
+        EXPECT_TRUE(real_input::WaitUntil([&] { return !window.isVisible(); }));
+        if (way == 0) EXPECT_EQ(window.closedRect, window.geometry());
+        Show(window);
+        EXPECT_EQ(window.frameGeometry(), docked);
+    }
 }
 
 }  // namespace

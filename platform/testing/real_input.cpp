@@ -97,6 +97,30 @@ void Click(QWidget* widget, Qt::MouseButton button, Qt::KeyboardModifiers modifi
 
 void DoubleClick(QWidget* widget, QPoint pos) { Mouse(widget, pos, true, Qt::LeftButton, Qt::NoModifier); }
 
+void MousePress(QWidget* widget, Qt::MouseButton button, QPoint pos) {
+    FocusWindowOf(widget);
+    QPointer<QWidget> target(widget);
+    Deliver([target, button, pos] {
+        if (QWindow* window = target ? WindowOf(target) : nullptr)
+            QTest::mousePress(window, button, Qt::NoModifier, InWindow(target, pos));
+    });
+}
+
+void MouseRelease(QWidget* widget, Qt::MouseButton button, QPoint pos) {
+    QPointer<QWidget> target(widget);
+    Deliver([target, button, pos] {
+        if (QWindow* window = target ? WindowOf(target) : nullptr)
+            QTest::mouseRelease(window, button, Qt::NoModifier, InWindow(target, pos));
+    });
+}
+
+void MoveMouse(QWidget* widget, QPoint pos) {
+    QPointer<QWidget> target(widget);
+    Deliver([target, pos] {
+        if (QWindow* window = target ? WindowOf(target) : nullptr) QTest::mouseMove(window, InWindow(target, pos));
+    });
+}
+
 void TypeText(const QString& text) {
     for (QChar c : text) {
         Deliver([c] {
@@ -128,7 +152,11 @@ void Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 void CloseBox(QWidget* window) {
     QPointer<QWidget> target(window);
     Deliver([target] {
-        if (QWindow* handle = target ? WindowOf(target) : nullptr) handle->close();
+        QWindow* handle = target ? WindowOf(target) : nullptr;
+        // Qt drops the window system's close request to a window that a
+        // modal window blocks; QWindow::close, the program's own call, it
+        // lets through.
+        if (handle && !Blocked(handle)) handle->close();
     });
 }
 

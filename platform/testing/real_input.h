@@ -44,6 +44,15 @@ namespace real_input {
 void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint pos = QPoint(-1, -1));
 void DoubleClick(QWidget* widget, QPoint pos = QPoint(-1, -1));
+// A press, or a release, of one mouse button on `widget` at `pos` in its
+// own coordinates (its centre by default), each delivered on its own: for
+// a press that opens something with a loop of its own (a context menu),
+// whose release then comes while that loop runs, as on a real display.
+void MousePress(QWidget* widget, Qt::MouseButton button, QPoint pos = QPoint(-1, -1));
+void MouseRelease(QWidget* widget, Qt::MouseButton button, QPoint pos = QPoint(-1, -1));
+// Moves the mouse, no button held, to `pos` in `widget`'s coordinates (its
+// centre by default) through its top-level window.
+void MoveMouse(QWidget* widget, QPoint pos = QPoint(-1, -1));
 
 // Types `text` (any characters) into the window that has the keyboard focus.
 void TypeText(const QString& text);
@@ -57,7 +66,8 @@ void Retype(QWidget* widget, const QString& text);
 void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // The close box of `window`'s title bar (QWindow::close, which asks the
-// window as the window system's close request does).
+// window as the window system's close request does); dropped, as Qt drops
+// the window system's request, while a modal window blocks `window`.
 void CloseBox(QWidget* window);
 
 // The top-level widget whose window has the keyboard focus, or null.

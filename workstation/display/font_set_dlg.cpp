@@ -148,6 +148,11 @@ bool QCD_FontSetForSpecificDataType::OnInitDialog() {
         scale_max_->setText(Number(copy_.scaleMax));
     }
     period_->setText(platform::ToQString(ManualPeriodText(copy_.manualPeriod)));
+    // The keyboard is in the first entry field when the dialog opens, its
+    // text ready to be typed over; Enter there is OK, not a font button.
+    QLineEdit* first = scale_flag ? scale_min_ : period_;
+    first->setFocus();
+    first->selectAll();
     std::string title = "Задание фонтов и цветов для " + name_;
     if (ShowDialogIds) title = "(ID=IDD_FONT_SET) " + title;
     setWindowTitle(platform::ToQString(title));

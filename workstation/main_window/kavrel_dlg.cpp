@@ -262,7 +262,30 @@ void CKavrelDlg::ApplyClientSize(int, int, const QRect& client) {
     back_buffer_.fill(Qt::black);
 }
 
-void CKavrelDlg::OnMouseMove() { last_mouse_move_ = std::time(nullptr); }
+void CKavrelDlg::OnMouseMove() {
+    last_mouse_move_ = std::time(nullptr);
+    // The curve panels show their buttons for a while after the mouse
+    // moved: the window repaints when they are to show and again when they
+    // are to hide, also while nothing else repaints it (no monitor link).
+    if (!whole_paint_.valid || !whole_paint_.state.buttonsShown) client_area_->update();
+    if (!buttons_timer_) {
+        buttons_timer_ = new QTimer(this);
+        buttons_timer_->setSingleShot(true);
+        buttons_timer_->setTimerType(Qt::PreciseTimer);
+        connect(buttons_timer_, &QTimer::timeout, this, [this] {
+            // A timer may run out a little early: it waits on until the
+            // buttons' time is over.
+            const int64_t left = CurveDrawData::kButtonsShownMs - Panels().Host().MsSinceMouseMove();
+            if (left > 0) {
+                buttons_timer_->start(static_cast<int>(left) + 20);
+                return;
+            }
+            if (whole_paint_.valid && whole_paint_.state.buttonsShown != CurrentPaintState().buttonsShown)
+                client_area_->update();
+        });
+    }
+    buttons_timer_->start(static_cast<int>(CurveDrawData::kButtonsShownMs) + 20);
+}
 
 void CKavrelDlg::OnLButtonDown(const QPoint& point) {
     const platform::Point p{point.x(), point.y()};

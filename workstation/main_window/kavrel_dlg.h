@@ -236,6 +236,9 @@ private:
     // Once a second: stale vital values expire also while no record arrives.
     QTimer* expiry_timer_ = nullptr;
     QTimer* blink_timer_ = nullptr;
+    // Runs out when the curve panels' buttons are to hide again after the
+    // last mouse move.
+    QTimer* buttons_timer_ = nullptr;
     int blink_timer_id_ = 0;
     std::map<int, QAction*> menu_items_;
     std::vector<CommandEntry> commands_;

@@ -83,6 +83,11 @@ QCD_SegmentTimeSet::QCD_SegmentTimeSet(QWidget* parent)
     grid->addWidget(endTime_, 5, 1);
     grid->addWidget(buttons, 6, 0, 1, 3);
     ShowEndPickers();
+    // The keyboard is in the hours count when the dialog opens, its number
+    // ready to be typed over (else it would open on OK, and what the staff
+    // type would go nowhere).
+    hours_->setFocus();
+    hours_->selectAll();
 
     connect(untilNow_, &QCheckBox::clicked, this, [this] { ShowEndPickers(); });
     connect(lastHour, &QPushButton::clicked, this, [this] { ChooseLast(3600); });

@@ -6,8 +6,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -24,10 +27,12 @@
 
 #include "logwindow/log_threads.h"
 #include "logwindow/message_box.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/testing/real_input.h"
 #include "protocol-library/testing/test_host.h"
 #include "translator/tests/temp_root.h"
 #include "translator/volpra/volpra_about_dlg.h"
@@ -426,6 +431,70 @@ TEST_F(VolpraDlgTest, DiagnosticsOfATextWithAnErrorReachTheMessageWindow) {
     EXPECT_TRUE(platform::ProcessEventsUntil([&] { return ListHolds(window, "Call"); }, 5000));
     Click(Control(IDC_SHOW_MESSAGES));
     EXPECT_TRUE(platform::ProcessEventsUntil([&] { return !window->isVisible(); }, 5000));
+}
+
+// The message window beside the translator's window, as the staff use
+// both: each takes its own keys and clicks, and while the message window's
+// erase question stands over it the translator's window still takes input.
+TEST_F(VolpraDlgTest, MessageWindowAndTheWindowThatOpenedItBothTakeInput) {
+    platform::SetMessageBoxTestHook({});
+    Open();
+    ASSERT_TRUE(platform::ProcessEventsUntil([] { return MessageWindow() != nullptr; }, 5000));
+    CQD_MessageBox* window = MessageWindow();
+    real_input::AsStaff([&] {
+        QLineEdit* lib_name = real_input::OnGui([&] { return EditOf(IDC_LIB_NAME); });
+        auto lib_name_text = [&] { return real_input::OnGui([&] { return lib_name->text(); }); };
+        // The keyboard is in the first field when the translator opens.
+        ASSERT_TRUE(real_input::WaitForFocus(dlg_.get()));
+        EXPECT_EQ(real_input::FocusedWidget(), real_input::OnGui([&] { return EditOf(IDC_FROM); }));
+
+        real_input::Click(real_input::OnGui([&] { return Control(IDC_SHOW_MESSAGES); }));
+        ASSERT_TRUE(real_input::WaitUntil([&] { return window->isVisible(); }));
+        EXPECT_TRUE(real_input::WaitUntil([&] { return ListHolds(window, "Call"); }));
+
+        // Typing in the translator, a click in the message window, typing again.
+        real_input::Retype(lib_name, QStringLiteral("ab"));
+        EXPECT_EQ(lib_name_text(), QStringLiteral("ab"));
+        QCheckBox* warnings = real_input::OnGui([&] { return window->findChild<QCheckBox*>(QStringLiteral("1230")); });
+        real_input::Click(warnings, Qt::LeftButton, Qt::NoModifier, QPoint(6, 8));
+        EXPECT_EQ(real_input::OnGui([&] { return window->showWarnings; }), 1);
+        real_input::Type(lib_name, QStringLiteral("c"));
+        EXPECT_EQ(lib_name_text(), QStringLiteral("abc"));
+
+        // The erase question is modal to the message window only.
+        real_input::Click(real_input::OnGui([&] { return window->findChild<QPushButton*>(QStringLiteral("1101")); }));
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(real_input::WaitUntil([&] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return box && box->isVisible();
+        }));
+        const QPointer<QMessageBox> guard = real_input::OnGui([&] { return QPointer<QMessageBox>(box); });
+        EXPECT_EQ(real_input::OnGui([&] { return box->text(); }), platform::ToQString("Стереть все сообщения?"));
+        EXPECT_EQ(real_input::OnGui([&] { return box->parentWidget(); }), window);
+        real_input::Type(lib_name, QStringLiteral("d"));
+        EXPECT_EQ(lib_name_text(), QStringLiteral("abcd"));
+        // The message window itself takes no click meanwhile.
+        real_input::Click(warnings, Qt::LeftButton, Qt::NoModifier, QPoint(6, 8));
+        EXPECT_EQ(real_input::OnGui([&] { return window->showWarnings; }), 1);
+        EXPECT_TRUE(real_input::OnGui([&] { return warnings->isChecked(); }));
+        real_input::Click(box);
+        real_input::Press(Qt::Key_Escape);  // No
+        EXPECT_TRUE(real_input::WaitUntil([&] { return !guard || !guard->isVisible(); }));
+        EXPECT_TRUE(fs::exists(root_ + "Logs/LogFile2.log"));
+        EXPECT_TRUE(real_input::OnGui([&] { return window->list->count() > 0; }));
+
+        // Enter in the message window is its OK: it hides, the translator
+        // goes on.
+        EXPECT_TRUE(real_input::WaitForFocus(window));
+        real_input::Press(Qt::Key_Return);
+        EXPECT_TRUE(real_input::WaitUntil([&] { return !window->isVisible(); }));
+        real_input::Type(lib_name, QStringLiteral("e"));
+        EXPECT_EQ(lib_name_text(), QStringLiteral("abcde"));
+        real_input::Press(Qt::Key_Return);  // "Выйти"
+        EXPECT_TRUE(real_input::WaitUntil([&] { return !dlg_->isVisible(); }));
+    });
+    EXPECT_EQ(dlg_->result(), QDialog::Accepted);
+    EXPECT_NE(Store().find("s m_lib_name\nabcde\n"), std::string::npos);
 }
 
 TEST_F(VolpraDlgTest, EndToEndTheShippedProtocolIntoAlgWithTheBuildsRsh) {

@@ -2,6 +2,7 @@
 // buttons clicked, edits typed into, Enter and Esc pressed.
 #include "workstation/display/font_set_dlg.h"
 
+#include <QApplication>
 #include <QImage>
 #include <cmath>
 #include <QLineEdit>
@@ -159,6 +160,40 @@ TEST_F(FontSetDialog, OkTakesTheCopyAndTheScaleAndSavesTheRecord) {
     EXPECT_EQ(HeartRateDisplay.fileName, "FontChSS.bin");
     EXPECT_EQ(Slurp("FontChSS.bin"), HeartRateDisplay.SettingsBytes());
     EXPECT_TRUE(boxes_.empty());
+}
+
+// The keyboard opens in the first entry field, its text selected: the
+// scale's low end with the scale, else the manual period. Typed over and
+// confirmed by Enter at once, the dialog closes with OK and opens no font
+// dialog.
+TEST_F(FontSetDialog, KeyboardOpensInTheFirstEntryFieldAndEnterIsOk) {
+    struct Case {
+        int scale;
+        int first;
+        const char* typed;
+        int scale_min;  // after OK
+    } cases[] = {{1, 135, "-30", -30}, {0, 137, "2мин", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        HeartRateDisplay.scaleMin = 0;
+        HeartRateDisplay.manualPeriod = 60;
+        QCD_FontSetForSpecificDataType dlg(&HeartRateDisplay, "ЧСС/ЭКГ");
+        dlg.scale_flag = c.scale;
+        dlg.OnInitDialog();
+        ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+        QLineEdit* first = Edit(dlg, c.first);
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        EXPECT_EQ(first->selectedText(), first->text());
+        dialog_input::TypeText(c.typed);
+        EXPECT_EQ(platform::FromQString(first->text()), c.typed);
+        Press(Qt::Key_Return);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(font_choices_ + colour_choices_, 0);
+        EXPECT_EQ(HeartRateDisplay.scaleMin, c.scale_min);
+        EXPECT_EQ(HeartRateDisplay.manualPeriod, 60);  // a typed period is not taken
+        EXPECT_EQ(Slurp("FontChSS.bin"), HeartRateDisplay.SettingsBytes());
+    }
 }
 
 TEST_F(FontSetDialog, ScaleEditsAreReadOnlyWithTheScaleFlag) {

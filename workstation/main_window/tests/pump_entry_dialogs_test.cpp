@@ -8,6 +8,7 @@
 
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/qt_text.h"
+#include "platform/testing/real_input.h"
 #include "workstation/main_window/infus_entry_dlgs.h"
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/main_window/tests/window_fixture.h"
@@ -299,6 +300,54 @@ TEST_F(DoseDialog, ReadsAndShowsItsUnits) {
         Click(Button(&bad, 142));
         Type(Edit(&bad, 135), typed);
         EXPECT_FALSE(Ok(bad)) << typed;
+    }
+}
+
+// Each dialog opens with the keyboard in its first field, whose value is
+// selected: what the staff type at once replaces it, and Enter confirms;
+// Esc leaves without a result.
+TEST_F(EntryDialogs, TheFirstFieldHasTheKeyboardAndTypingReplacesItsValue) {
+    Panel(0).rate = 10;  // 10 мл/час, shown as 10.00
+    Panel(0).amountUnit = kUnitMl;
+    Panel(0).timeUnit = kUnitHour;
+    Panel(0).dose = 500;  // 500 мл
+    {
+        QCDInfus_SetTime d(0, main_.get(), 3725, nullptr);  // 1 h 2 min 5 s
+        Open(d);
+        EXPECT_EQ(QApplication::focusWidget(), Edit(&d, 135));
+        EXPECT_EQ(Text(Edit(&d, 135)), "1");
+        real_input::TypeText(QStringLiteral("3"));
+        EXPECT_EQ(Text(Edit(&d, 135)), "3");
+        Press(&d, Qt::Key_Return);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(d.runTime, 3 * 3600 + 2 * 60 + 5);
+    }
+    {
+        QCDInfus_SetVelocity d(0, main_.get(), nullptr);
+        Open(d);
+        EXPECT_EQ(QApplication::focusWidget(), Edit(&d, 135));
+        EXPECT_EQ(Text(Edit(&d, 135)), "10.00");
+        real_input::TypeText(QStringLiteral("25"));
+        EXPECT_EQ(Text(Edit(&d, 135)), "25");
+        Press(&d, Qt::Key_Return);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(d.rate, 25);
+    }
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QCDInfus_SetVolume d(0, main_.get(), nullptr);
+        Open(d);
+        EXPECT_EQ(QApplication::focusWidget(), Edit(&d, 135));
+        EXPECT_EQ(Text(Edit(&d, 135)), "500.00");
+        real_input::TypeText(QStringLiteral("2"));
+        EXPECT_EQ(Text(Edit(&d, 135)), "2");
+        Press(&d, key);
+        EXPECT_FALSE(d.isVisible());
+        if (key == Qt::Key_Return) {
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+            EXPECT_EQ(d.dose, 2);
+        } else {
+            EXPECT_EQ(d.result(), QDialog::Rejected);
+        }
     }
 }
 

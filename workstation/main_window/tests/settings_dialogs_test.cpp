@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QColorDialog>
@@ -359,6 +360,47 @@ TEST_F(ParametersDialog, StaffOpenTheDialogsFromTheMenuAndAnswerThemByKeyboard) 
     }, [&] { dlg.DoModal(); });
     EXPECT_EQ(dlg.PatientInfoLines[0], patient_before);
     EXPECT_EQ(Slurp(Path("pars/GlobalParams.txt")), "102\n0\n1800\n");
+}
+
+// Esc in the parameters dialog opened from the menu, after K, the pump kind
+// and the replay check were changed by keys and clicks: nothing is taken
+// and nothing written, and the keyboard is back in the main window.
+TEST_F(ParametersDialog, EscInTheDialogFromTheMenuTakesNothing) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    auto staff = [&] {
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        ChooseMenuCommand(dlg, ID_PARAMETERS);
+        QWidget* parameters = real_input::WaitForWindow(platform::ToQString("Установка параметров"));
+        ASSERT_NE(parameters, nullptr);
+        QPointer<QWidget> alive = real_input::OnGui([&] { return QPointer<QWidget>(parameters); });
+        ASSERT_TRUE(real_input::WaitForFocus(parameters));
+        auto& dialog = *static_cast<QDialog*>(parameters);
+        QLineEdit* k = real_input::OnGui([&] { return KEdit(dialog); });
+        QRadioButton* aitecs = real_input::OnGui([&] { return Radio(dialog, 1009); });
+        QCheckBox* replay = real_input::OnGui([&] { return ReplayBox(dialog); });
+        real_input::Retype(k, QStringLiteral("10"));
+        // On the indicators, where they take the click whatever their texts.
+        auto indicator = [](QWidget* w) { return real_input::OnGui([&] { return QPoint(6, w->height() / 2); }); };
+        real_input::Click(aitecs, Qt::LeftButton, Qt::NoModifier, indicator(aitecs));
+        real_input::Click(replay, Qt::LeftButton, Qt::NoModifier, indicator(replay));
+        EXPECT_TRUE(real_input::OnGui([&] { return aitecs->isChecked() && replay->isChecked(); }));
+        EXPECT_EQ(real_input::OnGui([&] { return k->text(); }), QStringLiteral("10"));
+        real_input::Press(Qt::Key_Escape);
+        EXPECT_TRUE(real_input::WaitUntil([&] { return !alive || !alive->isVisible(); }));
+        EXPECT_TRUE(real_input::WaitForFocus(&dlg));
+    };
+    real_input::AsStaffDuring([&] {
+        staff();
+        real_input::OnGui([&] {
+            dlg.done(QDialog::Rejected);
+            return true;
+        });
+    }, [&] { dlg.DoModal(); });
+    EXPECT_EQ(SpeedFactorK, 3600);
+    EXPECT_EQ(PumpKind, 0);
+    EXPECT_EQ(ReplayFromFile.load(), 0);
+    EXPECT_FALSE(std::filesystem::exists(Path("pars/GlobalParams.txt")));
 }
 
 }  // namespace

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/qt/modality.h"
 #include "platform/qt/qt_text.h"
+#include "platform/testing/real_input.h"
 #include "workstation/panels/qcd_segment_time_set.h"
 #include "workstation/panels/trend_window.h"
 
@@ -116,6 +122,173 @@ TEST_F(TrendDialog, OkStoresTheCountsAndTheIntervalProcessWide) {
     EXPECT_EQ(SegmentDefaultEnd, to.toSecsSinceEpoch());
     EXPECT_EQ(dialog_.Start(), from.toSecsSinceEpoch());
     EXPECT_EQ(SegmentUntilNow, 1);
+}
+
+// The dialog as the staff use it: keys and clicks through its window, the
+// boxes real ones, the dialog run modally as its window's command runs it.
+class TrendDialogByStaff : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TrendWindowClock().Set(&clock_);
+        SegmentHoursCount = 5;
+        SegmentDaysCount = 5;
+        SegmentUntilNow = 1;
+        SegmentDefaultEnd = clock_.WallNow() - 600;
+        SegmentDefaultStart = SegmentDefaultEnd - 2 * 24 * 3600;
+    }
+    void TearDown() override { TrendWindowClock().Set(nullptr); }
+
+    // Runs `dialog` until it closes while `script` acts on it as the staff;
+    // gives the dialog's result.
+    int Run(QCD_SegmentTimeSet& dialog, const std::function<void()>& script) {
+        int result = -1;
+        real_input::AsStaffDuring([&] {
+            if (!real_input::WaitForFocus(&dialog)) {
+                ADD_FAILURE() << "the dialog did not take the keyboard";
+                return;
+            }
+            script();
+        }, [&] { result = platform::ExecWindowModal(dialog); });
+        return result;
+    }
+    template <class W>
+    static W* Control(QWidget& dialog, const char* id) {
+        return real_input::OnGui([&] { return dialog.findChild<W*>(QString::fromLatin1(id)); });
+    }
+    static QString Text(QLineEdit* edit) {
+        return real_input::OnGui([&] { return edit->text(); });
+    }
+    // The visible message box with this text, once it is up; null after 5 s.
+    static QMessageBox* WaitForBox(const char* text) {
+        QMessageBox* found = nullptr;
+        real_input::WaitUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget);
+                    box && box->isVisible() && box->text() == platform::ToQString(text))
+                    found = box;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    platform::VirtualClock clock_{1700000000};
+};
+
+// The keyboard is in the hours count when the dialog opens, its number
+// ready to be typed over; Enter takes the typed counts and the interval,
+// Esc leaves both as they were.
+TEST_F(TrendDialogByStaff, KeyboardOpensInTheHoursEnterTakesTheTypedCountsEscKeepsThem) {
+    const std::time_t start_before = SegmentDefaultStart, end_before = SegmentDefaultEnd;
+    {
+        QCD_SegmentTimeSet dialog;
+        EXPECT_EQ(Run(dialog, [&] {
+                      QLineEdit* hours = Control<QLineEdit>(dialog, "135");
+                      EXPECT_EQ(real_input::FocusedWidget(), hours);
+                      real_input::TypeText(QStringLiteral("12"));
+                      EXPECT_EQ(Text(hours), QStringLiteral("12"));
+                      real_input::Retype(Control<QLineEdit>(dialog, "136"), QStringLiteral("9"));
+                      real_input::Press(Qt::Key_Escape);
+                  }),
+                  QDialog::Rejected);
+    }
+    EXPECT_EQ(SegmentHoursCount, 5);
+    EXPECT_EQ(SegmentDaysCount, 5);
+    EXPECT_EQ(SegmentDefaultStart, start_before);
+    EXPECT_EQ(SegmentDefaultEnd, end_before);
+    {
+        QCD_SegmentTimeSet dialog;
+        EXPECT_EQ(Run(dialog, [&] {
+                      QLineEdit* hours = Control<QLineEdit>(dialog, "135");
+                      EXPECT_EQ(real_input::FocusedWidget(), hours);
+                      real_input::TypeText(QStringLiteral("7"));
+                      EXPECT_EQ(Text(hours), QStringLiteral("7"));
+                      real_input::Retype(Control<QLineEdit>(dialog, "136"), QStringLiteral("3"));
+                      real_input::Press(Qt::Key_Return);
+                  }),
+                  QDialog::Accepted);
+        EXPECT_EQ(dialog.Start(), SegmentDefaultStart);
+        EXPECT_EQ(dialog.End(), SegmentDefaultEnd);
+    }
+    EXPECT_EQ(SegmentHoursCount, 7);
+    EXPECT_EQ(SegmentDaysCount, 3);
+    // The pickers showed the interval, and OK took it from them again.
+    EXPECT_EQ(SegmentDefaultStart, start_before);
+    EXPECT_EQ(SegmentDefaultEnd, end_before);
+}
+
+// The quick buttons by mouse: each closes the dialog on the interval up to
+// now, the hours and days buttons by the count typed beside them; neither
+// the counts nor the program's interval change.
+TEST_F(TrendDialogByStaff, QuickButtonsByMouseChooseTheLastHoursOrDays) {
+    const std::time_t now = clock_.WallNow();
+    const std::time_t start_before = SegmentDefaultStart;
+    struct Case {
+        const char* button;
+        const char* edit;  // typed into first, when not null
+        const char* typed;
+        std::time_t span;
+    } cases[] = {
+        {"142", nullptr, nullptr, 3600},
+        {"143", nullptr, nullptr, 24 * 3600},
+        {"144", "135", "30", 30 * 3600},
+        {"145", "136", "2", 2 * 24 * 3600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        QCD_SegmentTimeSet dialog;
+        EXPECT_EQ(Run(dialog, [&] {
+                      if (c.edit) real_input::Retype(Control<QLineEdit>(dialog, c.edit), QString::fromLatin1(c.typed));
+                      real_input::Click(Control<QPushButton>(dialog, c.button));
+                  }),
+                  QDialog::Accepted);
+        EXPECT_EQ(dialog.End(), now);
+        EXPECT_EQ(dialog.Start(), now - c.span);
+    }
+    EXPECT_EQ(SegmentDefaultStart, start_before);
+    EXPECT_EQ(SegmentHoursCount, 5);
+    EXPECT_EQ(SegmentDaysCount, 5);
+}
+
+// A count that is not a number is refused in a box over the dialog, which
+// the staff close by key; the dialog stays open with the keyboard back in
+// it and takes a count typed then.
+TEST_F(TrendDialogByStaff, ARefusedCountIsToldInABoxAnsweredByKeysAndTheDialogStays) {
+    platform::SetMessageBoxTestHook({});
+    QCD_SegmentTimeSet dialog;
+    const std::time_t now = clock_.WallNow();
+    EXPECT_EQ(Run(dialog, [&] {
+                  struct Refusal {
+                      const char* edit;
+                      const char* button;
+                      const char* typed;  // empty: the field emptied
+                      const char* message;
+                      Qt::Key answer;
+                  } refusals[] = {
+                      {"135", "144", "", "Количество часов не задано", Qt::Key_Return},
+                      {"136", "145", "x", "Количество дней не задано", Qt::Key_Escape},
+                  };
+                  for (const Refusal& r : refusals) {
+                      SCOPED_TRACE(r.message);
+                      QLineEdit* edit = Control<QLineEdit>(dialog, r.edit);
+                      real_input::Retype(edit, QString::fromLatin1(r.typed));
+                      if (!*r.typed) real_input::Press(Qt::Key_Delete);
+                      EXPECT_EQ(Text(edit), QString::fromLatin1(r.typed));
+                      real_input::Click(Control<QPushButton>(dialog, r.button));
+                      QMessageBox* box = WaitForBox(r.message);
+                      ASSERT_NE(box, nullptr);
+                      EXPECT_EQ(real_input::OnGui([&] { return box->parentWidget(); }), &dialog);
+                      EXPECT_TRUE(real_input::WaitForFocus(box));
+                      QPointer<QMessageBox> alive = real_input::OnGui([&] { return QPointer<QMessageBox>(box); });
+                      real_input::Press(r.answer);
+                      EXPECT_TRUE(real_input::WaitUntil([&] { return !alive || !alive->isVisible(); }));
+                      EXPECT_TRUE(real_input::WaitForFocus(&dialog));
+                      EXPECT_TRUE(real_input::OnGui([&] { return dialog.isVisible(); }));
+                  }
+                  real_input::Retype(Control<QLineEdit>(dialog, "135"), QStringLiteral("30"));
+                  real_input::Click(Control<QPushButton>(dialog, "144"));
+              }),
+              QDialog::Accepted);
+    EXPECT_EQ(dialog.Start(), now - 30 * 3600);
 }
 
 }  // namespace
