@@ -126,12 +126,24 @@ answer() {
     wait_for 15 gone "$win" || fail "\"$1\" did not close on Enter${2:+ after $2}"
     answered+="$win "
 }
+# The open menu: a shown window that Qt names after the program (a name
+# that xdotool's search by name does not see, so every shown window is
+# looked at).
+menu_shown() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do [ "$(xdotool getwindowname "$id" 2>/dev/null)" = kavrel ] && return 0; done
+    return 1
+}
+menu_closed() { ! menu_shown; }
 # The item of the menu "Алгоритмы", the first one of the menu bar: a click on
-# its title, then Down to the first enabled item and Enter.
+# its title, then Down to the first enabled item and Enter. The menu is
+# waited for until it has closed, so that the command has been taken before
+# the next step moves the focus.
 protocol_menu() {
     xdotool mousemove --window "$main" 30 10 click 1
-    sleep 0.3
+    wait_for 10 menu_shown || fail "the menu \"Алгоритмы\" did not open on a click"
     xdotool key Down Return
+    wait_for 10 menu_closed || fail "the menu \"Алгоритмы\" did not close on Enter"
 }
 main_has_focus() {
     has_focus_id "$main" && return 0
