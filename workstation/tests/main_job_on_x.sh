@@ -8,6 +8,13 @@
 # start it again. The windows are found by their titles; the shown lines and
 # values are read from the dump the workstation writes under
 # KAVREL_STATE_DUMP.
+#
+# Every step waits for the window it acts on by its X window id, and an
+# answered dialog is waited for until it has gone: keys are sent to the
+# window that has the X focus when the server takes them, so keys for the
+# next dialog sent while the last one still stands would land in the last
+# one. The waits end at a deadline, so a loaded machine only makes the test
+# slower.
 # Usage: main_job_on_x.sh BIN_DIR    (exit 77: no Xvfb or xdotool here)
 set -uo pipefail
 bin=$(cd "$1" && pwd)
@@ -16,120 +23,185 @@ for tool in Xvfb xdotool; do
 done
 
 work=$(mktemp -d)
+started=$SECONDS
 pids=()
+names=()
+# start NAME COMMAND...: runs the command in the background, remembered for
+# the clean-up and for the report on failure.
+start() {
+    local name=$1; shift
+    "$@" &
+    pids+=($!)
+    names+=("$name")
+}
 finish() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
     wait 2>/dev/null
     rm -rf "$work"
 }
 trap finish EXIT
+# On failure: the step, the time into the test, which programs still run
+# (or how they ended), the windows by title (* the focused one), the last
+# state dump and the programs' output.
 fail() {
-    echo "FAILED: $*"
-    echo "--- windows:"; windows
+    echo "FAILED after $((SECONDS - started)) s: $*"
+    echo "--- programs:"
+    for i in "${!pids[@]}"; do
+        if kill -0 "${pids[$i]}" 2>/dev/null; then
+            echo "  ${names[$i]}: running"
+        else
+            wait "${pids[$i]}"
+            echo "  ${names[$i]}: ended with status $?"
+        fi
+    done
+    echo "--- windows (DISPLAY=${DISPLAY:-}):"; windows
     echo "--- dump:"; cat "$work/dump" 2>/dev/null
-    echo "--- workstation output:"; tail -20 "$work/kavrel.out"
+    for log in kavrel.out sim.out xvfb.err; do
+        echo "--- $log:"; tail -20 "$work/$log" 2>/dev/null
+    done
     exit 1
 }
 
 # Xvfb picks a free display number itself and writes it to the descriptor.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
+# -noreset: by default the server resets when its last client leaves and
+# drops every connection that is still being set up; a short xdotool call
+# ending while the workstation connects would cut the workstation off.
+start Xvfb Xvfb -displayfd 3 -noreset -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err"
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
 export QT_QPA_PLATFORM=xcb
 
-"$bin/monitor-sim" --link "$work/com1" >"$work/sim.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -e "$work/com1" ] && break; sleep 0.05; done
+start monitor-sim "$bin/monitor-sim" --link "$work/com1" >"$work/sim.out" 2>&1
+for _ in $(seq 200); do [ -e "$work/com1" ] && break; sleep 0.05; done
+[ -e "$work/com1" ] || fail "the monitor simulator made no line"
 
 mkdir -p "$work/root/pars"
-(cd "$work/root" && KAVREL_DATA_ROOT="$work/root" KAVREL_COM1="$work/com1" KAVREL_STATE_DUMP="$work/dump" \
-    exec "$bin/kavrel" >"$work/kavrel.out" 2>&1) &
-pids+=($!)
+start kavrel env -C "$work/root" KAVREL_DATA_ROOT="$work/root" KAVREL_COM1="$work/com1" KAVREL_STATE_DUMP="$work/dump" \
+    "$bin/kavrel" >"$work/kavrel.out" 2>&1
 
 main_title="Комплекс поддержания жизнедеятельности"
-windows() { for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do echo "  $(xdotool getwindowname "$w")"; done; }
-focused() { xdotool getwindowfocus getwindowname 2>/dev/null; }
-# wait_for SECONDS COMMAND...: until the command succeeds.
+entry_title="Ввод значения"
+stop_line="line Алгоритм 'Алгоритм РДСВ' остановлен"
+
+# wait_for SECONDS COMMAND...: until the command succeeds, at most SECONDS.
 wait_for() {
-    local tenths=$(($1 * 10)); shift
-    for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
-    return 1
+    local deadline=$((SECONDS + $1)); shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
 }
-has_focus() { [ "$(focused)" = "$1" ]; }
+# The shown windows whose title matches the pattern, by id.
+shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+windows() {
+    local focus; focus=$(xdotool getwindowfocus 2>/dev/null)
+    for w in $(shown '.'); do
+        echo "  $([ "$w" = "$focus" ] && echo '*' || echo ' ') $(xdotool getwindowname "$w" 2>/dev/null)"
+    done
+}
+has_focus_id() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+gone() { ! has_focus_id "$1" && ! shown '.' | grep -qx "$1"; }
 dump_has() { grep -qxF -- "$1" "$work/dump" 2>/dev/null; }
 values_shown() { grep -qE '^vitals [0-9.]+ [0-9.]+ ' "$work/dump" 2>/dev/null; }
 count_lines() { grep -cxF -- "$1" "$work/dump" 2>/dev/null; }
+
+# fresh_focus TITLE: a shown window of that title, not answered before, has
+# the keyboard; its id goes to $win.
+answered=" "
+fresh_focus() {
+    local id
+    id=$(xdotool getwindowfocus 2>/dev/null) || return 1
+    [[ $answered != *" $id "* ]] || return 1
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] || return 1
+    shown '.' | grep -qx "$id" || return 1
+    win=$id
+}
+# answer TITLE [TEXT]: the next window of that title takes the keyboard, the
+# text is typed into it and Enter closes it.
+answer() {
+    wait_for 30 fresh_focus "$1" || fail "no window \"$1\" took the keyboard${2:+ for $2}"
+    [ -z "${2:-}" ] || xdotool type --delay 20 "$2"
+    xdotool key Return
+    wait_for 15 gone "$win" || fail "\"$1\" did not close on Enter${2:+ after $2}"
+    answered+="$win "
+}
+# The open menu: a shown window that Qt names after the program (a name
+# that xdotool's search by name does not see, so every shown window is
+# looked at).
+menu_shown() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do [ "$(xdotool getwindowname "$id" 2>/dev/null)" = kavrel ] && return 0; done
+    return 1
+}
+menu_closed() { ! menu_shown; }
 # The item of the menu "Алгоритмы", the first one of the menu bar: a click on
-# its title, then Down to the first enabled item and Enter.
+# its title, then Down to the first enabled item and Enter. The menu is
+# waited for until it has closed, so that the command has been taken before
+# the next step moves the focus.
 protocol_menu() {
     xdotool mousemove --window "$main" 30 10 click 1
-    sleep 0.3
+    wait_for 10 menu_shown || fail "the menu \"Алгоритмы\" did not open on a click"
     xdotool key Down Return
+    wait_for 10 menu_closed || fail "the menu \"Алгоритмы\" did not close on Enter"
 }
-# Answers the window that has the keyboard: a number entry by its value for
-# the question, a choice or a doctor call by Enter.
-answer_entry() {
-    wait_for 10 has_focus "Ввод значения" || fail "no number entry with the focus for $1"
-    xdotool type --delay 20 "$1"
-    xdotool key Return
+main_has_focus() {
+    has_focus_id "$main" && return 0
+    # Without a window manager nothing else may give it back: XSetInputFocus,
+    # as a window manager does on a click.
+    xdotool windowfocus "$main" 2>/dev/null
+    return 1
 }
 
-wait_for 20 has_focus "$main_title" || fail "the main window did not open with the focus"
-main=$(xdotool search --onlyvisible --name "^$main_title\$" | head -1)
+main_focused() { main=$(shown "^$main_title\$" | head -1) && [ -n "$main" ] && has_focus_id "$main"; }
+wait_for 60 main_focused || fail "the main window did not open with the focus"
 
 xdotool key ctrl+f
-wait_for 10 values_shown || fail "Ctrl+F brought no vital values"
+wait_for 30 values_shown || fail "Ctrl+F brought no vital values"
 
 protocol_menu
-wait_for 10 has_focus "Kavrel" || fail "no start question"
-xdotool key Return
-wait_for 10 dump_has "line Запущен алгоритм 'Алгоритм РДСВ'" || fail "the protocol did not start"
+answer "Kavrel"          # Запустить алгоритм 'Алгоритм РДСВ'?
+wait_for 15 dump_has "line Запущен алгоритм 'Алгоритм РДСВ'" || fail "the protocol did not start"
 
-answer_entry 70        # weight, kg
-answer_entry 175       # height, cm
-wait_for 10 has_focus "Пол" || fail "no choice of the sex"
-xdotool key Return
-answer_entry 80        # PaO2
-answer_entry 0.5       # FiO2
-wait_for 10 has_focus "Вызов врача!!!" || fail "no doctor-call window"
+answer "$entry_title" 70      # weight, kg
+answer "$entry_title" 175     # height, cm
+answer "Пол"                  # the marked answer
+answer "$entry_title" 80      # PaO2
+answer "$entry_title" 0.5     # FiO2
+wait_for 30 fresh_focus "Вызов врача!!!" || fail "no doctor-call window"
 wait_for 5 dump_has "line! Подключите НИВЛ, РЕЕР=5cmH2O, PIP=30cmH2O, RR=16/мин, 1:1, Vt=(8*ИД_МАССА) мл" ||
     fail "the doctor call's red line is not shown"
-xdotool key Return
-wait_for 10 dump_has "line Активирован блок 'контроль_пиаш'" || fail "the periodic blocks did not start"
+answer "Вызов врача!!!"
+wait_for 15 dump_has "line Активирован блок 'контроль_пиаш'" || fail "the periodic blocks did not start"
 
-# The periodic blocks ask for their values: their entries stand open while
+# Two periodic blocks ask for values at once: their entries stand open while
 # the main window takes the stop command.
-wait_for 10 has_focus "Ввод значения" || fail "no entry of a periodic block"
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-wait_for 5 has_focus "$main_title" || fail "the main window did not take the focus back"
-protocol_menu
-# The blocks end once their entries are answered (5: within both ranges).
-# Without a window manager the program's own hand-over of the focus, or
-# XSetInputFocus as a window manager does on a click, brings an entry forward.
-for _ in 1 2 3 4 5 6; do
-    dump_has "line Алгоритм 'Алгоритм РДСВ' остановлен" && break
-    wait_for 2 has_focus "Ввод значения" || {
-        entry=$(xdotool search --onlyvisible --name "^Ввод значения\$" | head -1)
-        [ -n "$entry" ] && xdotool windowfocus --sync "$entry"
-    }
-    case "$(focused)" in
-        "Ввод значения") xdotool key ctrl+a; xdotool type --delay 20 5; xdotool key Return ;;
-        "$main_title"|"") ;;
-        *) xdotool key Return ;;
-    esac
-    sleep 0.5
+two_entries() { [ "$(shown "^$entry_title\$" | wc -l)" -eq 2 ]; }
+wait_for 30 two_entries || fail "the two periodic blocks' entries are not both open"
+entries=$(shown "^$entry_title\$")
+wait_for 10 main_has_focus || fail "the main window did not take the keyboard back"
+protocol_menu    # Остановить работу алгоритма
+# A block waiting in an entry ends once that is answered (5: within both
+# ranges); without the stop the blocks would go on to a choice and doctor
+# calls, and one of them would end the protocol itself.
+for id in $entries; do
+    xdotool windowfocus "$id" 2>/dev/null
+    wait_for 10 has_focus_id "$id" || fail "an open entry did not take the keyboard"
+    xdotool type --delay 20 5
+    xdotool key Return
+    wait_for 15 gone "$id" || fail "an open entry did not close on Enter after the stop"
 done
-wait_for 10 dump_has "line Алгоритм 'Алгоритм РДСВ' остановлен" || fail "no stop line after the stop command"
+wait_for 20 dump_has "$stop_line" || fail "no stop line after the stop command and the open entries answered"
+[ "$(shown '.' | grep -cvx "$main")" -eq 0 ] || fail "a window besides the main window is open after the stop"
+! grep -q "Завершение работы алгоритма" "$work/dump" || fail "the protocol ended itself, not by the stop command"
 
 # A new start asks again and opens the first entry again.
-wait_for 5 has_focus "$main_title" || xdotool windowfocus --sync "$main"
+wait_for 10 main_has_focus || fail "the main window did not take the keyboard back after the stop"
 protocol_menu
-wait_for 10 has_focus "Kavrel" || fail "no start question for the second start"
-xdotool key Return
-wait_for 10 has_focus "Ввод значения" || fail "the second start opened no number entry"
+answer "Kavrel"
+wait_for 30 fresh_focus "$entry_title" || fail "the second start opened no number entry"
 # The dump is written every 200 ms, so it may not hold the new line yet.
 started_twice() { [ "$(count_lines "line Запущен алгоритм 'Алгоритм РДСВ'")" -ge 2 ]; }
 wait_for 5 started_twice || fail "the second start is not shown"
-echo "main job passed"
+kill -0 "${pids[2]}" 2>/dev/null || fail "the workstation has ended"
+echo "main job passed in $((SECONDS - started)) s"
