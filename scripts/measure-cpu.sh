@@ -33,7 +33,9 @@ cleanup() {
 trap cleanup EXIT
 
 # The virtual display picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
+# -noreset: a server that resets when its last client goes drops a client that
+# is still connecting, such as the workstation while xdotool polls come and go.
+Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.err" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
 [ -s "$dir/display" ] || { echo "Xvfb did not start:"; cat "$dir/xvfb.err"; exit 1; }
