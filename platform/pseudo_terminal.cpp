@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 
 namespace platform {
 
@@ -30,14 +32,37 @@ PseudoTerminal::PseudoTerminal() {
     // No echo and no line editing before the first byte crosses the line.
     ::cfmakeraw(&t);
     ::tcsetattr(keeper, TCSANOW, &t);
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    std::string folder = (temp / "kavrel-line-XXXXXX").string();
+    if (error || !::mkdtemp(folder.data())) {
+        ::close(keeper);
+        ::close(master);
+        return;
+    }
+    const std::string path = folder + "/line";
+    if (::symlink(name, path.c_str()) != 0) {
+        ::rmdir(folder.c_str());
+        ::close(keeper);
+        ::close(master);
+        return;
+    }
     master_ = master;
     slave_keeper_ = keeper;
-    slave_path_ = name;
+    folder_ = folder;
+    slave_path_ = path;
 }
 
 PseudoTerminal::~PseudoTerminal() { Close(); }
 
 void PseudoTerminal::Close() {
+    // The path goes first, so no open through it can reach the device once
+    // its number is free for another pair.
+    if (!folder_.empty()) {
+        ::unlink(slave_path_.c_str());
+        ::rmdir(folder_.c_str());
+        folder_.clear();
+    }
     if (slave_keeper_ >= 0) ::close(slave_keeper_);
     if (master_ >= 0) ::close(master_);
     slave_keeper_ = master_ = -1;

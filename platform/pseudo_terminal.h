@@ -1,6 +1,12 @@
 // A pseudo-terminal pair standing in for a serial line: a device simulator
 // speaks on the master side, and the slave's path is what a link opens as
 // its port (mapped to a COM number through $KAVREL_COM<n>).
+//
+// That path is a link to the slave device in a folder of the pair's own,
+// and it is removed before the pair closes. The system hands a freed
+// pseudo-terminal's number to the next pair that any process opens, so a
+// port mapped to the device itself would, once its pair has gone, lead a
+// link that still scans it to another program's line.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -16,6 +22,8 @@ public:
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
     bool Ok() const { return master_ >= 0; }
+    // The pair's own path to the slave; it leads nowhere once the pair has
+    // closed.
     const std::string& SlavePath() const { return slave_path_; }
 
     // Reads what the link has written, waiting up to `wait_ms` for the first
@@ -24,7 +32,8 @@ public:
     // Writes all `n` bytes, waiting up to `wait_ms` in all while the line is
     // full; false when not all could be written.
     bool Write(const void* bytes, std::size_t n, int wait_ms = 1000);
-    // Closes both sides: the link's port sees a vanished peer.
+    // Removes the slave's path, then closes both sides: the link's port sees
+    // a vanished peer.
     void Close();
 
 private:
@@ -32,7 +41,8 @@ private:
     // Held open so that the master side keeps working while no link has
     // the port open (between a link's close and its next scan).
     int slave_keeper_ = -1;
-    std::string slave_path_;
+    std::string folder_;      // the pair's own, holding slave_path_
+    std::string slave_path_;  // a link to the slave device
 };
 
 }  // namespace platform

@@ -26,6 +26,7 @@ Bytes MonitorPatient::NextFrame() {
     const int beat = 60 * kTicksPerSecond / values_.pulse;
     std::vector<Bytes> records;
     const bool second = t % kTicksPerSecond == 0;
+    last_cuff_ = Cuff::None;
     records.push_back(EcgRecord(second ? kEcgHasRate : 0, values_.pulse, Wave(2 * t, 2 * beat, 90, 8),
                                 Wave(2 * t + 1, 2 * beat, 90, 8), Wave(t, beat, 60, 6)));
     records.push_back(OximetryRecord(values_.spo2, values_.pulse, Wave(t + beat / 3, beat, 0, 50)));
@@ -38,15 +39,18 @@ Bytes MonitorPatient::NextFrame() {
         const int pulse_ticks = values_.cuff_pulse_ms / kTickMs;
         if (oscillations_ >= values_.cuff_oscillations && elapsed_ms % values_.cuff_pulse_ms == 0) {
             cuff_running_ = false;
+            last_cuff_ = Cuff::Result;
             records.push_back(PressureRecord(values_.systolic, values_.diastolic, 0));
         } else {
             bool oscillation = elapsed_ms >= 1000 && (t - cuff_start_) % pulse_ticks == 0;
             if (oscillation) ++oscillations_;
+            last_cuff_ = oscillation ? Cuff::Oscillation : Cuff::Running;
             records.push_back(PressureRecord(kNoValue, kNoValue,
                                              static_cast<uint8_t>(kCuffRunning | (oscillation ? kOscillation : 0))));
         }
     } else if (cuff_stopped_) {
         cuff_stopped_ = false;
+        last_cuff_ = Cuff::Stopped;
         records.push_back(PressureRecord(kNoValue, kNoValue, 0));
     }
     return Frame(records);
@@ -109,6 +113,11 @@ std::vector<uint8_t> MonitorSimulator::Received() const {
     return received_;
 }
 
+std::vector<MonitorSimulator::CuffFrame> MonitorSimulator::CuffFrames() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cuff_frames_;
+}
+
 Bytes MonitorSimulator::WithFaults(const Bytes& frame) const {
     // Take the frame apart into its records again.
     std::vector<Bytes> records;
@@ -159,9 +168,11 @@ void MonitorSimulator::Run() {
         }
         if (steady_clock::now() - last_request <= milliseconds(kRequestHoldMs)) {
             Bytes frame;
+            MonitorPatient::Cuff cuff;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 frame = patient_.NextFrame();
+                cuff = patient_.LastCuff();
             }
             frame = WithFaults(frame);
             if (vanish_) {
@@ -170,7 +181,21 @@ void MonitorSimulator::Run() {
                 running_ = false;
                 return;
             }
-            if (!silent) line_.Write(frame.data(), frame.size(), 100);
+            if (!silent) {
+                const int64_t sent_ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+                if (line_.Write(frame.data(), frame.size(), 100)) {
+                    const int64_t index = frames_sent_++;
+                    if (cuff != MonitorPatient::Cuff::None) {
+                        using Cuff = MonitorPatient::Cuff;
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        // A new measurement's frames replace the last one's.
+                        if (!cuff_frames_.empty() &&
+                            (cuff_frames_.back().cuff == Cuff::Result || cuff_frames_.back().cuff == Cuff::Stopped))
+                            cuff_frames_.clear();
+                        cuff_frames_.push_back({cuff, index, sent_ms});
+                    }
+                }
+            }
         }
         next += milliseconds(kTickMs);
         std::this_thread::sleep_until(next);

@@ -33,8 +33,13 @@ public:
     MonitorPatient() = default;
     explicit MonitorPatient(const Values& values) : values_(values) {}
 
+    // What a frame carries of a cuff measurement.
+    enum class Cuff { None, Running, Oscillation, Result, Stopped };
+
     // The frame of the next 20 ms.
     Bytes NextFrame();
+    // The cuff record of the frame NextFrame made last.
+    Cuff LastCuff() const { return last_cuff_; }
     void StartCuff();
     // Ends a running measurement without a result.
     void StopCuff();
@@ -49,6 +54,7 @@ private:
     bool cuff_stopped_ = false;  // one record without values follows a stop
     int64_t cuff_start_ = 0;
     int oscillations_ = 0;
+    Cuff last_cuff_ = Cuff::None;
 };
 
 // Frames of `seconds` seconds, with a cuff measurement started at
@@ -79,6 +85,20 @@ public:
 
     // Every command byte received so far.
     std::vector<uint8_t> Received() const;
+
+    // Frames that went onto the line whole, counted from 0.
+    int64_t FramesSent() const { return frames_sent_; }
+    // A frame with a cuff record: its number and when it was put on the
+    // line (steady-clock milliseconds, taken just before the write, so no
+    // link can have had it earlier).
+    struct CuffFrame {
+        MonitorPatient::Cuff cuff;
+        int64_t frame;
+        int64_t sent_ms;
+    };
+    // The frames of the last cuff measurement that went out whole, in
+    // order: its running records, its oscillations and its result or stop.
+    std::vector<CuffFrame> CuffFrames() const;
     // How long frames flow after the last data request.
     static constexpr int kRequestHoldMs = 2000;
 
@@ -91,8 +111,10 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> vanish_{false};
     std::thread thread_;
-    mutable std::mutex mutex_;  // patient_ and received_
+    mutable std::mutex mutex_;  // patient_, received_ and cuff_frames_
     std::vector<uint8_t> received_;
+    std::atomic<int64_t> frames_sent_{0};
+    std::vector<CuffFrame> cuff_frames_;
 };
 
 }  // namespace monitorsim

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -118,6 +119,11 @@ int OpenDescriptorCount() {
         if (entry->d_name[0] != '.') ++count;
     closedir(fds);
     return count - 1;  // the listing's own descriptor
+}
+
+bool WaitForInput(int fd, int timeout_ms) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, timeout_ms) == 1 && (p.revents & POLLIN) != 0;
 }
 
 }  // namespace platform::test

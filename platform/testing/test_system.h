@@ -81,4 +81,7 @@ bool LocalSocketPair(int& first, int& second);
 // The count of descriptors the process has open.
 int OpenDescriptorCount();
 
+// Waits up to `timeout_ms` until `fd` has input to read: false when none came.
+bool WaitForInput(int fd, int timeout_ms);
+
 }  // namespace platform::test

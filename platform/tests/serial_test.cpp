@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,22 @@ TEST(SerialPort, OpenedPortIsExclusiveUntilClosed) {
     EXPECT_EQ(first.Close(), -1) << "closing a closed port does nothing";
     SerialPort second(SetUpPort(line.SlavePath()));
     EXPECT_TRUE(second.IsOpen()) << "the lock goes with the close";
+}
+
+// The system gives a freed pseudo-terminal to the next pair opened, so a
+// closed pair's path must lead nowhere: a link that still scans it never
+// reaches the line of whoever opened a pair next.
+TEST(PseudoTerminal, AClosedPairsPathLeadsNowhereWhenTheNextPairOpens) {
+    auto first = std::make_unique<platform::PseudoTerminal>();
+    ASSERT_TRUE(first->Ok());
+    const std::string path = first->SlavePath();
+    EXPECT_GE(SerialPort(SetUpPort(path)).Handle(), 0);
+    first.reset();
+    platform::PseudoTerminal next;
+    ASSERT_TRUE(next.Ok());
+    EXPECT_NE(next.SlavePath(), path);
+    EXPECT_EQ(platform::OpenSerialDevice(path), -1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path).parent_path())) << "nothing left behind";
 }
 
 TEST(SerialPort, EverySetUpStepCanFail) {

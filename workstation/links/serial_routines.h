@@ -28,8 +28,10 @@ int ClosePort(platform::SerialPort* port);
 // found closed gives -8 at once. While *stop is not 0, an attempt that gets
 // nothing ends the read the same way once the line has been silent for
 // kSilentLineMs, so a stop request is not held up by a silent line while a
-// live stream (a frame every 20 ms) is still read to the end.
-constexpr int kSilentLineMs = 100;
+// live stream (a frame every 20 ms) is still read to the end, also through
+// the pauses of a few hundred milliseconds that a sender on a busy machine
+// makes.
+constexpr int kSilentLineMs = 500;
 int ReadPortExact(platform::SerialPort* port, void* buffer, int n,
                   const std::atomic<int>* stop = nullptr);
 

@@ -4,11 +4,18 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "platform/testing/temp_folder.h"
@@ -37,6 +44,68 @@ bool WaitFor(const std::function<bool()>& condition, milliseconds limit = second
 
 bool Contains(const std::vector<std::string>& calls, const std::string& call) {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// Waits until `condition` holds while a stream moves on: false once
+// `progress` has grown by `limit` without it, or when it has stood still
+// for 10 s (then whatever makes the stream has hung). A bound of this kind
+// is a place in the stream, which a busy machine does not move.
+bool WhileTheStreamGoesOn(const std::function<bool()>& condition, const std::function<int64_t()>& progress,
+                          int64_t limit = std::numeric_limits<int64_t>::max()) {
+    const int64_t first = progress();
+    int64_t last = first;
+    auto moved = steady_clock::now();
+    while (!condition()) {
+        const int64_t now = progress();
+        if (now - first >= limit) return condition();
+        if (now != last) {
+            last = now;
+            moved = steady_clock::now();
+        } else if (steady_clock::now() - moved > seconds(10)) {
+            return condition();
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return true;
+}
+
+// The oscillation stamps, in milliseconds, of a Bangs.txt: each line holds
+// a stamp as seconds:milliseconds and its interval from the one before, so
+// the first stamp is the second one less its interval. Empty when a line
+// does not read so or its interval does not fit the stamps.
+std::vector<int64_t> BangsStamps(const std::string& text) {
+    std::vector<int64_t> stamps;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        long long seconds = 0;
+        int ms = 0, interval = 0;
+        char more = 0;
+        if (std::sscanf(line.c_str(), "%lld:%d %d%c", &seconds, &ms, &interval, &more) != 3) return {};
+        const int64_t stamp = seconds * 1000 + ms;
+        if (stamps.empty()) stamps.push_back(stamp - interval);
+        if (stamp - stamps.back() != interval) return {};
+        stamps.push_back(stamp);
+    }
+    return stamps;
+}
+
+// The pulse from oscillation stamps in milliseconds: each interval counts
+// as its nearest whole number of median intervals (the upper middle one),
+// and the beats so counted are taken over the whole seconds from the first
+// stamp to the last. -1 when they give no rate.
+int PulseFromStamps(const std::vector<int64_t>& stamps) {
+    if (stamps.size() < 3) return -1;
+    std::vector<int64_t> intervals;
+    for (size_t i = 1; i < stamps.size(); ++i) intervals.push_back(stamps[i] - stamps[i - 1]);
+    std::vector<int64_t> sorted = intervals;
+    std::sort(sorted.begin(), sorted.end());
+    const int64_t median = sorted[sorted.size() / 2];
+    if (median <= 0) return -1;
+    int64_t beats = 0;
+    for (int64_t interval : intervals) beats += (median / 2 + interval) / median;
+    const int64_t seconds = stamps.back() / 1000 - stamps.front() / 1000;
+    if (beats <= 10 || seconds <= 0) return -1;
+    return static_cast<int>(std::floor(static_cast<double>(beats) * 60 / static_cast<double>(seconds) + 0.5));
 }
 
 // Every COM port leads nowhere unless a test maps it; the link's console
@@ -69,10 +138,38 @@ protected:
     bool SinkSees(const std::string& call, milliseconds limit = seconds(10)) {
         return WaitFor([&] { return Contains(sink.Calls(), call); }, limit);
     }
+    // Waits until the link has dispatched the simulator's frame `index`
+    // whole. It reads the stream in order and every frame begins with one
+    // ECG record, so that frame is done once a later frame's ECG record has
+    // been handed on; the opening sync hunt costs the link at least the
+    // first frame, so the n-th record handed on is from frame n - 1 or later.
+    bool LinkReads(int64_t index) {
+        return WhileTheStreamGoesOn([&] { return sink.EcgRecords() >= index + 2; },
+                                    [&] { return sink.EcgRecords(); });
+    }
+    // The first frame with `cuff` that the simulator has sent from frame
+    // `from` on, or none when it sends `within` frames more without one.
+    std::optional<monitorsim::MonitorSimulator::CuffFrame> SentCuff(const monitorsim::MonitorSimulator& monitor,
+                                                                  monitorsim::MonitorPatient::Cuff cuff,
+                                                                  int64_t from, int64_t within) {
+        std::optional<monitorsim::MonitorSimulator::CuffFrame> found;
+        WhileTheStreamGoesOn(
+            [&] {
+                for (const auto& frame : monitor.CuffFrames())
+                    if (frame.cuff == cuff && frame.frame >= from) {
+                        found = frame;
+                        return true;
+                    }
+                return false;
+            },
+            [&] { return monitor.FramesSent(); }, within);
+        return found;
+    }
 
     std::unique_ptr<platform::test::TempFolder> temp;
     fs::path folder;
     RecordingSink sink;
+    std::atomic<int> stopping_passes{0};  // passes that saw a stop request
 };
 
 TEST_F(MonitorLink, FindsTheMonitorOnTheThirdOfThreeMappedPorts) {
@@ -97,45 +194,91 @@ TEST_F(MonitorLink, FindsTheMonitorOnTheThirdOfThreeMappedPorts) {
 }
 
 TEST_F(MonitorLink, LiveValuesCuffCommandsAndStop) {
+    using Cuff = monitorsim::MonitorPatient::Cuff;
     monitorsim::MonitorSimulator monitor;
     ASSERT_TRUE(monitor.Ok());
     monitor.Start();
     Map(2, monitor.PortPath());
+    sink.on_pass = [this](int) {
+        if (MonitorStopCounter.load() != 0) ++stopping_passes;
+    };
     ASSERT_TRUE(StartMonitorLink(&sink));
 
-    EXPECT_TRUE(SinkSees("SetTemperature(36.6)"));
-    EXPECT_TRUE(SinkSees("SetSpO2(97)"));
-    EXPECT_TRUE(SinkSees("SetOximeterPulseRate(72)"));
-    EXPECT_TRUE(SinkSees("SetEcgHeartRate(72)"));
+    // A second of the stream carries every value.
+    ASSERT_TRUE(LinkReads(60));
+    EXPECT_TRUE(Contains(sink.Calls(), "SetTemperature(36.6)"));
+    EXPECT_TRUE(Contains(sink.Calls(), "SetSpO2(97)"));
+    EXPECT_TRUE(Contains(sink.Calls(), "SetOximeterPulseRate(72)"));
+    EXPECT_TRUE(Contains(sink.Calls(), "SetEcgHeartRate(72)"));
     EXPECT_FALSE(sink.Calls("AddEcgSamples").empty());
     EXPECT_FALSE(sink.Calls("AddPlethAndSpO2").empty());
 
     // The window's cuff command: a measurement of 16 oscillations 800 ms
-    // apart, then the result; the pulse is counted from the oscillations.
+    // apart, then the result. The link follows it from the first running
+    // record it reads and is done with it at the result.
+    const int64_t before = monitor.FramesSent();
     EXPECT_EQ(SendStartPressure(&MonitorPort), 0);
-    EXPECT_TRUE(WaitFor([&] { return sink.CuffMeasurement(); }, seconds(3)));
-    EXPECT_TRUE(WaitFor([&] { return !sink.Calls("SetCuffPulseRate").empty(); }, seconds(25)));
-    std::vector<std::string> rates = sink.Calls("SetCuffPulseRate");
-    ASSERT_EQ(rates.size(), 1u);
-    int rate = std::atoi(rates[0].c_str() + std::string("SetCuffPulseRate(").size());
-    EXPECT_GE(rate, 70);  // 15 beats in 11 to 12 whole seconds of real time
-    EXPECT_LE(rate, 82);
-    EXPECT_TRUE(SinkSees("SetPressure(80,120,0)"));
+    const auto running = SentCuff(monitor, Cuff::Running, before, 50);
+    ASSERT_TRUE(running) << "the monitor never started the measurement";
+    ASSERT_TRUE(LinkReads(running->frame));
+    EXPECT_TRUE(sink.CuffMeasurement());
+    const auto result = SentCuff(monitor, Cuff::Result, running->frame, 1250);
+    ASSERT_TRUE(result) << "the measurement never ended";
+    ASSERT_TRUE(LinkReads(result->frame));
+    EXPECT_TRUE(Contains(sink.Calls(), "SetPressure(80,120,0)"));
     EXPECT_FALSE(sink.CuffMeasurement());
+
+    // The pulse is counted from the times at which the link had the
+    // oscillations, and each of those is when it handled the oscillation's
+    // record: no earlier than the monitor sent it, after the sink had that
+    // record's pressure values and before the sink's next call. Each frame
+    // of the measurement holds one pressure record, so the link's first
+    // pressure call is the first running frame's, and each next one the
+    // next frame's.
+    std::vector<int64_t> sent, frames;
+    for (const auto& frame : monitor.CuffFrames())
+        if (frame.cuff == Cuff::Oscillation) {
+            sent.push_back(frame.sent_ms);
+            frames.push_back(frame.frame);
+        }
+    ASSERT_EQ(sent.size(), 16u);
     std::ifstream bangs(MonitorCuff.bangs_path);
-    int lines = 0;
-    for (std::string line; std::getline(bangs, line);) ++lines;
-    EXPECT_EQ(lines, 15);
+    const std::string bangs_text((std::istreambuf_iterator<char>(bangs)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::count(bangs_text.begin(), bangs_text.end(), '\n'), 15) << bangs_text;
+    const std::vector<int64_t> stamps = BangsStamps(bangs_text);
+    ASSERT_EQ(stamps.size(), sent.size()) << bangs_text;
+    const auto timed = sink.TimedCalls();
+    std::vector<size_t> pressures;
+    for (size_t i = 0; i < timed.size(); ++i)
+        if (timed[i].call.rfind("SetPressure(", 0) == 0) pressures.push_back(i);
+    ASSERT_EQ(static_cast<int64_t>(pressures.size()), result->frame - running->frame + 1)
+        << "every pressure record of the measurement, and no other";
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const size_t call = pressures[static_cast<size_t>(frames[i] - running->frame)];
+        EXPECT_EQ(timed[call].call, "SetPressure(255,255,0)");
+        EXPECT_GE(stamps[i], sent[i]) << "oscillation " << i;
+        EXPECT_GE(stamps[i], timed[call].ms) << "oscillation " << i;
+        if (call + 1 < timed.size()) {
+            EXPECT_LE(stamps[i], timed[call + 1].ms) << "oscillation " << i;
+        }
+    }
+    const std::vector<std::string> rates = sink.Calls("SetCuffPulseRate");
+    ASSERT_EQ(rates.size(), 1u);
+    const int rate = std::atoi(rates[0].c_str() + std::string("SetCuffPulseRate(").size());
+    EXPECT_EQ(rate, PulseFromStamps(stamps)) << bangs_text;
 
     EXPECT_EQ(SendStopPressure(&MonitorPort), 0);
-    EXPECT_TRUE(WaitFor([&] {
-        auto got = monitor.Received();
-        return std::count(got.begin(), got.end(), 0xA1) == 1 && std::count(got.begin(), got.end(), 0xA2) == 1;
-    }, seconds(2)));
+    EXPECT_TRUE(WhileTheStreamGoesOn(
+        [&] {
+            auto got = monitor.Received();
+            return std::count(got.begin(), got.end(), 0xA1) == 1 && std::count(got.begin(), got.end(), 0xA2) == 1;
+        },
+        [&] { return monitor.FramesSent(); }, 50));
 
-    auto start = steady_clock::now();
-    EXPECT_TRUE(StopMonitorLink(10000));
-    EXPECT_LT(steady_clock::now() - start, seconds(5));
+    // A stop lets 48 more passes run, one more when it comes in mid-pass.
+    EXPECT_TRUE(StopMonitorLink(30000));
+    EXPECT_GE(stopping_passes, 48);
+    EXPECT_LE(stopping_passes, 49);
     EXPECT_EQ(MonitorStopCounter, 0);
     EXPECT_FALSE(MonitorPort.IsOpen());
 }
@@ -154,7 +297,7 @@ TEST_F(MonitorLink, StopOnALiveStreamEndsWithoutErrors) {
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(live);
     EXPECT_TRUE(stopped);
-    EXPECT_EQ(console.find("ERROR!!!"), std::string::npos);
+    EXPECT_EQ(console.find("ERROR!!!"), std::string::npos) << console;
     EXPECT_NE(console.find("NErrors=0\n"), std::string::npos);
 }
 

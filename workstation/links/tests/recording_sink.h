@@ -2,6 +2,8 @@
 // clock that moves exactly as far as its sleeper sleeps.
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -35,6 +37,7 @@ public:
         return Note("AddPlethAndSpO2", {r.body[0], static_cast<signed char>(r.body[6])});
     }
     int AddEcgSamples(const MonitorRecord& r) override {
+        ++ecg_records_;
         return Note("AddEcgSamples", {static_cast<signed char>(r.body[3]), static_cast<signed char>(r.body[4]),
                                       static_cast<signed char>(r.body[6])});
     }
@@ -45,8 +48,10 @@ public:
     int SetTemperature(double t) override {
         char text[64];
         std::snprintf(text, sizeof text, "SetTemperature(%.1f)", t);
+        const int64_t ms = NowMs();
         std::lock_guard<std::mutex> lock(mutex_);
         calls_.push_back(text);
+        call_ms_.push_back(ms);
         return 0;
     }
     void SetCuffMeasurement(bool running) override {
@@ -80,17 +85,37 @@ public:
             if (c.compare(0, name.size() + 1, name + "(") == 0) some.push_back(c);
         return some;
     }
+    // The calls with the steady-clock millisecond at which each came in.
+    struct TimedCall {
+        std::string call;
+        int64_t ms;
+    };
+    std::vector<TimedCall> TimedCalls() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<TimedCall> timed;
+        for (size_t i = 0; i < calls_.size(); ++i) timed.push_back({calls_[i], call_ms_[i]});
+        return timed;
+    }
     void Clear() {
         std::lock_guard<std::mutex> lock(mutex_);
         calls_.clear();
+        call_ms_.clear();
     }
     int Passes() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return passes_;
     }
+    // ECG records handed on so far: on a line from the simulator, whose
+    // every frame holds one, the frames the link has dispatched.
+    int64_t EcgRecords() const { return ecg_records_; }
 
 private:
+    static int64_t NowMs() {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
     int Note(const char* name, std::initializer_list<int> args) {
+        const int64_t ms = NowMs();
         std::string call = std::string(name) + "(";
         bool first = true;
         for (int a : args) {
@@ -99,11 +124,14 @@ private:
         }
         std::lock_guard<std::mutex> lock(mutex_);
         calls_.push_back(call + ")");
+        call_ms_.push_back(ms);
         return 0;
     }
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
+    std::vector<int64_t> call_ms_;  // when each of calls_ came in
     int passes_ = 0;
+    std::atomic<int64_t> ecg_records_{0};
     bool cuff_ = false;
 };
 

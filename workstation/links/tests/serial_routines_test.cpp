@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/testing/test_system.h"
@@ -64,15 +68,69 @@ TEST_F(SerialRoutines, SilentPeerCostsAboutOneSecondAndClosesThePort) {
     EXPECT_EQ(ReadPortExact(&port, got, 1), -8) << "closed port";
 }
 
-TEST_F(SerialRoutines, StopRequestCutsASilentReadShort) {
-    std::atomic<int> stop{1};
-    unsigned char got[4];
-    line.Write("\x01", 1);
-    std::this_thread::sleep_for(milliseconds(50));
-    auto start = steady_clock::now();
-    EXPECT_EQ(ReadPortExact(&port, got, 4, &stop), -8);
-    EXPECT_LT(steady_clock::now() - start, milliseconds(600));
-    EXPECT_FALSE(port.IsOpen());
+// The routines' clock for one test: it moves only as the reader sleeps.
+// When it reaches `at` it puts `bytes` on the line and waits until the port
+// has them, as a peer does that sends them after that pause.
+class PausingPeerClock : public platform::Clock {
+public:
+    PausingPeerClock(platform::PseudoTerminal& line, int port, int64_t at, std::vector<unsigned char> bytes)
+        : line_(line), port_(port), at_(at), bytes_(std::move(bytes)) {
+        SerialRoutinesClock().Set(this);
+    }
+    ~PausingPeerClock() override { SerialRoutinesClock().Set(nullptr); }
+    int64_t NowMs() override { return now_; }
+    std::time_t WallNow() override { return 1700000000; }
+    void SleepMs(int64_t ms) override {
+        now_ += ms;
+        if (now_ >= at_ && !bytes_.empty()) {
+            line_.Write(bytes_.data(), bytes_.size());
+            bytes_.clear();
+            platform::test::WaitForInput(port_, 5000);
+        }
+    }
+
+private:
+    platform::PseudoTerminal& line_;
+    const int port_;
+    const int64_t at_;
+    std::vector<unsigned char> bytes_;
+    int64_t now_ = 0;
+};
+
+// After a stop request a read ends early only on a line that has been
+// silent for kSilentLineMs; a pause shorter than that, such as a sender on
+// a busy machine makes, is read through.
+TEST_F(SerialRoutines, StopRequestEndsAReadOnlyOnASilentLine) {
+    struct Case {
+        const char* name;
+        int64_t pause_ms;  // after the first byte; -1: nothing more comes
+        int result;
+        int64_t took_ms;
+    };
+    const Case cases[] = {
+        {"a sender's pause of 300 ms", 300, 0, 300},
+        {"a pause just short of silence", kSilentLineMs - 10, 0, kSilentLineMs - 10},
+        {"a silent line", -1, -8, kSilentLineMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!port.IsOpen()) port.Assign(linktest::OpenLinePort(line));
+        ASSERT_TRUE(port.IsOpen());
+        std::atomic<int> stop{1};
+        line.Write("\x01", 1);
+        ASSERT_TRUE(platform::test::WaitForInput(port.Handle(), 5000));
+        PausingPeerClock clock(line, port.Handle(), c.pause_ms < 0 ? INT64_MAX : c.pause_ms, Bytes({2, 3, 4}));
+        unsigned char got[4] = {};
+        EXPECT_EQ(ReadPortExact(&port, got, 4, &stop), c.result);
+        EXPECT_EQ(clock.NowMs(), c.took_ms);
+        if (c.result == 0) {
+            EXPECT_EQ(std::vector<unsigned char>(got, got + 4), Bytes({1, 2, 3, 4}));
+            EXPECT_TRUE(port.IsOpen());
+        } else {
+            EXPECT_FALSE(port.IsOpen());
+        }
+        port.Close();
+    }
 }
 
 // A stop request does not cut a read on a live line: bytes that come with
