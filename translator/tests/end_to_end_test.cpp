@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -143,11 +144,14 @@ TEST_F(EndToEndTest, RepeatForADuration) {
                           "конец_повтора\n"
                           "н = ввод(\"Проходы\", н, 0)\n"
                           "конец_блока\n");
+    const std::time_t wall_start = std::time(nullptr);
     const auto start = std::chrono::steady_clock::now();
     RunEntry();
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    // Whole seconds of wall time: the loop ends once 2 have ticked over.
-    EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
+    // The loop counts whole seconds of the wall clock and ends once 2 have
+    // ticked over since it began. Measured on that clock: a machine whose
+    // wall clock is set forward meanwhile ends the loop early in real time.
+    EXPECT_GE(std::time(nullptr) - wall_start, 2);
     EXPECT_LT(elapsed, std::chrono::milliseconds(kEntryTimeoutMs));
     const Entries entries = NumberEntries();
     ASSERT_EQ(entries.size(), 1u);
