@@ -69,14 +69,19 @@ protected:
     // Moves the library's time on until the worker and every block thread
     // have ended: the entry block looks for running blocks every 100 ms, a
     // block waits its period in steps of a second. A run stopped while the
-    // entry block still activates blocks ends the entry block first.
+    // entry block still activates blocks ends the entry block first. Bounded
+    // in real time, not by a count of steps: once the worker has ended the
+    // steps take no real time, and on a busy machine a woken block thread
+    // may not have reached its stop point after any number of them.
     bool AdvanceUntilWorkerEnds() {
         const auto ended = [] { return WaitForProtocolWorker(5) && BrevixBlockThreadsAlive() == 0; };
-        for (int step = 0; step < 300; ++step) {
-            if (ended()) return true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!ended()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
             clock.Advance(100, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return ended();
+        return true;
     }
     std::vector<std::string> DoctorCalls() {
         std::lock_guard<std::mutex> lock(mutex);
