@@ -339,18 +339,6 @@ protected:
         window.activateWindow();
         ASSERT_TRUE(real_input::WaitForFocus(&window));
     }
-    // The visible message box with this text, once it is up; null after 5 s.
-    static QMessageBox* WaitForBox(const char* text) {
-        QMessageBox* found = nullptr;
-        real_input::WaitUntil([&] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(widget);
-                    box && box->isVisible() && box->text() == platform::ToQString(text))
-                    found = box;
-            return found != nullptr;
-        });
-        return found;
-    }
     // A guard on `box`, taken while it is up: it is deleted once answered.
     static QPointer<QMessageBox> Guard(QMessageBox* box) {
         return real_input::OnGui([&] { return QPointer<QMessageBox>(box); });
@@ -416,7 +404,7 @@ TEST_F(MessageWindowByStaff, EraseByMouseIsAskedAndAnsweredByKeys) {
         for (Qt::Key answer : {Qt::Key_Escape, Qt::Key_Return}) {
             SCOPED_TRACE(answer == Qt::Key_Return ? "Enter" : "Esc");
             real_input::Click(erase);
-            QMessageBox* box = WaitForBox("Стереть все сообщения?");
+            QMessageBox* box = real_input::WaitForMessageBox(platform::ToQString("Стереть все сообщения?"));
             ASSERT_NE(box, nullptr);
             EXPECT_EQ(real_input::OnGui([&] { return box->parentWidget(); }), &window);
             EXPECT_TRUE(real_input::WaitForFocus(box));
@@ -485,7 +473,9 @@ TEST_F(MessageWindowByStaff, EnterEscAndTheCloseBoxHideTheWindowWhichShowsAgain)
         if (way == 1) real_input::Press(Qt::Key_Escape);
         if (way == 2) real_input::CloseBox(&window);
         EXPECT_TRUE(real_input::WaitUntil([&] { return !window.isVisible(); }));
-        if (way == 0) EXPECT_EQ(window.closedRect, window.geometry());
+        if (way == 0) {
+            EXPECT_EQ(window.closedRect, window.geometry());
+        }
         Show(window);
         EXPECT_EQ(window.frameGeometry(), docked);
     }

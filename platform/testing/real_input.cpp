@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QThread>
@@ -190,6 +191,17 @@ QWidget* WaitForWindow(const QString& title, int timeout_ms) {
     WaitUntil([&] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->isVisible() && widget->windowTitle() == title) found = widget;
+        return found != nullptr;
+    }, timeout_ms);
+    return found;
+}
+
+QMessageBox* WaitForMessageBox(const QString& text, int timeout_ms) {
+    QMessageBox* found = nullptr;
+    WaitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && box->text() == text)
+                found = box;
         return found != nullptr;
     }, timeout_ms);
     return found;

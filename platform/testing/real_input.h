@@ -35,6 +35,7 @@
 
 #include "platform/qt/gui_thread.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace real_input {
@@ -80,6 +81,8 @@ QWidget* FocusedWidget();
 bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 5000);
 // Waits for a visible top-level window with this title; null on time-out.
 QWidget* WaitForWindow(const QString& title, int timeout_ms = 5000);
+// Waits for a visible message box with this text; null on time-out.
+QMessageBox* WaitForMessageBox(const QString& text, int timeout_ms = 5000);
 // Waits until `window`'s top-level window has the keyboard focus.
 bool WaitForFocus(QWidget* window, int timeout_ms = 5000);
 

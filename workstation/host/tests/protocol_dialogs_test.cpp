@@ -323,11 +323,7 @@ protected:
                 return box;
         return nullptr;
     }
-    static QMessageBox* OpenBox(const char* text) {
-        QMessageBox* found = nullptr;
-        real_input::WaitUntil([&] { return (found = FindBox(text)) != nullptr; });
-        return found;
-    }
+    static QMessageBox* OpenBox(const char* text) { return real_input::WaitForMessageBox(platform::ToQString(text)); }
     static bool BoxGone(const char* text) {
         return real_input::WaitUntil([&] { return FindBox(text) == nullptr; });
     }

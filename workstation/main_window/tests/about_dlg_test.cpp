@@ -15,6 +15,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/testing/real_input.h"
 #include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/main_window/tests/menu_input.h"
 #include "workstation/main_window/tests/window_fixture.h"
 #include "workstation/panels/kavrel_panels.h"
 
@@ -128,13 +129,7 @@ TEST_F(AboutBox, ContextMenuOpensItModalOverTheMainWindowUntilEnterEscOrOk) {
             EXPECT_EQ(wave_window(), window_before / 2);
         }
     };
-    real_input::AsStaffDuring([&] {
-        staff();
-        real_input::OnGui([&] {
-            dlg.done(QDialog::Rejected);
-            return true;
-        });
-    }, [&] { dlg.DoModal(); });
+    RunMainWindowWhileStaff(dlg, staff);
     EXPECT_TRUE(boxes_.empty());
 }
 

@@ -184,13 +184,7 @@ TEST_F(MainWindowPanels, StaffOpenTheTrendDialogFromTheTrendPanelAndAnswerItByKe
             EXPECT_EQ(real_input::WaitForWindow(title, 100), nullptr);
         }
     };
-    real_input::AsStaffDuring([&] {
-        staff();
-        real_input::OnGui([&] {
-            dlg.done(QDialog::Rejected);
-            return true;
-        });
-    }, [&] { dlg.DoModal(); });
+    RunMainWindowWhileStaff(dlg, staff);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <functional>
 
 #include "platform/testing/real_input.h"
 #include "workstation/main_window/kavrel_dlg.h"
@@ -29,4 +30,21 @@ inline void ChooseMenuCommand(CKavrelDlg& dlg, int command) {
     ASSERT_TRUE(real_input::WaitUntil([&] { return menu->isVisible(); })) << command;
     const QPoint at = real_input::OnGui([&] { return menu->actionGeometry(item).center(); });
     real_input::Click(menu, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Runs the main window as the program does, in a loop of its own, while
+// `staff` runs on a staff thread (real_input::AsStaffDuring), and closes it
+// once the script has ended, also when an assertion ended the script early,
+// so that a failing test never waits in the window. Gives the window's
+// result.
+inline int RunMainWindowWhileStaff(CKavrelDlg& dlg, const std::function<void()>& staff) {
+    int result = -1;
+    real_input::AsStaffDuring([&] {
+        staff();
+        real_input::OnGui([&] {
+            if (dlg.isVisible()) dlg.done(QDialog::Rejected);
+            return true;
+        });
+    }, [&] { result = dlg.DoModal(); });
+    return result;
 }

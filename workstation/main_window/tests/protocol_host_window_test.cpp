@@ -204,8 +204,7 @@ TEST_F(ProtocolHostWindow, StaffRunTheProtocolThroughTheWindowsWhileTheMainWindo
     dlg.OnInitDialog();
     const std::string name = AlgorithmSlots[0].name;
     std::filesystem::remove(Path("params.bin"));
-    int result = -1;
-    real_input::AsStaffDuring([&] {
+    const int result = RunMainWindowWhileStaff(dlg, [&] {
         ASSERT_NE(real_input::WaitForWindow(main_title), nullptr);
         ASSERT_TRUE(real_input::WaitForFocus(&dlg));
 
@@ -251,7 +250,7 @@ TEST_F(ProtocolHostWindow, StaffRunTheProtocolThroughTheWindowsWhileTheMainWindo
         });
         ASSERT_NE(yes, nullptr);
         real_input::Click(yes);
-    }, [&] { result = dlg.DoModal(); });
+    });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(std::filesystem::exists(Path("params.bin")));

@@ -330,7 +330,7 @@ TEST_F(ParametersDialog, StaffOpenTheDialogsFromTheMenuAndAnswerThemByKeyboard) 
     CKavrelDlg dlg;
     dlg.OnInitDialog();
     const std::string patient_before = dlg.PatientInfoLines[0];
-    real_input::AsStaffDuring([&] {
+    RunMainWindowWhileStaff(dlg, [&] {
         ASSERT_TRUE(real_input::WaitForFocus(&dlg));
         ChooseMenuCommand(dlg, ID_PARAMETERS);
         QWidget* parameters = real_input::WaitForWindow(platform::ToQString("Установка параметров"));
@@ -356,8 +356,7 @@ TEST_F(ParametersDialog, StaffOpenTheDialogsFromTheMenuAndAnswerThemByKeyboard) 
         EXPECT_TRUE(real_input::OnGui([&] { return patient->isVisible(); }));
         real_input::Press(Qt::Key_Escape);
         EXPECT_TRUE(real_input::WaitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
-        dlg.done(QDialog::Rejected);
-    }, [&] { dlg.DoModal(); });
+    });
     EXPECT_EQ(dlg.PatientInfoLines[0], patient_before);
     EXPECT_EQ(Slurp(Path("pars/GlobalParams.txt")), "102\n0\n1800\n");
 }
@@ -390,13 +389,7 @@ TEST_F(ParametersDialog, EscInTheDialogFromTheMenuTakesNothing) {
         EXPECT_TRUE(real_input::WaitUntil([&] { return !alive || !alive->isVisible(); }));
         EXPECT_TRUE(real_input::WaitForFocus(&dlg));
     };
-    real_input::AsStaffDuring([&] {
-        staff();
-        real_input::OnGui([&] {
-            dlg.done(QDialog::Rejected);
-            return true;
-        });
-    }, [&] { dlg.DoModal(); });
+    RunMainWindowWhileStaff(dlg, staff);
     EXPECT_EQ(SpeedFactorK, 3600);
     EXPECT_EQ(PumpKind, 0);
     EXPECT_EQ(ReplayFromFile.load(), 0);

@@ -158,18 +158,6 @@ protected:
     static QString Text(QLineEdit* edit) {
         return real_input::OnGui([&] { return edit->text(); });
     }
-    // The visible message box with this text, once it is up; null after 5 s.
-    static QMessageBox* WaitForBox(const char* text) {
-        QMessageBox* found = nullptr;
-        real_input::WaitUntil([&] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(widget);
-                    box && box->isVisible() && box->text() == platform::ToQString(text))
-                    found = box;
-            return found != nullptr;
-        });
-        return found;
-    }
 
     platform::VirtualClock clock_{1700000000};
 };
@@ -274,7 +262,7 @@ TEST_F(TrendDialogByStaff, ARefusedCountIsToldInABoxAnsweredByKeysAndTheDialogSt
                       if (!*r.typed) real_input::Press(Qt::Key_Delete);
                       EXPECT_EQ(Text(edit), QString::fromLatin1(r.typed));
                       real_input::Click(Control<QPushButton>(dialog, r.button));
-                      QMessageBox* box = WaitForBox(r.message);
+                      QMessageBox* box = real_input::WaitForMessageBox(platform::ToQString(r.message));
                       ASSERT_NE(box, nullptr);
                       EXPECT_EQ(real_input::OnGui([&] { return box->parentWidget(); }), &dialog);
                       EXPECT_TRUE(real_input::WaitForFocus(box));
