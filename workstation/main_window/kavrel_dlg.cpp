@@ -20,7 +20,7 @@
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/main_window/about_dlg.h"
-#include "workstation/main_window/kavrel_dlg_pumps.h"
+#include "workstation/pumps/main_window_pumps.h"
 #include "workstation/display/data_type_display.h"
 #include "workstation/globals.h"
 #include "workstation/host/protocol_host.h"
@@ -95,11 +95,8 @@ CKavrelDlg::CKavrelDlg(QWidget* parent)
     menu_bar_ = new QMenuBar(this);
     client_area_ = new KavrelClientArea(this);
     panels_ = std::make_unique<KavrelPanels>(client_area_);
-    pumps_ = std::make_unique<MainWindowPumps>(this);
-    for (int i = 0; i < kPumpPanelCount; ++i) {
-        InfusData[i].owner = pumps_.get();
-        InfusData[i].number = i + 1;
-    }
+    pumps_ = std::make_unique<MainWindowPumps>(this, client_area_, panels_->Host(), InfusData,
+                                               [this] { return expert_mode_ != 0; });
     SetPumpWindow(pumps_.get());
     // The command link's start and stop commands come to the window's own
     // handlers, on the monitor link's thread.
