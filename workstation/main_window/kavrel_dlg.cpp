@@ -222,8 +222,9 @@ void CKavrelDlg::OnBnClickedCancel() {
 bool CKavrelDlg::ConfirmClose() {
     // An Escape meant for a menu must not end a treatment or a link unasked.
     std::string running;
-    if (ProtocolRunning || ProtocolWorkerRunning())
-        running += "Работает алгоритм '" + AlgorithmSlots[0].name + "'.\n";
+    // A protocol runs while its worker does (a run that ended by itself keeps
+    // ProtocolRunning at 1 until the stop command).
+    if (ProtocolWorkerRunning()) running += "Работает алгоритм '" + AlgorithmSlots[0].name + "'.\n";
     if (MonitorLinkOn) running += "Установлена связь с прикроватным монитором.\n";
     if (InfusomatLink && PumpKind > 0) running += "Установлена связь с инфузоматами.\n";
     if (running.empty()) return true;
