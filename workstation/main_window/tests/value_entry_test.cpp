@@ -149,6 +149,50 @@ TEST_F(ValueEntry, CancelAndRefusedEntriesStoreNothing) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// SpO2 is a percentage: above 100 is refused as out of range, and the
+// dialog stays open with the refused text selected, so what is typed next
+// replaces it.
+TEST_F(ValueEntry, SpO2Above100IsRefused) {
+    WriteVital(VitalValues.spo2, 97);
+    std::string selected;
+    WhenModal<QCD_SetValueByHands>([&](QCD_SetValueByHands* entry) {
+        dialog_input::TypeText("300");
+        Press(Qt::Key_Return);
+        EXPECT_TRUE(entry->isVisible());
+        selected = platform::FromQString(Edit(entry, 135)->selectedText());
+        dialog_input::TypeText("101");
+        Press(Qt::Key_Return);
+        dialog_input::TypeText("100");
+        Press(Qt::Key_Return);
+    });
+    ClickBox(SpO2Display);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].text, "Значение выходит за допустимые пределы");
+    EXPECT_EQ(boxes_[1].text, "Значение выходит за допустимые пределы");
+    EXPECT_EQ(selected, "300");
+    EXPECT_FLOAT_EQ(ReadVital(VitalValues.spo2), 100);
+}
+
+// "верхнее" 80 with "нижнее" 120 is no pressure: nothing is stored.
+TEST_F(ValueEntry, AnUpperPressureBelowTheLowerIsNotStored) {
+    WriteVital(VitalValues.systolic, 120);
+    WriteVital(VitalValues.diastolic, 80);
+    WriteVital(VitalValues.mean, 93);
+    WhenModal<QCD_SetValueByHands>([&](QCD_SetValueByHands* entry) {
+        dialog_input::TypeText("80");
+        dialog_input::Retype(Edit(entry, 137), "120");
+        Press(Qt::Key_Return);
+        EXPECT_TRUE(entry->isVisible());
+        Press(Qt::Key_Escape);
+    });
+    ClickBox(PressureDisplay);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Верхнее давление меньше нижнего");
+    EXPECT_FLOAT_EQ(ReadVital(VitalValues.systolic), 120);
+    EXPECT_FLOAT_EQ(ReadVital(VitalValues.diastolic), 80);
+    EXPECT_FLOAT_EQ(ReadVital(VitalValues.mean), 93);
+}
+
 // The window shows an entry at once: the grey of a missing value gives way
 // to the value's colour as soon as the dialog has closed (a few grey pixels
 // may stay where the label's edges are smoothed).
