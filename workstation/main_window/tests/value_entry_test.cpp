@@ -15,6 +15,7 @@
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/links/monitor_sink.h"
 #include "workstation/main_window/tests/window_fixture.h"
+#include "workstation/panels/kavrel_panels.h"
 #include "workstation/vitals/set_value_by_hands_dlg.h"
 #include "workstation/vitals/vital_values.h"
 
@@ -260,6 +261,37 @@ TEST_F(ValueEntry, AChangedValueColourIsPaintedAfterTheParametersDialogCloses) {
     EXPECT_EQ(HeartRateDisplay.valueColour, kGreen);
     QApplication::processEvents();
     EXPECT_GT(PixelsIn(HeartRateDisplay, kGreen), 0);
+}
+
+// A curve scale changed in the display dialog reaches the curves of its data
+// type at once, while the parameters dialog is still open, and no others;
+// the staff's own zoom of another type's curve stays.
+TEST_F(ValueEntry, AChangedCurveScaleReachesThePanelsOfItsTypeAtOnce) {
+    KavrelPanels& panels = dlg_->Panels();
+    panels.Spo2Wave().scaleMin = -7;  // as the panel's zoom buttons leave it
+    panels.Spo2Wave().scaleMax = 7;
+    struct Seen {
+        int ecg1Min = 0, ecg1Max = 0, ecg10Min = 0, trendMin = 0, waveMin = 0;
+    } seen;
+    WhenModal<QCDGlobalParameters>([&](QCDGlobalParameters* parameters) {
+        WhenModal<QCD_FontSetForSpecificDataType>([&](QCD_FontSetForSpecificDataType* fonts) {
+            dialog_input::Retype(fonts->findChild<QLineEdit*>(QStringLiteral("135")), "-30");
+            dialog_input::Retype(fonts->findChild<QLineEdit*>(QStringLiteral("136")), "40");
+            Press(Qt::Key_Return);
+        });
+        dialog_input::ChooseRow(parameters->findChild<QComboBox*>(QStringLiteral("1003")), 1);
+        seen = {panels.Ecg(1).scaleMin, panels.Ecg(1).scaleMax, panels.Ecg(10).scaleMin,
+                panels.Trend(0).scaleMin, panels.Spo2Wave().scaleMin};
+        dialog_input::Click(parameters->findChild<QPushButton*>(QStringLiteral("1")));  // "Выйти"
+    });
+    dlg_->OnCommand(ID_PARAMETERS);
+    ASSERT_EQ(HeartRateDisplay.scaleMin, -30);
+    EXPECT_EQ(seen.ecg1Min, -30);
+    EXPECT_EQ(seen.ecg1Max, 40);
+    EXPECT_EQ(seen.ecg10Min, -30);
+    EXPECT_EQ(seen.trendMin, -30);  // the heart-rate trend
+    EXPECT_EQ(seen.waveMin, -7);
+    EXPECT_EQ(panels.Spo2Wave().scaleMax, 7);
 }
 
 }  // namespace
