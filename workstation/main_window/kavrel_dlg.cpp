@@ -306,9 +306,9 @@ void CKavrelDlg::OnValueBoxClicked(ManualEntryBox box) {
     const ManualEntryValues start = ManualEntryStart(box, VitalValues);
     std::unique_ptr<QCD_SetValueByHands> entry =
         form.mode == 2 ? std::make_unique<QCD_SetValueByHands>(form.text, std::pair(start.first, start.second),
-                                                               kManualEntryLow, kManualEntryHigh, this)
+                                                               kManualEntryLow, form.high, this)
                        : std::make_unique<QCD_SetValueByHands>(form.text, start.first, kManualEntryLow,
-                                                               kManualEntryHigh, this);
+                                                               form.high, this);
     if (entry->DoModal() != QDialog::Accepted) return;
     if (form.mode == 2)
         StoreManualEntry(box, {entry->first, entry->second}, VitalValues);

@@ -112,11 +112,22 @@ bool QCD_SetValueByHands::OnInitDialog() {
 
 void QCD_SetValueByHands::accept() {
     float& one = mode == 2 ? first : value;
+    QLineEdit* field = edit135_;
     std::string refused = CheckManualEntry(platform::FromQString(edit135_->text()), low, high, one);
-    if (refused.empty() && mode == 2)
+    if (refused.empty() && mode == 2) {
+        field = edit137_;
         refused = CheckManualEntry(platform::FromQString(edit137_->text()), low, high, second);
+        // Two values are the upper and the lower pressure.
+        if (refused.empty()) {
+            field = edit135_;
+            refused = CheckPressureOrder(first, second);
+        }
+    }
     if (!refused.empty()) {
         platform::ShowMessageBox(refused, "", platform::MB_OK);
+        // The refused entry, ready to be typed over.
+        field->setFocus();
+        field->selectAll();
         return;
     }
     QDialog::accept();
