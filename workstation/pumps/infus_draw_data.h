@@ -55,6 +55,18 @@ PumpStartDecision CheckPumpStart(int runTime, double rate, double speedFactorK);
 extern const char* const kBadSpeedFactorText;
 extern const char* const kBadSpeedStepText;
 
+// Where a pump's control window goes, in screen coordinates: its top-left
+// corner (frame included) for a window of `window` size. It stands beside
+// the pump column (`column`, the three panels together), its top at its
+// panel's top (`panelTop`), so that it covers none of the panels' buttons
+// and a second click on the control button reaches the panel; on the
+// column's left when it would leave `screen` on the right; moved onto the
+// screen as far as needed when it fits on neither side, and upwards when it
+// would leave the screen at the bottom.
+constexpr int kControlWindowGap = 3;
+platform::Point ControlWindowPlace(const platform::Rect& column, int panelTop, platform::Size window,
+                                   const platform::Rect& screen);
+
 class QCD_InfusManage;
 struct InfusDrawData;
 

@@ -3,7 +3,10 @@
 // pump driver sets.
 #include "workstation/pumps/main_window_pumps.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
@@ -116,9 +119,26 @@ void MainWindowPumps::OpenControlWindow(InfusDrawData& panel) {
     control->OnInitDialog();
     panel.controlWindow = control;
     control->show();
-    // Its top-left corner 3 pixels right of and below the panel's.
-    const QPoint corner(panel.rect.left + 3, panel.rect.top + 3);
-    control->move(clientArea_->mapToGlobal(corner));
+    // Beside the pump column, its top at the panel's top: over the panels
+    // it would take the clicks meant for their buttons.
+    platform::Rect column = panel.rect;
+    for (const InfusDrawData& each : panels_) {
+        column.left = std::min(column.left, each.rect.left);
+        column.right = std::max(column.right, each.rect.right);
+    }
+    const QPoint origin = clientArea_->mapToGlobal(QPoint(0, 0));
+    column.left += origin.x();
+    column.right += origin.x();
+    column.top += origin.y();
+    column.bottom += origin.y();
+    QScreen* screen = QGuiApplication::screenAt(QPoint(column.right, origin.y() + panel.rect.top));
+    if (!screen) screen = window_->screen();
+    const QRect area = screen->availableGeometry();
+    const QRect frame = control->frameGeometry();
+    const platform::Point place =
+        ControlWindowPlace(column, origin.y() + panel.rect.top, {frame.width(), frame.height()},
+                           {area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+    control->move(place.x, place.y);
 }
 
 void MainWindowPumps::CloseControlWindow(InfusDrawData& panel) {

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <atomic>
 #include <climits>
 #include <thread>
@@ -177,7 +178,14 @@ TEST_F(PumpPanels, TheControlButtonOpensTheWindowBesideThePanelAndClosesItAgain)
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(platform::FromQString(control->windowTitle()), "(ID=IDD_INFUS_MANAGE) Управление инфузионным насосом №2");
     EXPECT_EQ(control->PumpIndex(), 1);
-    EXPECT_EQ(control->pos(), dlg.ClientArea()->mapToGlobal(QPoint(panel.rect.left + 3, panel.rect.top + 3)));
+    // Beside the pump column, its top at its panel's top; moved left only
+    // as far as the screen's right edge asks.
+    const QPoint beside = dlg.ClientArea()->mapToGlobal(QPoint(panel.rect.right + kControlWindowGap, panel.rect.top));
+    EXPECT_EQ(control->pos().y(), beside.y());
+    const int screenRight = control->screen()->availableGeometry().right();
+    EXPECT_TRUE(control->pos().x() == beside.x() ||
+                (control->pos().x() < beside.x() && control->frameGeometry().right() == screenRight))
+        << control->pos().x() << " " << beside.x() << " " << screenRight;
     EXPECT_EQ(control->size(), platform::DialogUnitsToPixels(control->font(), 277, 81));
     EXPECT_EQ(Text(Edit(control, 136)), "Статус: неизвестно");
     EXPECT_EQ(Text(Edit(control, 137)), "Тревога: -----");
@@ -212,6 +220,44 @@ TEST_F(PumpPanels, TheControlButtonOpensTheWindowBesideThePanelAndClosesItAgain)
     EXPECT_TRUE(third->isVisible());
     // And the next click opens a new one.
     EXPECT_NE(Control(2), nullptr);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// The staff click where they see the control button, with the control
+// window open: the click goes to whatever window stands at that point of
+// the screen, so a control window over its panel would take it ("Старт").
+TEST_F(PumpPanels, ASecondClickOnTheScreenAtTheControlButtonClosesTheWindowAndStartsNothing) {
+    CKavrelDlg& dlg = Window();
+    cansim::CanPumpSimulator& sim = LinkCan();
+    for (int number = 1; number <= kPumpPanelCount; ++number) {
+        SCOPED_TRACE(number);
+        InfusDrawData& panel = dlg.InfusData[number - 1];
+        QPointer<QCD_InfusManage> control(Control(number));
+        ASSERT_FALSE(control.isNull());
+        // A run ready to go: "Старт" under the click would start it.
+        EnterRate(control, "4", 1007, 1011);
+        EnterTime(control, "", "1", "");
+        const size_t sent = sim.Commands().size();
+        // The window covers none of the panels' buttons.
+        const QRect frame = control->frameGeometry();
+        for (const InfusDrawData& each : dlg.InfusData) {
+            for (const PanelButton* b : {&each.stopButton, &each.controlButton}) {
+                const QRect button(dlg.ClientArea()->mapToGlobal(QPoint(b->rect.left, b->rect.top)),
+                                   QSize(b->rect.Width(), b->rect.Height()));
+                EXPECT_FALSE(frame.intersects(button)) << each.number;
+            }
+        }
+        EXPECT_EQ(frame.top(), dlg.ClientArea()->mapToGlobal(QPoint(0, panel.rect.top)).y());
+
+        const platform::Point c = panel.controlButton.rect.CenterPoint();
+        const QPoint at = dlg.ClientArea()->mapToGlobal(QPoint(c.x, c.y));
+        EXPECT_EQ(real_input::ClickAtScreen(at), &dlg);
+        EXPECT_EQ(panel.controlWindow, nullptr);
+        EXPECT_TRUE(platform::ProcessEventsUntil([&] { return control.isNull(); }, 2000));
+        Serve(100);
+        EXPECT_EQ(sim.Commands().size(), sent);
+        EXPECT_FALSE(dlg.Pumps().TimerActive(kPumpStopTimerIds[number - 1]));
+    }
     EXPECT_TRUE(boxes_.empty());
 }
 

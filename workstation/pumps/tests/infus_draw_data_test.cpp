@@ -209,6 +209,30 @@ TEST(PumpStart, ChecksInTheirOrder) {
     }
 }
 
+// The column at x 10..110 of a 1000 x 700 screen; the window 300 x 120.
+TEST(PumpControlWindow, StandsBesideTheColumnAndOnTheScreen) {
+    const platform::Rect screen{0, 0, 1000, 700};
+    struct Case {
+        platform::Rect column;
+        int panelTop;
+        platform::Size window;
+        platform::Point place;
+    } cases[] = {
+        {{10, 40, 110, 400}, 160, {300, 120}, {113, 160}},    // on its right, top at the panel's top
+        {{597, 40, 697, 400}, 40, {300, 120}, {700, 40}},     // ends on the screen's last pixel
+        {{650, 40, 750, 400}, 40, {300, 120}, {347, 40}},     // no room on the right: on its left
+        {{150, 40, 850, 400}, 40, {300, 120}, {700, 40}},     // room on neither side: onto the screen
+        {{10, 400, 110, 700}, 640, {300, 120}, {113, 580}},   // up from the bottom
+        {{-50, -30, 50, 400}, -30, {300, 120}, {53, 0}},      // down from the top
+        {{10, 40, 110, 400}, 40, {1200, 900}, {0, 0}},        // larger than the screen: its top-left on it
+    };
+    for (const Case& c : cases) {
+        const platform::Point p = ControlWindowPlace(c.column, c.panelTop, c.window, screen);
+        EXPECT_EQ(p.x, c.place.x) << c.column.left << " " << c.panelTop;
+        EXPECT_EQ(p.y, c.place.y) << c.column.left << " " << c.panelTop;
+    }
+}
+
 TEST(PumpEntry, Keypad) {
     std::string field;
     KeypadBackspace(field);  // an empty field stays empty
