@@ -225,7 +225,7 @@ void QCD_InfusManage::OnBnClickedReverse() {
 
 void QCD_InfusManage::OnBnClickedUp() {
     HandlerScope scope(this);
-    if (InfusomatLink) InfusomatLink->SendUp();
+    if (InfusomatLink) InfusomatLink->SendUp(index_ + 1);
     else Box("Нет соединения с инфузоматом");
 }
 

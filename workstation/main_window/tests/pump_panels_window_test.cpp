@@ -389,6 +389,29 @@ TEST_F(PumpPanels, AStopTimerWithoutADriverWaitsForTheNextLink) {
     EXPECT_FALSE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[2]));
 }
 
+// With the bus gone, "Стоп" in the control window cannot be written: the
+// staff are told in a box and in a red line naming the pump.
+TEST_F(PumpPanels, AStopThatCannotBeWrittenIsToldNamingThePump) {
+    CKavrelDlg& dlg = Window();
+    LinkCan();
+    QCD_InfusManage* control = Control(2);
+    sim_.reset();  // the bus is gone
+    UcanMessage probe;
+    probe.id = kPumpCanId;
+    probe.frameFormat = kUcanStandardFrame;
+    probe.length = 8;
+    ASSERT_TRUE(platform::ProcessEventsUntil(
+        [&] { return UcanWriteCanMsg(InfusomatLink->canHandle, &probe) != kUcanOk; }, 3000));
+    CleanShowStr();
+    Click(Button(control, 145));
+    std::vector<std::string> texts;
+    for (const RecordedBox& box : boxes_) texts.push_back(box.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{kPumpWriteFailedText}));
+    EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{"Не удается записать данные: инфузомат №2"}));
+    EXPECT_EQ(ShowStrList[ShowStrStart][0], kRedTransparentMarker);
+    EXPECT_EQ(dlg.InfusData[1].statusText, "неизвестно");
+}
+
 TEST_F(PumpPanels, TheStartChecksAreToldInABoxAndSendNothing) {
     Window();
     LinkCan();
