@@ -148,12 +148,43 @@ void MainWindowPumps::CloseControlWindow(InfusDrawData& panel) {
 }
 
 void PumpStopTimerProc(MainWindowPumps& pumps, int timerId) {
-    if (!InfusomatLink) return;
-    for (int i = 0; i < kPumpPanelCount; ++i) {
-        if (kPumpStopTimerIds[i] != timerId) continue;
-        pumps.KillTimer(static_cast<uintptr_t>(timerId));
-        InfusomatLink->SetSpeedStep(i + 1, 0);
+    for (int i = 0; i < kPumpPanelCount; ++i)
+        if (kPumpStopTimerIds[i] == timerId) pumps.EndRun(i + 1);
+}
+
+void MainWindowPumps::EndRun(int pump) {
+    if (pump < 1 || pump > kPumpPanelCount) return;
+    stopDue_[pump - 1] = true;
+    SendDueStop(pump);
+}
+
+bool MainWindowPumps::SendDueStop(int pump) {
+    // The stop in the way of the pump kind: the stop frame, the speed step
+    // 0, or the instruction to the staff. Without a driver object a USB-CAN
+    // or AITECS stop waits for the next link; one that cannot go out has
+    // been told and is tried again then. The timer stays armed until then.
+    bool done;
+    if (PumpKind == kPumpKindManual) {
+        TInfusomat::ShowManualStop(pump);
+        done = true;
+    } else if (!InfusomatLink) {
+        done = false;
+    } else {
+        done = InfusomatLink->Stop(pump);
     }
+    if (!done) return false;
+    stopDue_[pump - 1] = false;
+    KillTimer(static_cast<uintptr_t>(kPumpStopTimerIds[pump - 1]));
+    return true;
+}
+
+void MainWindowPumps::LinkMade() {
+    for (int pump = 1; pump <= kPumpPanelCount; ++pump)
+        if (stopDue_[pump - 1]) SendDueStop(pump);
+}
+
+bool MainWindowPumps::StopArmed(int pump) const {
+    return pump >= 1 && pump <= kPumpPanelCount && (TimerActive(kPumpStopTimerIds[pump - 1]) || stopDue_[pump - 1]);
 }
 
 int MainWindowPumps::Stop(int pump) { return StopInfusomat(pump); }
@@ -167,6 +198,7 @@ int MainWindowPumps::Run(int pump, int step, int seconds) {
     if (InfusomatLink) InfusomatLink->SetSpeedStep(pump, step);
     if (PumpKind > 0 && pump >= 1 && pump <= kPumpPanelCount) {
         const int id = kPumpStopTimerIds[pump - 1];
+        stopDue_[pump - 1] = false;
         SetLongTimer(id, int64_t{seconds} * kMsPerSecond, [this, id] { PumpStopTimerProc(*this, id); });
     }
     return 0;

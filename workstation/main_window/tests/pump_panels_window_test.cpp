@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <thread>
@@ -363,30 +364,68 @@ TEST_F(PumpPanels, StopTimersEndEachRunAfterItsOwnTime) {
     EXPECT_EQ(Sent().size(), 4u);
 }
 
-TEST_F(PumpPanels, AStopTimerWithoutADriverWaitsForTheNextLink) {
+// (b) A run whose time ends while there is no link is stopped as soon as
+// the link is made again, not a whole run time later.
+TEST_F(PumpPanels, AStopDueWithoutALinkGoesOutAsSoonAsTheLinkIsMadeAgain) {
     platform::WindowTimer::SetTimeScaleForTests(0.01);
     Window();
     cansim::CanPumpSimulator& sim = LinkCan();
     QCD_InfusManage* control = Control(3);
     EnterRate(control, "4", 1007, 1011);
-    EnterTime(control, "", "1", "");
+    EnterTime(control, "", "2", "");  // 1200 ms
     Click(Button(control, 147));
     ASSERT_TRUE(WaitForSent(1));
     TogglePumpLink();  // the link ends
     ASSERT_EQ(InfusomatLink, nullptr);
-    Serve(800);  // the tick at 600 ms finds no driver
+    Serve(1500);  // the run's time ends at 1200 ms without a link
     EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[2]));
     const size_t before = sim.Commands().size();
-    TogglePumpLink();  // linked again: the init
+    TogglePumpLink();  // linked again: the init, and at once the stop
     ASSERT_NE(InfusomatLink, nullptr);
-    // The next tick, at 1200 ms, sends the stop.
+    QElapsedTimer since;
+    since.start();
     ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Commands().size() >= before + 2; }, 3000));
+    EXPECT_LT(since.elapsed(), 500);  // the timer's own next turn would come at 2400 ms
     const auto commands = sim.Commands();
     EXPECT_EQ(commands[before].kind, cansim::Command::Init);
     EXPECT_EQ(commands[before + 1].kind, cansim::Command::Speed);
     EXPECT_EQ(commands[before + 1].pump, 3);
     EXPECT_EQ(commands[before + 1].step, 0);
     EXPECT_FALSE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[2]));
+    Serve(1500);
+    EXPECT_EQ(sim.Commands().size(), before + 2);  // one stop
+}
+
+// (c) A stop that cannot be written is told and stays due: the timer is not
+// disarmed, and the stop goes out with the next link.
+TEST_F(PumpPanels, ATimedStopThatCannotBeWrittenIsToldAndGoesOutWithTheNextLink) {
+    platform::WindowTimer::SetTimeScaleForTests(0.01);
+    Window();
+    LinkCan();
+    QCD_InfusManage* control = Control(1);
+    EnterRate(control, "3", 1007, 1011);
+    EnterTime(control, "", "1", "");  // 600 ms
+    Click(Button(control, 147));
+    ASSERT_TRUE(WaitForSent(1));
+    sim_.reset();  // the bus is gone
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return !boxes_.empty(); }, 3000));
+    EXPECT_EQ(boxes_[0].text, kPumpWriteFailedText);
+    EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[0]));
+    const auto lines = linktest::ShownTexts();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Не удается записать данные: инфузомат №1"), lines.end());
+
+    TogglePumpLink();  // unlinked
+    ASSERT_EQ(InfusomatLink, nullptr);
+    sim_ = std::make_unique<cansim::CanPumpSimulator>(Path("bus2"));
+    ASSERT_TRUE(sim_->Ok());
+    sim_->SetOwnStatuses(false);
+    sim_->Start();
+    ::setenv("KAVREL_CAN", ("sim:" + sim_->BusPath()).c_str(), 1);
+    TogglePumpLink();
+    ASSERT_NE(InfusomatLink, nullptr);
+    ASSERT_TRUE(WaitForSent(1, 1, 300));  // after the init, before the timer's next turn
+    EXPECT_EQ(Sent()[0], (Bytes{0x01, 0x00, 0x00, 0x14, 0, 0, 0, 0}));
+    EXPECT_FALSE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[0]));
 }
 
 // With the bus gone, "Стоп" in the control window cannot be written: the
