@@ -1,5 +1,7 @@
 #include "workstation/pumps/infus_draw_data.h"
 
+#include "workstation/links/infusomat.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -132,6 +134,12 @@ platform::Point ControlWindowPlace(const platform::Rect& column, int panelTop, p
     int y = std::min(panelTop, screen.bottom - window.cy);
     y = std::max(y, screen.top);
     return {x, y};
+}
+
+std::string SpeedStepRefusal(int step, double speedFactorK, int amountUnit) {
+    if (step >= -kMaxSpeedStep && step <= kMaxSpeedStep) return {};
+    const std::string largest = RateText(kMaxSpeedStep * speedFactorK / kSecondsPerHour, amountUnit, kUnitHour);
+    return "Скорость введения больше наибольшей скорости насоса (" + largest + "). Введение отменено";
 }
 
 InfusDrawData::InfusDrawData() { Reset(); }

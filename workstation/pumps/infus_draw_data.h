@@ -51,6 +51,11 @@ struct PumpStartDecision {
 };
 PumpStartDecision CheckPumpStart(int runTime, double rate, double speedFactorK);
 
+// The refusal of a start whose speed step the pumps cannot take (beyond
+// -20..20), naming the pump's largest rate (the step 20: 20 x K / 3600 per
+// hour) in the panel's amount unit; empty for a step they take.
+std::string SpeedStepRefusal(int step, double speedFactorK, int amountUnit);
+
 // The texts of the starts refused for an unusable K or step.
 extern const char* const kBadSpeedFactorText;
 extern const char* const kBadSpeedStepText;

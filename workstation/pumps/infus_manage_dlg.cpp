@@ -209,7 +209,7 @@ void QCD_InfusManage::OnBnClickedStart() {
         Box(start.refusal);
         return;
     }
-    // The driver sends only steps from -20 to 20; the stop timer runs either way.
+    // A step the pumps cannot take is refused there, arming nothing.
     pumps_->Run(index_ + 1, start.step, panel.runTime);
 }
 

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
@@ -22,6 +23,15 @@ namespace {
 constexpr const char* kReverseNotConnectedText =
     "Инфоузоматы не подключены. Подключите их с помощью соотетствующего пункта меню.";
 constexpr int kReverseStep = -20;
+// What the AITECS and manual links cannot do (%d: the pump number).
+constexpr const char* kStartByHandSerialText =
+    "Инфузомат №%d запускается на самом насосе: связь с инфузоматами не передает пуск. "
+    "По истечении времени введения программа остановит его.";
+constexpr const char* kStartByHandManualText =
+    "Запустите инфузомат №%d на самом насосе. "
+    "По истечении времени введения программа напомнит остановить его.";
+constexpr const char* kReverseByHandText =
+    "Обратный ход инфузомата №%d включается на самом насосе: связь с инфузоматами не передает его.";
 constexpr int64_t kMsPerSecond = 1000;
 
 void ShowBox(const char* text) { platform::ShowMessageBox(text, AppName, platform::MB_OK); }
@@ -194,9 +204,30 @@ int MainWindowPumps::Run(int pump, int step, int seconds) {
         ShowBox(kPumpsNotConnectedText);
         return -1;
     }
-    // In manual mode there is a link without a driver object.
-    if (InfusomatLink) InfusomatLink->SetSpeedStep(pump, step);
-    if (PumpKind > 0 && pump >= 1 && pump <= kPumpPanelCount) {
+    const int amountUnit = pump >= 1 && pump <= kPumpPanelCount ? panels_[pump - 1].amountUnit : kUnitMl;
+    const std::string refusal = SpeedStepRefusal(step, SpeedFactorK, amountUnit);
+    if (!refusal.empty()) {
+        // The pumps cannot take the step: nothing goes out, nothing is armed.
+        ShowBox(refusal.c_str());
+        return -1;
+    }
+    if (PumpKind == kPumpKindCan) {
+        if (InfusomatLink->openedKind != kPumpKindCan) {
+            ShowBox(kPumpsNotConnectedText);
+            return -1;
+        }
+        // A start that cannot be written has been told; nothing runs.
+        if (!InfusomatLink->SetSpeedStep(pump, step)) return -1;
+    } else {
+        // An AITECS or manual link cannot start a pump: the staff start it
+        // on the pump, and the program stops it, or tells them to, once the
+        // run time has passed.
+        char text[256];
+        std::snprintf(text, sizeof text, PumpKind == kPumpKindManual ? kStartByHandManualText : kStartByHandSerialText,
+                      pump);
+        ShowBox(text);
+    }
+    if (pump >= 1 && pump <= kPumpPanelCount) {
         const int id = kPumpStopTimerIds[pump - 1];
         stopDue_[pump - 1] = false;
         SetLongTimer(id, int64_t{seconds} * kMsPerSecond, [this, id] { PumpStopTimerProc(*this, id); });
@@ -209,7 +240,13 @@ int MainWindowPumps::Reverse(int pump) {
         ShowBox(kReverseNotConnectedText);
         return -1;
     }
-    if (InfusomatLink) InfusomatLink->SetSpeedStep(pump, kReverseStep);
+    if (PumpKind != kPumpKindCan) {
+        char text[256];
+        std::snprintf(text, sizeof text, kReverseByHandText, pump);
+        ShowBox(text);
+        return 0;
+    }
+    InfusomatLink->SetSpeedStep(pump, kReverseStep);
     return 0;
 }
 

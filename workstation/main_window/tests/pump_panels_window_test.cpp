@@ -314,19 +314,36 @@ TEST_F(PumpPanels, StartStopReverseAndUpGoOutAsCanMessages) {
     EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(PumpPanels, AStepBeyondTheDriversRangeSendsNothingButArmsTheTimer) {
-    Window();
+// A rate the pumps cannot take (above 20.5 ml/h at K 3600, or 10 in the
+// default unit "сек", 36000 ml/h) is refused: a box with the largest rate,
+// nothing sent, nothing armed, the panel as it was.
+TEST_F(PumpPanels, AStepBeyondThePumpsRangeIsRefusedAndArmsNothing) {
+    CKavrelDlg& dlg = Window();
     LinkCan();
     QCD_InfusManage* control = Control(1);
-    EnterRate(control, "25", 1007, 1011);
+    const char* const refused = "Скорость введения больше наибольшей скорости насоса (20мл/ч). Введение отменено";
     EnterTime(control, "2400", "", "");  // 8640000 s: the longest run
+    for (int timeRadio : {1011, 1009}) {  // 25 мл/час; 10 мл/сек
+        SCOPED_TRACE(timeRadio);
+        boxes_.clear();
+        EnterRate(control, timeRadio == 1011 ? "25" : "10", 1007, timeRadio);
+        const InfusDrawData before = dlg.InfusData[0];
+        Click(Button(control, 147));
+        Serve(100);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, refused);
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_FALSE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[0]));
+        EXPECT_EQ(dlg.InfusData[0].statusText, before.statusText);
+        EXPECT_EQ(dlg.InfusData[0].rateText, before.rateText);
+        EXPECT_EQ(dlg.InfusData[0].timeText, before.timeText);
+    }
+    // The longest run is still armed as such once the rate can be taken.
+    EnterRate(control, "20", 1007, 1011);
     Click(Button(control, 147));
-    Serve(100);
-    EXPECT_TRUE(Sent().empty());
-    EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[0]));
+    ASSERT_TRUE(WaitForSent(1));
     EXPECT_EQ(dlg_->Pumps().TimerInterval(kPumpStopTimerIds[0]), int64_t{8640000} * 1000);
     EXPECT_EQ(dlg_->Pumps().TimerPieceMs(kPumpStopTimerIds[0]), INT_MAX);
-    EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(PumpPanels, StopTimersEndEachRunAfterItsOwnTime) {
@@ -505,9 +522,20 @@ TEST_F(PumpPanels, ManualPumpsStartWithoutADriverAndTheirStopIsAnInstruction) {
     QCD_InfusManage* control = Control(1);
     EnterRate(control, "10", 1007, 1011);
     EnterTime(control, "1", "", "");
-    Click(Button(control, 147));  // a start by hand: no driver object, no timer
+    // A start by hand: the staff are told to start it on the pump, and the
+    // run time arms the stop timer; the reverse is told likewise.
+    Click(Button(control, 147));
     Click(Button(control, 151));
-    EXPECT_FALSE(dlg.Pumps().TimerActive(kPumpStopTimerIds[0]));
+    std::vector<std::string> texts;
+    for (const RecordedBox& box : boxes_) texts.push_back(box.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Запустите инфузомат №1 на самом насосе. "
+                         "По истечении времени введения программа напомнит остановить его.",
+                         "Обратный ход инфузомата №1 включается на самом насосе: "
+                         "связь с инфузоматами не передает его."}));
+    EXPECT_TRUE(dlg.Pumps().TimerActive(kPumpStopTimerIds[0]));
+    EXPECT_EQ(dlg.Pumps().TimerInterval(kPumpStopTimerIds[0]), 3600000);
+    boxes_.clear();
 
     // The panel's stop button: the instruction waits in the doctor-call
     // window until the staff confirm it with the mouse.
@@ -523,6 +551,25 @@ TEST_F(PumpPanels, ManualPumpsStartWithoutADriverAndTheirStopIsAnInstruction) {
     EXPECT_EQ(text, "Остановить ввод инфузомата №2");
     EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{"Остановить ввод инфузомата №2"}));
     EXPECT_TRUE(boxes_.empty());
+}
+
+// The end of a manual pump's timed run is the written instruction to stop it.
+TEST_F(PumpPanels, AManualPumpsTimedRunEndsWithTheInstruction) {
+    platform::WindowTimer::SetTimeScaleForTests(0.01);
+    PumpKind = kPumpKindManual;
+    CKavrelDlg& dlg = Window();
+    QCD_InfusManage* control = Control(3);
+    EnterRate(control, "10", 1007, 1011);
+    EnterTime(control, "", "1", "");  // 600 ms
+    std::string text;
+    auto ran = WhenShown<QCD_DoctorCall>([&](QCD_DoctorCall& call) {
+        text = platform::FromQString(call.findChild<QPlainTextEdit*>(QStringLiteral("135"))->toPlainText());
+        Click(call.findChild<QPushButton*>(QStringLiteral("1")));
+    });
+    Click(Button(control, 147));
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return *ran; }, 5000));
+    EXPECT_EQ(text, "Остановить ввод инфузомата №3");
+    EXPECT_TRUE(platform::ProcessEventsUntil([&] { return !dlg.Pumps().TimerActive(kPumpStopTimerIds[2]); }, 2000));
 }
 
 TEST_F(PumpPanels, AStatusReachesTheFirstPanelAndEveryOpenControlWindow) {

@@ -110,6 +110,14 @@ TEST_F(PumpSerialWindow, ATimedRunEndsWithThatPumpsStopFrame) {
 
     EXPECT_EQ(dlg.RunPump(2, 5, 60), 0);
     EXPECT_TRUE(dlg.Pumps().TimerActive(kPumpStopTimerIds[1]));
+    // The link cannot start the pump: the staff are told to start it on the
+    // pump itself; the reverse likewise.
+    EXPECT_EQ(dlg.ReversePump(2), 0);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].text, "Инфузомат №2 запускается на самом насосе: связь с инфузоматами не передает пуск. "
+                              "По истечении времени введения программа остановит его.");
+    EXPECT_EQ(boxes_[1].text,
+              "Обратный ход инфузомата №2 включается на самом насосе: связь с инфузоматами не передает его.");
     ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Stopped(2); }, 3000));
     const auto stops = sim.Received(kPumpStop);
     ASSERT_EQ(stops.size(), 1u);

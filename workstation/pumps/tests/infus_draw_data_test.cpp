@@ -233,6 +233,36 @@ TEST(PumpControlWindow, StandsBesideTheColumnAndOnTheScreen) {
     }
 }
 
+// The pumps take steps -20..20; a start beyond them is refused, naming the
+// largest rate, the step 20, in the panel's amount unit per hour.
+TEST(PumpStart, AStepBeyondThePumpsRangeIsRefusedNamingTheLargestRate) {
+    const std::string refused = "Скорость введения больше наибольшей скорости насоса (";
+    struct Case {
+        int step;
+        double k;
+        int amountUnit;
+        const char* largest;  // null: taken
+    } cases[] = {
+        {20, 3600, kUnitMl, nullptr},    {-20, 3600, kUnitMl, nullptr}, {0, 3600, kUnitMl, nullptr},
+        {21, 3600, kUnitMl, "20мл/ч"},   {25, 3600, kUnitMg, "20мг/ч"}, {36000, 3600, kUnitMl, "20мл/ч"},
+        {21, 1800, kUnitMl, "10мл/ч"},   {21, 3600, kUnitL, "0.02л/ч"}, {-21, 3600, kUnitMl, "20мл/ч"},
+        {2147483646, 3600, kUnitG, "0.02г/ч"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = SpeedStepRefusal(c.step, c.k, c.amountUnit);
+        if (!c.largest) {
+            EXPECT_EQ(text, "") << c.step;
+            continue;
+        }
+        EXPECT_EQ(text, refused + c.largest + "). Введение отменено") << c.step;
+    }
+    // 20.5 ml/h at K 3600 is the first rate refused; 10 typed per second is
+    // 36000 ml/h.
+    EXPECT_EQ(CheckPumpStart(60, 20.49, 3600).step, 20);
+    EXPECT_NE(SpeedStepRefusal(CheckPumpStart(60, 20.5, 3600).step, 3600, kUnitMl), "");
+    EXPECT_NE(SpeedStepRefusal(CheckPumpStart(60, 10 * 3600, 3600).step, 3600, kUnitMl), "");
+}
+
 TEST(PumpEntry, Keypad) {
     std::string field;
     KeypadBackspace(field);  // an empty field stays empty
