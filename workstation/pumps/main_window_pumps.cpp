@@ -193,6 +193,17 @@ void MainWindowPumps::LinkMade() {
         if (stopDue_[pump - 1]) SendDueStop(pump);
 }
 
+std::string MainWindowPumps::ArmedStopsText() const {
+    std::string text;
+    for (int pump = 1; pump <= kPumpPanelCount; ++pump) {
+        if (!StopArmed(pump)) continue;
+        char line[160];
+        std::snprintf(line, sizeof line, "Введение инфузомата №%d не будет остановлено программой по времени.\n", pump);
+        text += line;
+    }
+    return text;
+}
+
 bool MainWindowPumps::StopArmed(int pump) const {
     return pump >= 1 && pump <= kPumpPanelCount && (TimerActive(kPumpStopTimerIds[pump - 1]) || stopDue_[pump - 1]);
 }

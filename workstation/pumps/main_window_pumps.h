@@ -90,6 +90,9 @@ public:
     // Whether the program still has a stop to give pump `pump`: its stop
     // timer runs, or its run has ended and the stop has not gone out.
     bool StopArmed(int pump) const;
+    // For the closing question: a line for each pump with a stop armed,
+    // saying that the program will not stop its run; empty when none is.
+    std::string ArmedStopsText() const;
 
 private:
     struct Motion {

@@ -572,6 +572,41 @@ TEST_F(PumpPanels, AManualPumpsTimedRunEndsWithTheInstruction) {
     EXPECT_TRUE(platform::ProcessEventsUntil([&] { return !dlg.Pumps().TimerActive(kPumpStopTimerIds[2]); }, 2000));
 }
 
+// Closing the program while a timed run waits for its stop: the question
+// names each such pump; the staff may still close. Manual and CAN pumps.
+TEST_F(PumpPanels, ClosingWithATimedStopArmedNamesThePumpsInTheQuestion) {
+    for (int kind : {kPumpKindManual, kPumpKindCan}) {
+        SCOPED_TRACE(kind);
+        PumpKind = kind;
+        CKavrelDlg& dlg = Window();
+        if (kind == kPumpKindCan) LinkCan();
+        for (int number : {1, 3}) {
+            QCD_InfusManage* control = Control(number);
+            EnterRate(control, "5", 1007, 1011);
+            EnterTime(control, "1", "", "");
+            Click(Button(control, 147));
+        }
+        boxes_.clear();
+        answers_ = {platform::IDNO};
+        Press(&dlg, Qt::Key_Escape);
+        ASSERT_EQ(boxes_.size(), 1u);
+        const std::string& text = boxes_[0].text;
+        EXPECT_NE(text.find("Введение инфузомата №1 не будет остановлено программой по времени.\n"
+                            "Введение инфузомата №3 не будет остановлено программой по времени.\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("№2"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Установлена связь с инфузоматами."), kind == kPumpKindCan ? 0u : std::string::npos);
+        EXPECT_NE(text.find("Закрыть программу?"), std::string::npos);
+        EXPECT_TRUE(dlg.isVisible());
+        answers_ = {platform::IDYES};
+        Press(&dlg, Qt::Key_Escape);
+        EXPECT_FALSE(dlg.isVisible());
+        dlg_.reset();
+        sim_.reset();
+    }
+}
+
 TEST_F(PumpPanels, AStatusReachesTheFirstPanelAndEveryOpenControlWindow) {
     CKavrelDlg& dlg = Window();
     cansim::CanPumpSimulator& sim = LinkCan();
