@@ -34,7 +34,11 @@ namespace {
 std::string Text(const QLineEdit* edit) { return platform::FromQString(edit->text()); }
 void Show(QLineEdit* edit, const std::string& text) {
     const QString shown = platform::ToQString(text);
-    if (edit->text() != shown) edit->setText(shown);
+    if (edit->text() == shown) return;
+    edit->setText(shown);
+    // A read-only field shows its text from the start: a value too long for
+    // it loses its last characters, never its leading digits.
+    if (edit->isReadOnly()) edit->setCursorPosition(0);
 }
 
 // An entry dialog that is deleted when its handler returns, unless the

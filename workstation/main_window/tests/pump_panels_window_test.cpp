@@ -607,6 +607,53 @@ TEST_F(PumpPanels, ClosingWithATimedStopArmedNamesThePumpsInTheQuestion) {
     }
 }
 
+// A value too long for its field loses its last characters, never its
+// leading digits: each read-only field of the control window, rendered,
+// begins as the same field showing only the text's first characters.
+TEST_F(PumpPanels, ReadOnlyFieldsShowTheirTextsFromTheStart) {
+    CKavrelDlg& dlg = Window();
+    QCD_InfusManage* control = Control(1);
+    EnterRate(control, "1234.56", 1012, 1010);  // мг/мин
+    EnterTime(control, "2399", "59", "59");     // the longest run but one second
+    const InfusDrawData& panel = dlg.InfusData[0];
+    struct Field {
+        int id;
+        std::string text;
+        bool tooLong;
+    } fields[] = {
+        {138, "1234.56мг/мин", true},
+        {139, DoseText(panel.dose, panel.amountUnit), true},  // 177776616.00мг or so
+        {140, "2399:59:59", false},
+        {136, "Статус: неизвестно", false},
+    };
+    Serve(50);
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.id);
+        QLineEdit* edit = Edit(control, f.id);
+        ASSERT_EQ(Text(edit), f.text);
+        ASSERT_TRUE(edit->isReadOnly());
+        const QFontMetrics metrics(edit->font());
+        if (f.tooLong) {
+            EXPECT_GT(metrics.horizontalAdvance(edit->text()), edit->contentsRect().width());
+        }
+        const QImage shown = edit->grab().toImage();
+        // The same field with the first three characters alone, which fit.
+        const QString head = edit->text().left(3);
+        const QString whole = edit->text();
+        edit->setText(head);
+        edit->setCursorPosition(0);
+        const QImage start = edit->grab().toImage();
+        edit->setText(whole);
+        edit->setCursorPosition(0);
+        ASSERT_EQ(shown.size(), start.size());
+        const int width = std::min(shown.width(), edit->contentsRect().left() + 1 + metrics.horizontalAdvance(head));
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < width; ++x) differing += shown.pixel(x, y) != start.pixel(x, y);
+        EXPECT_EQ(differing, 0) << platform::FromQString(whole);
+    }
+}
+
 TEST_F(PumpPanels, AStatusReachesTheFirstPanelAndEveryOpenControlWindow) {
     CKavrelDlg& dlg = Window();
     cansim::CanPumpSimulator& sim = LinkCan();
