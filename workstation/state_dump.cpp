@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <string>
 
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "workstation/globals.h"
+#include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/shown/show_strings.h"
 #include "workstation/vitals/vital_values.h"
 
@@ -21,6 +24,16 @@ std::string StateText() {
     std::snprintf(vitals, sizeof vitals, "vitals %g %g %g\n", ReadVital(VitalValues.heartRate),
                   ReadVital(VitalValues.spo2), ReadVital(VitalValues.temperature));
     text += vitals;
+    if (CKavrelDlg* window = MainDlg.load()) {
+        for (const InfusDrawData& panel : window->InfusData) {
+            const platform::Point c = panel.controlButton.rect.CenterPoint();
+            const QPoint at = window->ClientArea()->mapToGlobal(QPoint(c.x, c.y));
+            char line[64];
+            std::snprintf(line, sizeof line, "pump %d control %d %d\n", panel.number, at.x(), at.y());
+            text += line;
+            if (panel.controlWindow) text += "pump " + std::to_string(panel.number) + " window\n";
+        }
+    }
     platform::SingleLock lock(ShowStrMutex);
     if (!lock.Lock(kShowStrWaitMs)) return text;
     for (int i = ShowStrStart; i != ShowStrEnd; i = (i + 1) % kShowStrSlots) {

@@ -4,6 +4,8 @@
 // main window shows of the patient (UTF-8):
 //   vitals <heart rate> <SpO2> <temperature>   (-1: no value)
 //   line <shown line without its time stamp>   (oldest first; "line! ..." is red)
+//   pump <n> control <x> <y>   (the screen point of pump n's control button)
+//   pump <n> window            (pump n's control window is open)
 // Without the variable nothing is written.
 #pragma once
 

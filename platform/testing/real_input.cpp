@@ -98,6 +98,34 @@ void Click(QWidget* widget, Qt::MouseButton button, Qt::KeyboardModifiers modifi
 
 void DoubleClick(QWidget* widget, QPoint pos) { Mouse(widget, pos, true, Qt::LeftButton, Qt::NoModifier); }
 
+QWidget* TopLevelAt(QPoint global) {
+    return OnGui([global]() -> QWidget* {
+        QWidget* top = nullptr;
+        // topLevelWidgets() lists the windows in no order of their own; the
+        // windows' list keeps the order in which they were made, which on a
+        // display without a window manager is the order they stand in.
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (!window->isVisible() || !window->frameGeometry().contains(global)) continue;
+            QWidget* widget = nullptr;
+            for (QWidget* each : QApplication::topLevelWidgets())
+                if (each->windowHandle() == window) widget = each;
+            if (!widget) continue;
+            QWindow* current = top ? top->windowHandle() : nullptr;
+            // A window below one of its own transient windows stays below it.
+            if (current && TransientChildOf(current, window)) continue;
+            top = widget;
+        }
+        return top;
+    });
+}
+
+QWidget* ClickAtScreen(QPoint global, Qt::MouseButton button) {
+    QWidget* top = TopLevelAt(global);
+    if (!top) return nullptr;
+    Mouse(top, top->mapFromGlobal(global), false, button, Qt::NoModifier);
+    return top;
+}
+
 void MousePress(QWidget* widget, Qt::MouseButton button, QPoint pos) {
     FocusWindowOf(widget);
     QPointer<QWidget> target(widget);

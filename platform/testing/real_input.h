@@ -45,6 +45,16 @@ namespace real_input {
 void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint pos = QPoint(-1, -1));
 void DoubleClick(QWidget* widget, QPoint pos = QPoint(-1, -1));
+// Clicks at `global`, a point of the screen: the click goes to the
+// top-level window under that point, which is not necessarily the widget
+// one meant to click (another window may stand over it), as on a display.
+// A window stands over the windows it is transient for (a dialog over its
+// owner, as window managers keep it); otherwise the one shown later stands
+// over the one shown earlier. Returns the top-level widget that took the
+// click, or null when no window lies under the point.
+QWidget* ClickAtScreen(QPoint global, Qt::MouseButton button = Qt::LeftButton);
+// The top-level widget whose window lies under `global`, by the order above.
+QWidget* TopLevelAt(QPoint global);
 // A press, or a release, of one mouse button on `widget` at `pos` in its
 // own coordinates (its centre by default), each delivered on its own: for
 // a press that opens something with a loop of its own (a context menu),

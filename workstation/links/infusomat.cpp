@@ -8,6 +8,7 @@
 #include "workstation/globals.h"
 #include "workstation/links/pump_frames.h"
 #include "workstation/links/serial_routines.h"
+#include "workstation/shown/show_strings.h"
 
 const char* const kPumpsNotConnectedText =
     "Инфузоматы не подключены. Подключите их с помощью соотетствующего пункта меню.";
@@ -34,15 +35,23 @@ uint8_t status_buffer[kUcanMaxDataLength];
 
 void ShowBox(const char* text) { platform::ShowMessageBox(text, AppName, platform::MB_OK); }
 
-void SendCan(const TInfusomat& link, const uint8_t (&data)[8]) {
-    if (!link.connected || link.canHandle == kUcanNoHandle) return;
+// Writes one message to the pumps: true when the adapter took it. A write
+// it refuses (the bus gone, the module unplugged) is told to the staff for
+// pump `pump`; without a CAN link nothing is written and nothing told.
+bool SendCan(const TInfusomat& link, const uint8_t (&data)[8], int pump) {
+    if (!link.connected || link.canHandle == kUcanNoHandle) return false;
     UcanMessage message;
     message.id = kPumpCanId;
     message.frameFormat = kUcanStandardFrame;
     message.length = 8;
     std::memcpy(message.data, data, 8);
-    UcanWriteCanMsg(link.canHandle, &message);  // fire and forget
+    const uint8_t result = UcanWriteCanMsg(link.canHandle, &message);
     InfusomatClock().Get().SleepMs(kCanSendPauseMs);
+    if (result != kUcanOk) {
+        ReportPumpWriteFailed(pump);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -193,21 +202,21 @@ bool TInfusomat::OpenSerialPort(int n, std::string& error) {
     return true;
 }
 
-void TInfusomat::SendInit(int v) {
+bool TInfusomat::SendInit(int v) {
     const uint8_t data[8] = {0x00, static_cast<uint8_t>(v), 0, 0, 0, 0, 0, 0};
-    SendCan(*this, data);
+    return SendCan(*this, data, 0);
 }
 
-void TInfusomat::SendUp() {
+bool TInfusomat::SendUp(int pump) {
     const uint8_t data[8] = {0x03, 0x00, 0x01, 0, 0, 0, 0, 0};
-    SendCan(*this, data);
+    return SendCan(*this, data, pump);
 }
 
-void TInfusomat::SetSpeedStep(int pump, int step) {
-    if (step < -kMaxSpeedStep || step > kMaxSpeedStep) return;
+bool TInfusomat::SetSpeedStep(int pump, int step) {
+    if (step < -kMaxSpeedStep || step > kMaxSpeedStep) return false;
     const uint8_t data[8] = {static_cast<uint8_t>(pump), 0, 0, static_cast<uint8_t>(step + kSpeedStepOffset),
                              0, 0, 0, 0};
-    SendCan(*this, data);
+    return SendCan(*this, data, pump);
 }
 
 void TInfusomat::ShowManualStop(int pump) {
@@ -217,25 +226,34 @@ void TInfusomat::ShowManualStop(int pump) {
     else PrintAndShowStr(text);
 }
 
-void TInfusomat::Stop(int pump) {
+bool TInfusomat::Stop(int pump) {
     const int kind = PumpKind;
     if (kind == kPumpKindManual) {
         ShowManualStop(pump);
-        return;
+        return true;
     }
     if ((kind != kPumpKindCan && kind != kPumpKindSerial) || kind != openedKind || !connected) {
         // Another kind than the open link's, or none known: the stop would
         // be lost, so the staff are told.
         ShowBox(kPumpsNotConnectedText);
-        return;
+        return false;
     }
-    if (kind == kPumpKindCan) {
-        SetSpeedStep(pump, 0);
-        return;
-    }
+    if (kind == kPumpKindCan) return SetSpeedStep(pump, 0);
     uint8_t frame[PumpFrameCapacity(0)];
     const int n = EncodePumpFrame(nullptr, 0, pump, kPumpStop, 0, frame);
-    if (WritePortExact(&port, frame, n) != 0) ShowBox(kPumpWriteFailedText);
+    if (WritePortExact(&port, frame, n) != 0) {
+        ReportPumpWriteFailed(pump);
+        return false;
+    }
+    return true;
+}
+
+void ReportPumpWriteFailed(int pump) {
+    char line[96];
+    if (pump >= 1) std::snprintf(line, sizeof line, "%c%s: инфузомат №%d", kRedTransparentMarker, kPumpWriteFailedText, pump);
+    else std::snprintf(line, sizeof line, "%c%s: инфузоматы", kRedTransparentMarker, kPumpWriteFailedText);
+    AddShowStr(line);
+    ShowBox(kPumpWriteFailedText);
 }
 
 bool PumpLinkExists() {

@@ -45,7 +45,7 @@ constexpr int kMaxSpeedStep = 20;
 
 // The staff's texts of the pump link.
 extern const char* const kPumpsNotConnectedText;  // a stop or start without a link
-extern const char* const kPumpWriteFailedText;    // a serial stop that cannot be written
+extern const char* const kPumpWriteFailedText;    // a command that cannot be written
 
 // What the driver needs of the main window, which installs itself.
 class PumpWindow {
@@ -83,13 +83,18 @@ public:
     bool Open(std::string& error);
     // Closes what Open opened, whatever PumpKind says now.
     void Close();
-    // CAN messages; they go out only on an open USB-CAN link.
-    void SendInit(int v);
-    void SendUp();
-    void SetSpeedStep(int pump, int step);
-    // Stops a pump in the way of the current PumpKind. A kind that is not
-    // the open link's shows kPumpsNotConnectedText instead.
-    void Stop(int pump);
+    // CAN messages; they go out only on an open USB-CAN link. True when the
+    // message was written; a write the adapter refuses is told to the staff
+    // (kPumpWriteFailedText in a box and a red shown line naming pump
+    // `pump`, or all pumps for 0).
+    bool SendInit(int v);
+    bool SendUp(int pump = 0);
+    bool SetSpeedStep(int pump, int step);
+    // Stops a pump in the way of the current PumpKind: true when the stop
+    // went out or, in manual mode, was handed to the staff. A kind that is
+    // not the open link's shows kPumpsNotConnectedText instead, and a stop
+    // that cannot be written is told as above: false.
+    bool Stop(int pump);
     // Opens and checks COMn: the port stays open on success; each failure
     // after the port opened is shown and becomes `error`.
     bool OpenSerialPort(int n, std::string& error);
@@ -121,6 +126,9 @@ bool PumpLinkExists();
 // Stops a pump through whatever link there is: 0; or, with no link,
 // kPumpsNotConnectedText in a box and -1.
 int StopInfusomat(int pump);
+// Tells the staff that a command for pump `pump` (0: for all pumps) could
+// not be written: kPumpWriteFailedText in a box and a red shown line.
+void ReportPumpWriteFailed(int pump);
 
 // The status handler the main window gives the driver: decodes the motion
 // word, the second word and the big-endian value and hands them on for the

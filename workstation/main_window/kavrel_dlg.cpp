@@ -227,6 +227,7 @@ bool CKavrelDlg::ConfirmClose() {
     if (ProtocolWorkerRunning()) running += "Работает алгоритм '" + AlgorithmSlots[0].name + "'.\n";
     if (MonitorLinkOn) running += "Установлена связь с прикроватным монитором.\n";
     if (InfusomatLink && PumpKind > 0) running += "Установлена связь с инфузоматами.\n";
+    running += pumps_->ArmedStopsText();  // timed runs the program will not end
     if (running.empty()) return true;
     return platform::ShowMessageBox(running + "Закрыть программу?", AppName,
                                     platform::MB_YESNO | platform::MB_DEFBUTTON2) == platform::IDYES;

@@ -38,6 +38,8 @@ void CKavrelDlg::OnPumpLink() {
         }
     }
     SetMenuItemText(ID_PUMP_LINK, "Отключить соединение (^G)");
+    // The stops of runs that ended while there was no link.
+    pumps_->LinkMade();
 }
 
 void CKavrelDlg::ClosePumpLink() {

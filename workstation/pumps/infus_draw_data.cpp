@@ -1,5 +1,8 @@
 #include "workstation/pumps/infus_draw_data.h"
 
+#include "workstation/links/infusomat.h"
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -118,6 +121,25 @@ PumpStartDecision CheckPumpStart(int runTime, double rate, double speedFactorK) 
     if (decision.step < 0) decision.refusal = "Скорость введения отрицательно. Введение отменено";
     else if (decision.step == 0) decision.refusal = "Скорость введения нулевая. Введение отменено";
     return decision;
+}
+
+platform::Point ControlWindowPlace(const platform::Rect& column, int panelTop, platform::Size window,
+                                   const platform::Rect& screen) {
+    int x = column.right + kControlWindowGap;
+    if (x + window.cx > screen.right) {
+        const int left = column.left - kControlWindowGap - window.cx;
+        x = left >= screen.left ? left : screen.right - window.cx;
+    }
+    x = std::max(x, screen.left);
+    int y = std::min(panelTop, screen.bottom - window.cy);
+    y = std::max(y, screen.top);
+    return {x, y};
+}
+
+std::string SpeedStepRefusal(int step, double speedFactorK, int amountUnit) {
+    if (step >= -kMaxSpeedStep && step <= kMaxSpeedStep) return {};
+    const std::string largest = RateText(kMaxSpeedStep * speedFactorK / kSecondsPerHour, amountUnit, kUnitHour);
+    return "Скорость введения больше наибольшей скорости насоса (" + largest + "). Введение отменено";
 }
 
 InfusDrawData::InfusDrawData() { Reset(); }

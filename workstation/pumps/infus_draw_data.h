@@ -51,9 +51,26 @@ struct PumpStartDecision {
 };
 PumpStartDecision CheckPumpStart(int runTime, double rate, double speedFactorK);
 
+// The refusal of a start whose speed step the pumps cannot take (beyond
+// -20..20), naming the pump's largest rate (the step 20: 20 x K / 3600 per
+// hour) in the panel's amount unit; empty for a step they take.
+std::string SpeedStepRefusal(int step, double speedFactorK, int amountUnit);
+
 // The texts of the starts refused for an unusable K or step.
 extern const char* const kBadSpeedFactorText;
 extern const char* const kBadSpeedStepText;
+
+// Where a pump's control window goes, in screen coordinates: its top-left
+// corner (frame included) for a window of `window` size. It stands beside
+// the pump column (`column`, the three panels together), its top at its
+// panel's top (`panelTop`), so that it covers none of the panels' buttons
+// and a second click on the control button reaches the panel; on the
+// column's left when it would leave `screen` on the right; moved onto the
+// screen as far as needed when it fits on neither side, and upwards when it
+// would leave the screen at the bottom.
+constexpr int kControlWindowGap = 3;
+platform::Point ControlWindowPlace(const platform::Rect& column, int panelTop, platform::Size window,
+                                   const platform::Rect& screen);
 
 class QCD_InfusManage;
 struct InfusDrawData;

@@ -66,7 +66,10 @@ QString Title(const char* symbol, const char* text, int pumpIndex) {
 std::string Text(const QLineEdit* edit) { return platform::FromQString(edit->text()); }
 void Show(QLineEdit* edit, const std::string& text) {
     const QString shown = platform::ToQString(text);
-    if (edit->text() != shown) edit->setText(shown);
+    if (edit->text() == shown) return;
+    edit->setText(shown);
+    // A read-only field shows its text from the start.
+    if (edit->isReadOnly()) edit->setCursorPosition(0);
 }
 
 // A radio group in its code order: the button of code i has id i.

@@ -34,7 +34,11 @@ namespace {
 std::string Text(const QLineEdit* edit) { return platform::FromQString(edit->text()); }
 void Show(QLineEdit* edit, const std::string& text) {
     const QString shown = platform::ToQString(text);
-    if (edit->text() != shown) edit->setText(shown);
+    if (edit->text() == shown) return;
+    edit->setText(shown);
+    // A read-only field shows its text from the start: a value too long for
+    // it loses its last characters, never its leading digits.
+    if (edit->isReadOnly()) edit->setCursorPosition(0);
 }
 
 // An entry dialog that is deleted when its handler returns, unless the
@@ -209,7 +213,7 @@ void QCD_InfusManage::OnBnClickedStart() {
         Box(start.refusal);
         return;
     }
-    // The driver sends only steps from -20 to 20; the stop timer runs either way.
+    // A step the pumps cannot take is refused there, arming nothing.
     pumps_->Run(index_ + 1, start.step, panel.runTime);
 }
 
@@ -225,7 +229,7 @@ void QCD_InfusManage::OnBnClickedReverse() {
 
 void QCD_InfusManage::OnBnClickedUp() {
     HandlerScope scope(this);
-    if (InfusomatLink) InfusomatLink->SendUp();
+    if (InfusomatLink) InfusomatLink->SendUp(index_ + 1);
     else Box("Нет соединения с инфузоматом");
 }
 

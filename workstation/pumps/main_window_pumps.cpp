@@ -3,7 +3,11 @@
 // pump driver sets.
 #include "workstation/pumps/main_window_pumps.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
+#include <cstdio>
 
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
@@ -19,6 +23,15 @@ namespace {
 constexpr const char* kReverseNotConnectedText =
     "Инфоузоматы не подключены. Подключите их с помощью соотетствующего пункта меню.";
 constexpr int kReverseStep = -20;
+// What the AITECS and manual links cannot do (%d: the pump number).
+constexpr const char* kStartByHandSerialText =
+    "Инфузомат №%d запускается на самом насосе: связь с инфузоматами не передает пуск. "
+    "По истечении времени введения программа остановит его.";
+constexpr const char* kStartByHandManualText =
+    "Запустите инфузомат №%d на самом насосе. "
+    "По истечении времени введения программа напомнит остановить его.";
+constexpr const char* kReverseByHandText =
+    "Обратный ход инфузомата №%d включается на самом насосе: связь с инфузоматами не передает его.";
 constexpr int64_t kMsPerSecond = 1000;
 
 void ShowBox(const char* text) { platform::ShowMessageBox(text, AppName, platform::MB_OK); }
@@ -116,9 +129,26 @@ void MainWindowPumps::OpenControlWindow(InfusDrawData& panel) {
     control->OnInitDialog();
     panel.controlWindow = control;
     control->show();
-    // Its top-left corner 3 pixels right of and below the panel's.
-    const QPoint corner(panel.rect.left + 3, panel.rect.top + 3);
-    control->move(clientArea_->mapToGlobal(corner));
+    // Beside the pump column, its top at the panel's top: over the panels
+    // it would take the clicks meant for their buttons.
+    platform::Rect column = panel.rect;
+    for (const InfusDrawData& each : panels_) {
+        column.left = std::min(column.left, each.rect.left);
+        column.right = std::max(column.right, each.rect.right);
+    }
+    const QPoint origin = clientArea_->mapToGlobal(QPoint(0, 0));
+    column.left += origin.x();
+    column.right += origin.x();
+    column.top += origin.y();
+    column.bottom += origin.y();
+    QScreen* screen = QGuiApplication::screenAt(QPoint(column.right, origin.y() + panel.rect.top));
+    if (!screen) screen = window_->screen();
+    const QRect area = screen->availableGeometry();
+    const QRect frame = control->frameGeometry();
+    const platform::Point place =
+        ControlWindowPlace(column, origin.y() + panel.rect.top, {frame.width(), frame.height()},
+                           {area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+    control->move(place.x, place.y);
 }
 
 void MainWindowPumps::CloseControlWindow(InfusDrawData& panel) {
@@ -128,12 +158,54 @@ void MainWindowPumps::CloseControlWindow(InfusDrawData& panel) {
 }
 
 void PumpStopTimerProc(MainWindowPumps& pumps, int timerId) {
-    if (!InfusomatLink) return;
-    for (int i = 0; i < kPumpPanelCount; ++i) {
-        if (kPumpStopTimerIds[i] != timerId) continue;
-        pumps.KillTimer(static_cast<uintptr_t>(timerId));
-        InfusomatLink->SetSpeedStep(i + 1, 0);
+    for (int i = 0; i < kPumpPanelCount; ++i)
+        if (kPumpStopTimerIds[i] == timerId) pumps.EndRun(i + 1);
+}
+
+void MainWindowPumps::EndRun(int pump) {
+    if (pump < 1 || pump > kPumpPanelCount) return;
+    stopDue_[pump - 1] = true;
+    SendDueStop(pump);
+}
+
+bool MainWindowPumps::SendDueStop(int pump) {
+    // The stop in the way of the pump kind: the stop frame, the speed step
+    // 0, or the instruction to the staff. Without a driver object a USB-CAN
+    // or AITECS stop waits for the next link; one that cannot go out has
+    // been told and is tried again then. The timer stays armed until then.
+    bool done;
+    if (PumpKind == kPumpKindManual) {
+        TInfusomat::ShowManualStop(pump);
+        done = true;
+    } else if (!InfusomatLink) {
+        done = false;
+    } else {
+        done = InfusomatLink->Stop(pump);
     }
+    if (!done) return false;
+    stopDue_[pump - 1] = false;
+    KillTimer(static_cast<uintptr_t>(kPumpStopTimerIds[pump - 1]));
+    return true;
+}
+
+void MainWindowPumps::LinkMade() {
+    for (int pump = 1; pump <= kPumpPanelCount; ++pump)
+        if (stopDue_[pump - 1]) SendDueStop(pump);
+}
+
+std::string MainWindowPumps::ArmedStopsText() const {
+    std::string text;
+    for (int pump = 1; pump <= kPumpPanelCount; ++pump) {
+        if (!StopArmed(pump)) continue;
+        char line[160];
+        std::snprintf(line, sizeof line, "Введение инфузомата №%d не будет остановлено программой по времени.\n", pump);
+        text += line;
+    }
+    return text;
+}
+
+bool MainWindowPumps::StopArmed(int pump) const {
+    return pump >= 1 && pump <= kPumpPanelCount && (TimerActive(kPumpStopTimerIds[pump - 1]) || stopDue_[pump - 1]);
 }
 
 int MainWindowPumps::Stop(int pump) { return StopInfusomat(pump); }
@@ -143,10 +215,32 @@ int MainWindowPumps::Run(int pump, int step, int seconds) {
         ShowBox(kPumpsNotConnectedText);
         return -1;
     }
-    // In manual mode there is a link without a driver object.
-    if (InfusomatLink) InfusomatLink->SetSpeedStep(pump, step);
-    if (PumpKind > 0 && pump >= 1 && pump <= kPumpPanelCount) {
+    const int amountUnit = pump >= 1 && pump <= kPumpPanelCount ? panels_[pump - 1].amountUnit : kUnitMl;
+    const std::string refusal = SpeedStepRefusal(step, SpeedFactorK, amountUnit);
+    if (!refusal.empty()) {
+        // The pumps cannot take the step: nothing goes out, nothing is armed.
+        ShowBox(refusal.c_str());
+        return -1;
+    }
+    if (PumpKind == kPumpKindCan) {
+        if (InfusomatLink->openedKind != kPumpKindCan) {
+            ShowBox(kPumpsNotConnectedText);
+            return -1;
+        }
+        // A start that cannot be written has been told; nothing runs.
+        if (!InfusomatLink->SetSpeedStep(pump, step)) return -1;
+    } else {
+        // An AITECS or manual link cannot start a pump: the staff start it
+        // on the pump, and the program stops it, or tells them to, once the
+        // run time has passed.
+        char text[256];
+        std::snprintf(text, sizeof text, PumpKind == kPumpKindManual ? kStartByHandManualText : kStartByHandSerialText,
+                      pump);
+        ShowBox(text);
+    }
+    if (pump >= 1 && pump <= kPumpPanelCount) {
         const int id = kPumpStopTimerIds[pump - 1];
+        stopDue_[pump - 1] = false;
         SetLongTimer(id, int64_t{seconds} * kMsPerSecond, [this, id] { PumpStopTimerProc(*this, id); });
     }
     return 0;
@@ -157,7 +251,13 @@ int MainWindowPumps::Reverse(int pump) {
         ShowBox(kReverseNotConnectedText);
         return -1;
     }
-    if (InfusomatLink) InfusomatLink->SetSpeedStep(pump, kReverseStep);
+    if (PumpKind != kPumpKindCan) {
+        char text[256];
+        std::snprintf(text, sizeof text, kReverseByHandText, pump);
+        ShowBox(text);
+        return 0;
+    }
+    InfusomatLink->SetSpeedStep(pump, kReverseStep);
     return 0;
 }
 

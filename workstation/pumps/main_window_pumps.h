@@ -80,6 +80,20 @@ public:
     // Closes every open control window.
     void CloseControlWindows();
 
+    // A timed run of pump `pump` has ended: its stop goes out in the way of
+    // the pump kind, or, when it cannot, as soon as the link is made again;
+    // its timer stays armed until the stop went out or was handed to the
+    // staff.
+    void EndRun(int pump);
+    // The pump link has been made: the stops that fell due meanwhile go out.
+    void LinkMade();
+    // Whether the program still has a stop to give pump `pump`: its stop
+    // timer runs, or its run has ended and the stop has not gone out.
+    bool StopArmed(int pump) const;
+    // For the closing question: a line for each pump with a stop armed,
+    // saying that the program will not stop its run; empty when none is.
+    std::string ArmedStopsText() const;
+
 private:
     struct Motion {
         int motion, word, value;
@@ -99,9 +113,10 @@ private:
     std::function<bool()> expertMode_;
     std::map<int, platform::WindowTimer*> timers_;
     std::shared_ptr<Mailbox> mailbox_;
+    // The runs whose time has ended while their stop could not go out.
+    std::array<bool, kPumpPanelCount> stopDue_{};
+    bool SendDueStop(int pump);
 };
 
-// A stop timer's tick: with a driver object, the timer ends and the pump of
-// the timer gets speed step 0; without one the timer keeps running, so the
-// stop goes out at the first tick after a link has been made again.
+// A stop timer's tick: the run of the timer's pump ends (EndRun).
 void PumpStopTimerProc(MainWindowPumps& pumps, int timerId);

@@ -342,6 +342,43 @@ TEST_F(PumpDriver, StopsOfEveryKindWithAndWithoutADriver) {
     EXPECT_EQ(Boxes().back(), kPumpsNotConnectedText);
 }
 
+// With the bus gone every command the staff give fails to be written: each
+// is told, in a box and in a red shown line naming its pump, and none counts
+// as sent.
+TEST_F(PumpDriver, ACommandThatCannotBeWrittenIsToldNamingItsPump) {
+    Link();
+    sim.reset();  // the bus is gone
+    UcanMessage probe;
+    probe.id = kPumpCanId;
+    probe.frameFormat = kUcanStandardFrame;
+    probe.length = 8;
+    ASSERT_TRUE(WaitFor([&] { return UcanWriteCanMsg(driver->canHandle, &probe) != kUcanOk; }));
+    CleanShowStr();
+    struct Case {
+        const char* command;
+        std::function<bool()> send;
+        const char* line;
+    } cases[] = {
+        {"stop", [&] { return driver->Stop(3); }, "Не удается записать данные: инфузомат №3"},
+        {"speed step", [&] { return driver->SetSpeedStep(1, 5); }, "Не удается записать данные: инфузомат №1"},
+        {"^", [&] { return driver->SendUp(2); }, "Не удается записать данные: инфузомат №2"},
+        {"init", [&] { return driver->SendInit(1); }, "Не удается записать данные: инфузоматы"},
+    };
+    std::vector<std::string> lines;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            boxes.clear();
+        }
+        EXPECT_FALSE(c.send());
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{kPumpWriteFailedText}));
+        lines.push_back(c.line);
+        EXPECT_EQ(linktest::ShownTexts(), lines);
+        EXPECT_EQ(ShowStrList[(ShowStrEnd + kShowStrSlots - 1) % kShowStrSlots][0], kRedTransparentMarker);
+    }
+}
+
 TEST_F(PumpDriver, OtherKindsOpenNothing) {
     for (int kind : {kPumpKindManual, 3, -1}) {
         PumpKind = kind;

@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <thread>
@@ -177,7 +179,14 @@ TEST_F(PumpPanels, TheControlButtonOpensTheWindowBesideThePanelAndClosesItAgain)
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(platform::FromQString(control->windowTitle()), "(ID=IDD_INFUS_MANAGE) Управление инфузионным насосом №2");
     EXPECT_EQ(control->PumpIndex(), 1);
-    EXPECT_EQ(control->pos(), dlg.ClientArea()->mapToGlobal(QPoint(panel.rect.left + 3, panel.rect.top + 3)));
+    // Beside the pump column, its top at its panel's top; moved left only
+    // as far as the screen's right edge asks.
+    const QPoint beside = dlg.ClientArea()->mapToGlobal(QPoint(panel.rect.right + kControlWindowGap, panel.rect.top));
+    EXPECT_EQ(control->pos().y(), beside.y());
+    const int screenRight = control->screen()->availableGeometry().right();
+    EXPECT_TRUE(control->pos().x() == beside.x() ||
+                (control->pos().x() < beside.x() && control->frameGeometry().right() == screenRight))
+        << control->pos().x() << " " << beside.x() << " " << screenRight;
     EXPECT_EQ(control->size(), platform::DialogUnitsToPixels(control->font(), 277, 81));
     EXPECT_EQ(Text(Edit(control, 136)), "Статус: неизвестно");
     EXPECT_EQ(Text(Edit(control, 137)), "Тревога: -----");
@@ -212,6 +221,44 @@ TEST_F(PumpPanels, TheControlButtonOpensTheWindowBesideThePanelAndClosesItAgain)
     EXPECT_TRUE(third->isVisible());
     // And the next click opens a new one.
     EXPECT_NE(Control(2), nullptr);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// The staff click where they see the control button, with the control
+// window open: the click goes to whatever window stands at that point of
+// the screen, so a control window over its panel would take it ("Старт").
+TEST_F(PumpPanels, ASecondClickOnTheScreenAtTheControlButtonClosesTheWindowAndStartsNothing) {
+    CKavrelDlg& dlg = Window();
+    cansim::CanPumpSimulator& sim = LinkCan();
+    for (int number = 1; number <= kPumpPanelCount; ++number) {
+        SCOPED_TRACE(number);
+        InfusDrawData& panel = dlg.InfusData[number - 1];
+        QPointer<QCD_InfusManage> control(Control(number));
+        ASSERT_FALSE(control.isNull());
+        // A run ready to go: "Старт" under the click would start it.
+        EnterRate(control, "4", 1007, 1011);
+        EnterTime(control, "", "1", "");
+        const size_t sent = sim.Commands().size();
+        // The window covers none of the panels' buttons.
+        const QRect frame = control->frameGeometry();
+        for (const InfusDrawData& each : dlg.InfusData) {
+            for (const PanelButton* b : {&each.stopButton, &each.controlButton}) {
+                const QRect button(dlg.ClientArea()->mapToGlobal(QPoint(b->rect.left, b->rect.top)),
+                                   QSize(b->rect.Width(), b->rect.Height()));
+                EXPECT_FALSE(frame.intersects(button)) << each.number;
+            }
+        }
+        EXPECT_EQ(frame.top(), dlg.ClientArea()->mapToGlobal(QPoint(0, panel.rect.top)).y());
+
+        const platform::Point c = panel.controlButton.rect.CenterPoint();
+        const QPoint at = dlg.ClientArea()->mapToGlobal(QPoint(c.x, c.y));
+        EXPECT_EQ(real_input::ClickAtScreen(at), &dlg);
+        EXPECT_EQ(panel.controlWindow, nullptr);
+        EXPECT_TRUE(platform::ProcessEventsUntil([&] { return control.isNull(); }, 2000));
+        Serve(100);
+        EXPECT_EQ(sim.Commands().size(), sent);
+        EXPECT_FALSE(dlg.Pumps().TimerActive(kPumpStopTimerIds[number - 1]));
+    }
     EXPECT_TRUE(boxes_.empty());
 }
 
@@ -267,19 +314,36 @@ TEST_F(PumpPanels, StartStopReverseAndUpGoOutAsCanMessages) {
     EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(PumpPanels, AStepBeyondTheDriversRangeSendsNothingButArmsTheTimer) {
-    Window();
+// A rate the pumps cannot take (above 20.5 ml/h at K 3600, or 10 in the
+// default unit "сек", 36000 ml/h) is refused: a box with the largest rate,
+// nothing sent, nothing armed, the panel as it was.
+TEST_F(PumpPanels, AStepBeyondThePumpsRangeIsRefusedAndArmsNothing) {
+    CKavrelDlg& dlg = Window();
     LinkCan();
     QCD_InfusManage* control = Control(1);
-    EnterRate(control, "25", 1007, 1011);
+    const char* const refused = "Скорость введения больше наибольшей скорости насоса (20мл/ч). Введение отменено";
     EnterTime(control, "2400", "", "");  // 8640000 s: the longest run
+    for (int timeRadio : {1011, 1009}) {  // 25 мл/час; 10 мл/сек
+        SCOPED_TRACE(timeRadio);
+        boxes_.clear();
+        EnterRate(control, timeRadio == 1011 ? "25" : "10", 1007, timeRadio);
+        const InfusDrawData before = dlg.InfusData[0];
+        Click(Button(control, 147));
+        Serve(100);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, refused);
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_FALSE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[0]));
+        EXPECT_EQ(dlg.InfusData[0].statusText, before.statusText);
+        EXPECT_EQ(dlg.InfusData[0].rateText, before.rateText);
+        EXPECT_EQ(dlg.InfusData[0].timeText, before.timeText);
+    }
+    // The longest run is still armed as such once the rate can be taken.
+    EnterRate(control, "20", 1007, 1011);
     Click(Button(control, 147));
-    Serve(100);
-    EXPECT_TRUE(Sent().empty());
-    EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[0]));
+    ASSERT_TRUE(WaitForSent(1));
     EXPECT_EQ(dlg_->Pumps().TimerInterval(kPumpStopTimerIds[0]), int64_t{8640000} * 1000);
     EXPECT_EQ(dlg_->Pumps().TimerPieceMs(kPumpStopTimerIds[0]), INT_MAX);
-    EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(PumpPanels, StopTimersEndEachRunAfterItsOwnTime) {
@@ -317,30 +381,91 @@ TEST_F(PumpPanels, StopTimersEndEachRunAfterItsOwnTime) {
     EXPECT_EQ(Sent().size(), 4u);
 }
 
-TEST_F(PumpPanels, AStopTimerWithoutADriverWaitsForTheNextLink) {
+// (b) A run whose time ends while there is no link is stopped as soon as
+// the link is made again, not a whole run time later.
+TEST_F(PumpPanels, AStopDueWithoutALinkGoesOutAsSoonAsTheLinkIsMadeAgain) {
     platform::WindowTimer::SetTimeScaleForTests(0.01);
     Window();
     cansim::CanPumpSimulator& sim = LinkCan();
     QCD_InfusManage* control = Control(3);
     EnterRate(control, "4", 1007, 1011);
-    EnterTime(control, "", "1", "");
+    EnterTime(control, "", "2", "");  // 1200 ms
     Click(Button(control, 147));
     ASSERT_TRUE(WaitForSent(1));
     TogglePumpLink();  // the link ends
     ASSERT_EQ(InfusomatLink, nullptr);
-    Serve(800);  // the tick at 600 ms finds no driver
+    Serve(1500);  // the run's time ends at 1200 ms without a link
     EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[2]));
     const size_t before = sim.Commands().size();
-    TogglePumpLink();  // linked again: the init
+    TogglePumpLink();  // linked again: the init, and at once the stop
     ASSERT_NE(InfusomatLink, nullptr);
-    // The next tick, at 1200 ms, sends the stop.
+    QElapsedTimer since;
+    since.start();
     ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Commands().size() >= before + 2; }, 3000));
+    EXPECT_LT(since.elapsed(), 500);  // the timer's own next turn would come at 2400 ms
     const auto commands = sim.Commands();
     EXPECT_EQ(commands[before].kind, cansim::Command::Init);
     EXPECT_EQ(commands[before + 1].kind, cansim::Command::Speed);
     EXPECT_EQ(commands[before + 1].pump, 3);
     EXPECT_EQ(commands[before + 1].step, 0);
     EXPECT_FALSE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[2]));
+    Serve(1500);
+    EXPECT_EQ(sim.Commands().size(), before + 2);  // one stop
+}
+
+// (c) A stop that cannot be written is told and stays due: the timer is not
+// disarmed, and the stop goes out with the next link.
+TEST_F(PumpPanels, ATimedStopThatCannotBeWrittenIsToldAndGoesOutWithTheNextLink) {
+    platform::WindowTimer::SetTimeScaleForTests(0.01);
+    Window();
+    LinkCan();
+    QCD_InfusManage* control = Control(1);
+    EnterRate(control, "3", 1007, 1011);
+    EnterTime(control, "", "1", "");  // 600 ms
+    Click(Button(control, 147));
+    ASSERT_TRUE(WaitForSent(1));
+    sim_.reset();  // the bus is gone
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return !boxes_.empty(); }, 3000));
+    EXPECT_EQ(boxes_[0].text, kPumpWriteFailedText);
+    EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[0]));
+    const auto lines = linktest::ShownTexts();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Не удается записать данные: инфузомат №1"), lines.end());
+
+    TogglePumpLink();  // unlinked
+    ASSERT_EQ(InfusomatLink, nullptr);
+    sim_ = std::make_unique<cansim::CanPumpSimulator>(Path("bus2"));
+    ASSERT_TRUE(sim_->Ok());
+    sim_->SetOwnStatuses(false);
+    sim_->Start();
+    ::setenv("KAVREL_CAN", ("sim:" + sim_->BusPath()).c_str(), 1);
+    TogglePumpLink();
+    ASSERT_NE(InfusomatLink, nullptr);
+    ASSERT_TRUE(WaitForSent(1, 1, 300));  // after the init, before the timer's next turn
+    EXPECT_EQ(Sent()[0], (Bytes{0x01, 0x00, 0x00, 0x14, 0, 0, 0, 0}));
+    EXPECT_FALSE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[0]));
+}
+
+// With the bus gone, "Стоп" in the control window cannot be written: the
+// staff are told in a box and in a red line naming the pump.
+TEST_F(PumpPanels, AStopThatCannotBeWrittenIsToldNamingThePump) {
+    CKavrelDlg& dlg = Window();
+    LinkCan();
+    QCD_InfusManage* control = Control(2);
+    sim_.reset();  // the bus is gone
+    UcanMessage probe;
+    probe.id = kPumpCanId;
+    probe.frameFormat = kUcanStandardFrame;
+    probe.length = 8;
+    ASSERT_TRUE(platform::ProcessEventsUntil(
+        [&] { return UcanWriteCanMsg(InfusomatLink->canHandle, &probe) != kUcanOk; }, 3000));
+    CleanShowStr();
+    Click(Button(control, 145));
+    std::vector<std::string> texts;
+    for (const RecordedBox& box : boxes_) texts.push_back(box.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{kPumpWriteFailedText}));
+    EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{"Не удается записать данные: инфузомат №2"}));
+    EXPECT_EQ(ShowStrList[ShowStrStart][0], kRedTransparentMarker);
+    EXPECT_EQ(dlg.InfusData[1].statusText, "неизвестно");
 }
 
 TEST_F(PumpPanels, TheStartChecksAreToldInABoxAndSendNothing) {
@@ -397,9 +522,20 @@ TEST_F(PumpPanels, ManualPumpsStartWithoutADriverAndTheirStopIsAnInstruction) {
     QCD_InfusManage* control = Control(1);
     EnterRate(control, "10", 1007, 1011);
     EnterTime(control, "1", "", "");
-    Click(Button(control, 147));  // a start by hand: no driver object, no timer
+    // A start by hand: the staff are told to start it on the pump, and the
+    // run time arms the stop timer; the reverse is told likewise.
+    Click(Button(control, 147));
     Click(Button(control, 151));
-    EXPECT_FALSE(dlg.Pumps().TimerActive(kPumpStopTimerIds[0]));
+    std::vector<std::string> texts;
+    for (const RecordedBox& box : boxes_) texts.push_back(box.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Запустите инфузомат №1 на самом насосе. "
+                         "По истечении времени введения программа напомнит остановить его.",
+                         "Обратный ход инфузомата №1 включается на самом насосе: "
+                         "связь с инфузоматами не передает его."}));
+    EXPECT_TRUE(dlg.Pumps().TimerActive(kPumpStopTimerIds[0]));
+    EXPECT_EQ(dlg.Pumps().TimerInterval(kPumpStopTimerIds[0]), 3600000);
+    boxes_.clear();
 
     // The panel's stop button: the instruction waits in the doctor-call
     // window until the staff confirm it with the mouse.
@@ -415,6 +551,107 @@ TEST_F(PumpPanels, ManualPumpsStartWithoutADriverAndTheirStopIsAnInstruction) {
     EXPECT_EQ(text, "Остановить ввод инфузомата №2");
     EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{"Остановить ввод инфузомата №2"}));
     EXPECT_TRUE(boxes_.empty());
+}
+
+// The end of a manual pump's timed run is the written instruction to stop it.
+TEST_F(PumpPanels, AManualPumpsTimedRunEndsWithTheInstruction) {
+    platform::WindowTimer::SetTimeScaleForTests(0.01);
+    PumpKind = kPumpKindManual;
+    CKavrelDlg& dlg = Window();
+    QCD_InfusManage* control = Control(3);
+    EnterRate(control, "10", 1007, 1011);
+    EnterTime(control, "", "1", "");  // 600 ms
+    std::string text;
+    auto ran = WhenShown<QCD_DoctorCall>([&](QCD_DoctorCall& call) {
+        text = platform::FromQString(call.findChild<QPlainTextEdit*>(QStringLiteral("135"))->toPlainText());
+        Click(call.findChild<QPushButton*>(QStringLiteral("1")));
+    });
+    Click(Button(control, 147));
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return *ran; }, 5000));
+    EXPECT_EQ(text, "Остановить ввод инфузомата №3");
+    EXPECT_TRUE(platform::ProcessEventsUntil([&] { return !dlg.Pumps().TimerActive(kPumpStopTimerIds[2]); }, 2000));
+}
+
+// Closing the program while a timed run waits for its stop: the question
+// names each such pump; the staff may still close. Manual and CAN pumps.
+TEST_F(PumpPanels, ClosingWithATimedStopArmedNamesThePumpsInTheQuestion) {
+    for (int kind : {kPumpKindManual, kPumpKindCan}) {
+        SCOPED_TRACE(kind);
+        PumpKind = kind;
+        CKavrelDlg& dlg = Window();
+        if (kind == kPumpKindCan) LinkCan();
+        for (int number : {1, 3}) {
+            QCD_InfusManage* control = Control(number);
+            EnterRate(control, "5", 1007, 1011);
+            EnterTime(control, "1", "", "");
+            Click(Button(control, 147));
+        }
+        boxes_.clear();
+        answers_ = {platform::IDNO};
+        Press(&dlg, Qt::Key_Escape);
+        ASSERT_EQ(boxes_.size(), 1u);
+        const std::string& text = boxes_[0].text;
+        EXPECT_NE(text.find("Введение инфузомата №1 не будет остановлено программой по времени.\n"
+                            "Введение инфузомата №3 не будет остановлено программой по времени.\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("№2"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Установлена связь с инфузоматами."), kind == kPumpKindCan ? 0u : std::string::npos);
+        EXPECT_NE(text.find("Закрыть программу?"), std::string::npos);
+        EXPECT_TRUE(dlg.isVisible());
+        answers_ = {platform::IDYES};
+        Press(&dlg, Qt::Key_Escape);
+        EXPECT_FALSE(dlg.isVisible());
+        dlg_.reset();
+        sim_.reset();
+    }
+}
+
+// A value too long for its field loses its last characters, never its
+// leading digits: each read-only field of the control window, rendered,
+// begins as the same field showing only the text's first characters.
+TEST_F(PumpPanels, ReadOnlyFieldsShowTheirTextsFromTheStart) {
+    CKavrelDlg& dlg = Window();
+    QCD_InfusManage* control = Control(1);
+    EnterRate(control, "1234.56", 1012, 1010);  // мг/мин
+    EnterTime(control, "2399", "59", "59");     // the longest run but one second
+    const InfusDrawData& panel = dlg.InfusData[0];
+    struct Field {
+        int id;
+        std::string text;
+        bool tooLong;
+    } fields[] = {
+        {138, "1234.56мг/мин", true},
+        {139, DoseText(panel.dose, panel.amountUnit), true},  // 177776616.00мг or so
+        {140, "2399:59:59", false},
+        {136, "Статус: неизвестно", false},
+    };
+    Serve(50);
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.id);
+        QLineEdit* edit = Edit(control, f.id);
+        ASSERT_EQ(Text(edit), f.text);
+        ASSERT_TRUE(edit->isReadOnly());
+        const QFontMetrics metrics(edit->font());
+        if (f.tooLong) {
+            EXPECT_GT(metrics.horizontalAdvance(edit->text()), edit->contentsRect().width());
+        }
+        const QImage shown = edit->grab().toImage();
+        // The same field with the first three characters alone, which fit.
+        const QString head = edit->text().left(3);
+        const QString whole = edit->text();
+        edit->setText(head);
+        edit->setCursorPosition(0);
+        const QImage start = edit->grab().toImage();
+        edit->setText(whole);
+        edit->setCursorPosition(0);
+        ASSERT_EQ(shown.size(), start.size());
+        const int width = std::min(shown.width(), edit->contentsRect().left() + 1 + metrics.horizontalAdvance(head));
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < width; ++x) differing += shown.pixel(x, y) != start.pixel(x, y);
+        EXPECT_EQ(differing, 0) << platform::FromQString(whole);
+    }
 }
 
 TEST_F(PumpPanels, AStatusReachesTheFirstPanelAndEveryOpenControlWindow) {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "platform/qt/gui_thread.h"
+#include "platform/qt/window_timer.h"
 #include "platform/qt/qt_text.h"
 #include "tools/aitecs_pump_simulator.h"
 #include "workstation/links/infusomat.h"
@@ -89,6 +90,43 @@ TEST_F(PumpSerialWindow, APanelsStopButtonSendsThatPumpsStopFrame) {
     EXPECT_FALSE(sim.Stopped(2));
     EXPECT_TRUE(boxes_.empty());
     window_input::Press(&dlg, Qt::Key_G, Qt::ControlModifier);
+}
+
+// A run started on the pump by hand ends with that pump's stop frame once
+// its run time has passed.
+TEST_F(PumpSerialWindow, ATimedRunEndsWithThatPumpsStopFrame) {
+    platform::WindowTimer::SetTimeScaleForTests(0.01);  // 60 s pass in 600 ms
+    aitecssim::AitecsPumpSimulator sim;
+    ASSERT_TRUE(sim.Ok());
+    sim.Start();
+    ::setenv("KAVREL_COM2", sim.PortPath().c_str(), 1);
+    PumpKind = kPumpKindSerial;
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    window_input::Press(&dlg, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_NE(InfusomatLink, nullptr);
+
+    EXPECT_EQ(dlg.RunPump(2, 5, 60), 0);
+    EXPECT_TRUE(dlg.Pumps().TimerActive(kPumpStopTimerIds[1]));
+    // The link cannot start the pump: the staff are told to start it on the
+    // pump itself; the reverse likewise.
+    EXPECT_EQ(dlg.ReversePump(2), 0);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].text, "Инфузомат №2 запускается на самом насосе: связь с инфузоматами не передает пуск. "
+                              "По истечении времени введения программа остановит его.");
+    EXPECT_EQ(boxes_[1].text,
+              "Обратный ход инфузомата №2 включается на самом насосе: связь с инфузоматами не передает его.");
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Stopped(2); }, 3000));
+    const auto stops = sim.Received(kPumpStop);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].raw, (aitecssim::Bytes{0xC0, 0x04, 0x13, 0x00, 0x43, 0x00, 0xEC, 0xD8, 0xC1}));
+    EXPECT_FALSE(dlg.Pumps().TimerActive(kPumpStopTimerIds[1]));
+    platform::ProcessEventsUntil([] { return false; }, 700);
+    EXPECT_EQ(sim.Received(kPumpStop).size(), 1u);  // the run ended once
+    window_input::Press(&dlg, Qt::Key_G, Qt::ControlModifier);
+    platform::WindowTimer::SetTimeScaleForTests(0);
 }
 
 }  // namespace

@@ -209,6 +209,60 @@ TEST(PumpStart, ChecksInTheirOrder) {
     }
 }
 
+// The column at x 10..110 of a 1000 x 700 screen; the window 300 x 120.
+TEST(PumpControlWindow, StandsBesideTheColumnAndOnTheScreen) {
+    const platform::Rect screen{0, 0, 1000, 700};
+    struct Case {
+        platform::Rect column;
+        int panelTop;
+        platform::Size window;
+        platform::Point place;
+    } cases[] = {
+        {{10, 40, 110, 400}, 160, {300, 120}, {113, 160}},    // on its right, top at the panel's top
+        {{597, 40, 697, 400}, 40, {300, 120}, {700, 40}},     // ends on the screen's last pixel
+        {{650, 40, 750, 400}, 40, {300, 120}, {347, 40}},     // no room on the right: on its left
+        {{150, 40, 850, 400}, 40, {300, 120}, {700, 40}},     // room on neither side: onto the screen
+        {{10, 400, 110, 700}, 640, {300, 120}, {113, 580}},   // up from the bottom
+        {{-50, -30, 50, 400}, -30, {300, 120}, {53, 0}},      // down from the top
+        {{10, 40, 110, 400}, 40, {1200, 900}, {0, 0}},        // larger than the screen: its top-left on it
+    };
+    for (const Case& c : cases) {
+        const platform::Point p = ControlWindowPlace(c.column, c.panelTop, c.window, screen);
+        EXPECT_EQ(p.x, c.place.x) << c.column.left << " " << c.panelTop;
+        EXPECT_EQ(p.y, c.place.y) << c.column.left << " " << c.panelTop;
+    }
+}
+
+// The pumps take steps -20..20; a start beyond them is refused, naming the
+// largest rate, the step 20, in the panel's amount unit per hour.
+TEST(PumpStart, AStepBeyondThePumpsRangeIsRefusedNamingTheLargestRate) {
+    const std::string refused = "Скорость введения больше наибольшей скорости насоса (";
+    struct Case {
+        int step;
+        double k;
+        int amountUnit;
+        const char* largest;  // null: taken
+    } cases[] = {
+        {20, 3600, kUnitMl, nullptr},    {-20, 3600, kUnitMl, nullptr}, {0, 3600, kUnitMl, nullptr},
+        {21, 3600, kUnitMl, "20мл/ч"},   {25, 3600, kUnitMg, "20мг/ч"}, {36000, 3600, kUnitMl, "20мл/ч"},
+        {21, 1800, kUnitMl, "10мл/ч"},   {21, 3600, kUnitL, "0.02л/ч"}, {-21, 3600, kUnitMl, "20мл/ч"},
+        {2147483646, 3600, kUnitG, "0.02г/ч"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = SpeedStepRefusal(c.step, c.k, c.amountUnit);
+        if (!c.largest) {
+            EXPECT_EQ(text, "") << c.step;
+            continue;
+        }
+        EXPECT_EQ(text, refused + c.largest + "). Введение отменено") << c.step;
+    }
+    // 20.5 ml/h at K 3600 is the first rate refused; 10 typed per second is
+    // 36000 ml/h.
+    EXPECT_EQ(CheckPumpStart(60, 20.49, 3600).step, 20);
+    EXPECT_NE(SpeedStepRefusal(CheckPumpStart(60, 20.5, 3600).step, 3600, kUnitMl), "");
+    EXPECT_NE(SpeedStepRefusal(CheckPumpStart(60, 10 * 3600, 3600).step, 3600, kUnitMl), "");
+}
+
 TEST(PumpEntry, Keypad) {
     std::string field;
     KeypadBackspace(field);  // an empty field stays empty
