@@ -233,6 +233,21 @@ int DecodeRecordArea(const unsigned char* area, int n, MonitorRecord* records, i
 
 }  // namespace
 
+namespace {
+// The read-ahead of the MonitorLineReader living on this thread, if any.
+thread_local PortReadAhead* line_reader = nullptr;
+
+PortReadAhead* ReaderOf(platform::SerialPort* port) {
+    return line_reader && line_reader->Port() == port ? line_reader : nullptr;
+}
+}  // namespace
+
+MonitorLineReader::MonitorLineReader(platform::SerialPort* port) : reader_(port), outer_(line_reader) {
+    line_reader = &reader_;
+}
+
+MonitorLineReader::~MonitorLineReader() { line_reader = outer_; }
+
 MonitorConsole::MonitorConsole()
     : queue_(platform::Codepage::Cp866, platform::ConsoleStream::Out, kConsoleWritePeriodMs),
       outer_(console_queue) {
@@ -253,11 +268,15 @@ int PortFrameSource::ReadHeader(unsigned char header[kMonitorHeaderSize]) {
     // A hunt that finds nothing leaves the header as it was: start clean,
     // so an earlier frame's sync never passes for this one's.
     std::memset(header, 0, kMonitorHeaderSize);
+    if (PortReadAhead* reader = ReaderOf(port_))
+        return reader->ReadUntilSync(header, kMonitorHeaderSize, kFrameSyncBudget, kMonitorSync, 4,
+                                     &MonitorStopCounter);
     return ReadUntilSync(port_, header, kMonitorHeaderSize, kFrameSyncBudget, kMonitorSync, 4,
                          &MonitorStopCounter);
 }
 
 int PortFrameSource::ReadArea(unsigned char* area, int n) {
+    if (PortReadAhead* reader = ReaderOf(port_)) return reader->ReadExact(area, n, &MonitorStopCounter) == 0 ? 0 : -8;
     return ReadPortExact(port_, area, n, &MonitorStopCounter) == 0 ? 0 : -8;
 }
 
@@ -369,6 +388,7 @@ int FindMonitorPort(int* n) {
 int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink) {
     platform::Clock& clock = MonitorLinkClock().Get();
     MonitorConsole console;
+    MonitorLineReader line(port);
     SendDataRequest(port);
     clock.SleepMs(20);
     int errors = 0;
@@ -395,6 +415,8 @@ int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink) {
             ConsoleLine("ERROR!!!\n");
             ++errors;
             if (!port->IsOpen()) {
+                // Nothing read ahead from a closed port reaches the next one.
+                line.Forget();
                 int number;
                 port->Assign(FindMonitorPort(&number));
                 lost_port = !port->IsOpen();

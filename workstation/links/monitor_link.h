@@ -14,6 +14,7 @@
 #include "platform/serial.h"
 #include "workstation/links/monitor_record.h"
 #include "workstation/links/monitor_sink.h"
+#include "workstation/links/serial_routines.h"
 
 // The monitor's port; its owner is the link thread, the main window's cuff
 // commands write to it as well.
@@ -62,6 +63,23 @@ public:
     // Where in a recorded stream the header just read began; -1 on a live
     // line. Asked only for a frame that is shown as an error.
     virtual long HeaderPosition() { return -1; }
+};
+
+// While one lives on a thread, the frames that thread reads from its port
+// are read with a read-ahead (PortReadAhead): a frame that has come whole
+// takes one read from the line. The receive loop keeps one for its session
+// and drops what it holds after every failed pass.
+class MonitorLineReader {
+public:
+    explicit MonitorLineReader(platform::SerialPort* port);
+    ~MonitorLineReader();
+    MonitorLineReader(const MonitorLineReader&) = delete;
+    MonitorLineReader& operator=(const MonitorLineReader&) = delete;
+    void Forget() { reader_.Forget(); }
+
+private:
+    PortReadAhead reader_;
+    PortReadAhead* outer_;
 };
 
 // Frames from the monitor's port.

@@ -160,6 +160,59 @@ int ReadUntilSync(platform::SerialPort* port, unsigned char* buffer, int wanted,
     return 0;
 }
 
+int PortReadAhead::Fill(int least, const std::atomic<int>* stop, bool expect_wait) {
+    // A port closed meanwhile fails the read, as on the port itself.
+    if (!port_->IsOpen()) {
+        Forget();
+        return -8;
+    }
+    if (end_ - begin_ >= least) return 0;
+    if (begin_ > 0) {
+        std::memmove(bytes_, bytes_ + begin_, static_cast<std::size_t>(end_ - begin_));
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    const int got = ReadPort(port_, bytes_ + end_, static_cast<int>(sizeof bytes_) - end_, least - end_, stop,
+                             expect_wait && end_ == 0);
+    if (got < 0) {
+        Forget();
+        return got;
+    }
+    end_ += got;
+    return 0;
+}
+
+int PortReadAhead::ReadExact(void* buffer, int n, const std::atomic<int>* stop) {
+    if (n <= 0) return port_->IsOpen() ? 0 : -8;
+    auto* at = static_cast<unsigned char*>(buffer);
+    // More than the buffer holds goes in parts, each with a budget of its own.
+    while (n > 0) {
+        const int part = std::min(n, static_cast<int>(sizeof bytes_));
+        if (int result = Fill(part, stop, false); result != 0) return result;
+        std::memcpy(at, bytes_ + begin_, static_cast<std::size_t>(part));
+        begin_ += part;
+        at += part;
+        n -= part;
+    }
+    return 0;
+}
+
+int PortReadAhead::ReadUntilSync(unsigned char* buffer, int wanted, int budget, const unsigned char* pattern, int m,
+                                 const std::atomic<int>* stop) {
+    // As ReadUntilSync: every byte within a read's budget of its own, the
+    // first one mostly still to come on a live line.
+    int i = 0;
+    for (int j = 0; j < budget;) {
+        if (int result = Fill(1, stop, j == 0); result != 0) return result;
+        buffer[i] = bytes_[begin_++];
+        if (i >= m || buffer[i] == pattern[i]) ++i;
+        else i = 0;
+        ++j;
+        if (i >= wanted) return 0;
+    }
+    return 0;
+}
+
 int TakeBytes(const unsigned char* source, int* offset, unsigned char* destination, int n) {
     std::memcpy(destination, source + *offset, static_cast<std::size_t>(n));
     *offset += n;

@@ -46,6 +46,32 @@ int WritePortExact(platform::SerialPort* port, const void* bytes, int n);
 int ReadUntilSync(platform::SerialPort* port, unsigned char* buffer, int wanted, int budget,
                   const unsigned char* pattern, int m, const std::atomic<int>* stop = nullptr);
 
+// A reader of one port that reads ahead: each read from the line takes
+// whatever has come, up to a frame's worth, and later reads are served from
+// that first, so a frame that has come whole takes one read from the line.
+// The bytes handed out, the results and the budgets are those of
+// ReadPortExact and ReadUntilSync on the port itself. Only one thread reads
+// the port while a reader holds bytes of it; a failure, a port found closed
+// or Forget() drops what it holds.
+class PortReadAhead {
+public:
+    explicit PortReadAhead(platform::SerialPort* port) : port_(port) {}
+    int ReadExact(void* buffer, int n, const std::atomic<int>* stop = nullptr);
+    int ReadUntilSync(unsigned char* buffer, int wanted, int budget, const unsigned char* pattern, int m,
+                      const std::atomic<int>* stop = nullptr);
+    void Forget() { begin_ = end_ = 0; }
+    platform::SerialPort* Port() const { return port_; }
+
+private:
+    // Reads from the line until at least `least` bytes are held: 0, or the
+    // code of the failed read.
+    int Fill(int least, const std::atomic<int>* stop, bool expect_wait);
+
+    platform::SerialPort* port_;
+    unsigned char bytes_[512];
+    int begin_ = 0, end_ = 0;
+};
+
 // Copies n bytes from source + offset and advances the offset; always 0. It
 // does not know the source's length: the caller keeps within it.
 int TakeBytes(const unsigned char* source, int* offset, unsigned char* destination, int n);

@@ -16,11 +16,15 @@ namespace {
 
 // The display's frame, where the screen does not tell its refresh rate.
 constexpr double kFallbackRefreshHz = 60;
+// Part repaints come at most 25 times a second, however fast the display:
+// the monitor's frames come every 20 ms, so a sweeping trace takes two
+// frames a step, 25 steps a second, for half the repaints of one a frame.
+constexpr int64_t kShortestFlushMs = 40;
 
-int64_t DisplayFrameMs() {
+int64_t FlushPeriodMs() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : kFallbackRefreshHz;
-    return static_cast<int64_t>(1000 / hz);
+    return std::max(kShortestFlushMs, static_cast<int64_t>(1000 / hz));
 }
 
 // Frames are paced on the real monotonic clock, whatever clock the panels'
@@ -58,7 +62,7 @@ void WidgetPanelHost::RepaintParts(unsigned parts) {
 }
 
 void WidgetPanelHost::ScheduleFlush() {
-    const int64_t frame = DisplayFrameMs();
+    const int64_t frame = FlushPeriodMs();
     const int64_t wait = lastFlushMs_ == INT64_MIN ? 0 : std::min(frame, lastFlushMs_ + frame - SteadyNowMs());
     if (wait <= 0)
         Flush();

@@ -27,8 +27,8 @@ public:
 
     // Asks, from any thread, for a repaint of the window's parts (ShownPart
     // flags). The requests are gathered and handed to the part repaint on
-    // the GUI thread, at most once per display frame; without one the whole
-    // window is repainted.
+    // the GUI thread, at most once per display frame and at most 25 times a
+    // second; without one the whole window is repainted.
     void RepaintParts(unsigned parts);
     // The window's part repaint, called on the GUI thread.
     void SetPartRepaint(std::function<void(unsigned parts)> repaint) { part_repaint_ = std::move(repaint); }

@@ -133,6 +133,7 @@ void Live(benchmark::State& state, bool console_lines) {
     int64_t frames = 0, failed = 0;
     {
         MonitorConsole lines;
+        MonitorLineReader line(&port);
         int64_t last_keep_alive = clock.NowMs();
         for (auto _ : state) {
             // One pass of the receive loop, without its command-link poll.
@@ -141,8 +142,11 @@ void Live(benchmark::State& state, bool console_lines) {
                 last_keep_alive = clock.NowMs();
             }
             int count = 0;
-            if (ReadMonitorFrame(&port, records, &count) == 0) ++frames;
-            else ++failed;
+            if (ReadMonitorFrame(&port, records, &count) == 0) {
+                ++frames;
+            } else {
+                ++failed;
+            }
             sinks.OnMonitorFrame();
             for (int i = 0; i < count; ++i)
                 if (records[i].CheckSum() == 0) DispatchMonitorRecord(records[i], sinks);

@@ -192,6 +192,58 @@ TEST_F(SerialRoutines, SyncHunt) {
     EXPECT_FALSE(port.IsOpen());
 }
 
+// Reading ahead hands out the line's bytes as the routines on the port do,
+// frame after frame, whatever one read from the line took in.
+TEST_F(SerialRoutines, ReadAheadHandsOutWhatTheRoutinesWould) {
+    const unsigned char sync[] = {0xCA, 0xDA, 0xE7, 0xC7};
+    const auto stream = Bytes({0x00, 0xDA, 0xCA, 0xDA, 0xE7, 0xC7, 0, 3, 0, 0x70, 0xA6, 0x16,  // noise, frame 1
+                        0xCA, 0xDA, 0xE7, 0xC7, 0, 2, 0, 0x11, 0x22,                     // frame 2
+                        0x99});
+    ASSERT_TRUE(line.Write(stream.data(), stream.size()));
+    ASSERT_TRUE(platform::test::WaitForInput(port.Handle(), 5000));
+    PortReadAhead reader(&port);
+    unsigned char header[7] = {};
+    unsigned char area[3] = {};
+    EXPECT_EQ(reader.ReadUntilSync(header, 7, 1000, sync, 4), 0);
+    EXPECT_EQ(std::vector<unsigned char>(header, header + 7), Bytes({0xCA, 0xDA, 0xE7, 0xC7, 0, 3, 0}));
+    EXPECT_EQ(reader.ReadExact(area, 3), 0);
+    EXPECT_EQ(std::vector<unsigned char>(area, area + 3), Bytes({0x70, 0xA6, 0x16}));
+    EXPECT_EQ(reader.ReadUntilSync(header, 7, 1000, sync, 4), 0);
+    EXPECT_EQ(std::vector<unsigned char>(header, header + 7), Bytes({0xCA, 0xDA, 0xE7, 0xC7, 0, 2, 0}));
+    EXPECT_EQ(reader.ReadExact(area, 2), 0);
+    EXPECT_EQ(std::vector<unsigned char>(area, area + 2), Bytes({0x11, 0x22}));
+    unsigned char last = 0;
+    EXPECT_EQ(reader.ReadExact(&last, 1), 0);
+    EXPECT_EQ(last, 0x99);
+    EXPECT_TRUE(port.IsOpen());
+
+    // A silent line: the read's code, and the port closed, as on the port.
+    const auto start = steady_clock::now();
+    EXPECT_EQ(reader.ReadExact(area, 1), -8);
+    EXPECT_GE(duration_cast<milliseconds>(steady_clock::now() - start).count(), 900);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+// Bytes read ahead from a port that another thread has closed meanwhile
+// are not handed out: the read fails as it would on the closed port, and
+// nothing of them reaches a port opened later.
+TEST_F(SerialRoutines, ReadAheadDropsWhatAClosedPortGave) {
+    const auto stream = Bytes({1, 2, 3, 4, 5, 6});
+    ASSERT_TRUE(line.Write(stream.data(), stream.size()));
+    ASSERT_TRUE(platform::test::WaitForInput(port.Handle(), 5000));
+    PortReadAhead reader(&port);
+    unsigned char got[6] = {};
+    EXPECT_EQ(reader.ReadExact(got, 2), 0);
+    port.Close();
+    EXPECT_EQ(reader.ReadExact(got, 2), -8);
+    port.Assign(linktest::OpenLinePort(line));
+    ASSERT_TRUE(port.IsOpen());
+    const auto next = Bytes({7, 8});
+    ASSERT_TRUE(line.Write(next.data(), next.size()));
+    EXPECT_EQ(reader.ReadExact(got, 2), 0);
+    EXPECT_EQ(std::vector<unsigned char>(got, got + 2), next);
+}
+
 TEST_F(SerialRoutines, OneByteCommands) {
     EXPECT_EQ(SendStartPressure(&port), 0);
     EXPECT_EQ(SendStopPressure(&port), 0);

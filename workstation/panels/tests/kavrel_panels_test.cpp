@@ -128,7 +128,8 @@ TEST_F(Panels, ShownLinesRepaintTheWindow) {
 }
 
 // Part repaints asked for from another thread, however many, reach the
-// window's part repaint together, at most once per display frame.
+// window's part repaint together, at most once per display frame and at
+// most 25 times a second.
 TEST_F(Panels, PartRepaintsAreGatheredIntoOnePerFrame) {
     std::vector<unsigned> flushes;
     panels_.Host().SetPartRepaint([&flushes](unsigned parts) { flushes.push_back(parts); });
@@ -140,7 +141,7 @@ TEST_F(Panels, PartRepaintsAreGatheredIntoOnePerFrame) {
     platform::ProcessEventsUntil([] { return false; }, 50);
     EXPECT_EQ(flushes, std::vector<unsigned>{kShownEcgLead1 | kShownSpo2Wave});
 
-    // A stream of requests for 300 ms: one flush a frame at the most.
+    // A stream of requests for 300 ms: one flush in 40 ms at the most.
     flushes.clear();
     const auto start = std::chrono::steady_clock::now();
     std::atomic<bool> stop{false};
@@ -155,7 +156,7 @@ TEST_F(Panels, PartRepaintsAreGatheredIntoOnePerFrame) {
     stream.join();
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_GE(flushes.size(), 2u);
-    EXPECT_LE(static_cast<int64_t>(flushes.size()), elapsed.count() / 16 + 2) << "within " << elapsed.count() << " ms";
+    EXPECT_LE(static_cast<int64_t>(flushes.size()), elapsed.count() / 40 + 2) << "within " << elapsed.count() << " ms";
 
     // The whole window goes to the window itself, not to the part repaint.
     flushes.clear();
