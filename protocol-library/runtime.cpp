@@ -370,16 +370,15 @@ int SetInterval(INT_TYPE type, int /*Interval*/) {
     return 0;
 }
 
-// Sleeps in steps of at most a second, as a block's period does, and ends
-// the sleep as soon as the host asks every block to stop: the block then
-// ends at its next stop point instead of after the whole sleep, which may be
-// hours, while no new run can start.
+// Sleeps until Interval seconds have passed on the clock, in steps of at
+// most a second, and ends the sleep as soon as the host asks every block to
+// stop: the block then ends at its next stop point instead of after the
+// whole sleep, which may be hours, while no new run can start.
 int FSleep(int Interval) {
-    for (int64_t left = static_cast<int64_t>(Interval) * 1000; left > 0 && !HostAsksStop();) {
-        const int64_t step = left < 1000 ? left : 1000;
-        SleepMs(step);
-        left -= step;
-    }
+    platform::Clock& clock = BrevixClock().Get();
+    const int64_t until = clock.NowMs() + static_cast<int64_t>(Interval) * 1000;
+    for (int64_t left = until - clock.NowMs(); left > 0 && !HostAsksStop(); left = until - clock.NowMs())
+        clock.SleepMs(left < 1000 ? left : 1000);
     return 0;
 }
 
