@@ -11,6 +11,7 @@
 #include "workstation/main_window/global_parameters_dlg.h"
 #include "workstation/globals.h"
 #include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/panels/kavrel_panels.h"
 #include "workstation/links/monitor_link.h"
 #include "workstation/main_window/patient_info_dlg.h"
 #include "workstation/links/serial_routines.h"
