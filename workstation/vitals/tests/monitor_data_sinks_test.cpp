@@ -400,7 +400,8 @@ TEST_F(SilentCurves, TracesEmpty10SecondsAfterTheLastRecordAndRefillAfterwards) 
         EXPECT_EQ(ring->Position(), 0);
         ring->Read([](const int* s, int, int) { EXPECT_EQ(std::count(s, s + 1000, 0), 1000); });
     }
-    EXPECT_EQ(Asked(), unsigned{kShownSpo2Wave | kShownEcgLead1 | kShownEcgLead2});
+    // SpO2 expires with them.
+    EXPECT_EQ(Asked(), unsigned{kShownValueBoxes | kShownSpo2Wave | kShownEcgLead1 | kShownEcgLead2});
     Tick(17);  // nothing more to forget
     EXPECT_EQ(Asked(), 0u);
 
