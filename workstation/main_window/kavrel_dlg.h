@@ -96,6 +96,9 @@ public:
     void OnValueBoxClicked(ManualEntryBox box);
 
     void UpdateMenuChecks();
+    // Once a second: stale vital values and curves expire, and a monitor
+    // link that fell silent or came back is told in the shown messages.
+    void OnExpiryTick();
     void MonitorConnect();
     void MonitorDisconnect();
     void ApplyClientSize(int width, int height, const QRect& client);

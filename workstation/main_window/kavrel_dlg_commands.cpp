@@ -181,6 +181,7 @@ void CKavrelDlg::OnMonitorLink() {
 
 void CKavrelDlg::MonitorConnect() {
     MonitorLinkOn = 1;
+    panels_->Sinks().LinkStarted();
     StartMonitorLink(&Sinks());
     SetMenuItemText(ID_MONITOR_LINK, "Разорвать соединение");
     MenuItem(ID_START_PRESSURE)->setEnabled(true);
@@ -189,6 +190,7 @@ void CKavrelDlg::MonitorConnect() {
 
 void CKavrelDlg::MonitorDisconnect() {
     MonitorLinkOn = 0;
+    panels_->Sinks().LinkStopped();
     MonitorStopCounter.store(1);
     // A thread that does not end within 10 s keeps its stop request; the
     // link is counted as disconnected, and no second link thread can start

@@ -1,5 +1,6 @@
 #include "workstation/vitals/monitor_data_sinks.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "workstation/vitals/manual_entry.h"
@@ -244,4 +245,41 @@ void MonitorDataSinks::ExpireStaleValues() {
     forget(curves_.ecgLead1, ecgTime_, kShownEcgLead1);
     forget(curves_.ecgLead2, ecgTime_, kShownEcgLead2);
     if (parts) repaint_(parts);
+}
+
+void MonitorDataSinks::OnMonitorData() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    lastData_ = NowSeconds();
+    if (silent_) dataWhileSilent_ = true;
+}
+
+void MonitorDataSinks::LinkStarted() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    linkOn_ = true;
+    linkStartedAt_ = NowSeconds();
+    dataWhileSilent_ = false;
+    Repaint();
+}
+
+void MonitorDataSinks::LinkStopped() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!linkOn_) return;
+    linkOn_ = false;
+    Repaint();
+}
+
+MonitorDataSinks::LinkNews MonitorDataSinks::WatchLink() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!linkOn_) return LinkNews::kNone;
+    if (silent_) {
+        if (!dataWhileSilent_) return LinkNews::kNone;
+        silent_ = dataWhileSilent_ = false;
+        Repaint();
+        return LinkNews::kCameBack;
+    }
+    const int64_t heard = lastData_ == kNever ? linkStartedAt_ : std::max(lastData_, linkStartedAt_);
+    if (SecondsSince(heard) <= 10) return LinkNews::kNone;
+    silent_ = true;
+    Repaint();
+    return LinkNews::kFellSilent;
 }

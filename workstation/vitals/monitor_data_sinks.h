@@ -42,6 +42,7 @@ public:
     MonitorDataSinks(VitalValueSet& values, Curves curves, std::function<void()> repaint);
 
     int OnMonitorFrame() override;
+    void OnMonitorData() override;
     int SetCuffPulseRate(int rate) override;
     int SetEcgHeartRate(int rate) override;
     int SetOximeterPulseRate(int rate) override;
@@ -70,6 +71,21 @@ public:
     // trace and shows an empty panel until samples come again, unless the
     // staff froze it. Callable on any thread.
     void ExpireStaleValues();
+
+    // The watch over the monitor link, for the staff: the main window tells
+    // when it starts and stops the link, and asks once a second what to
+    // tell. A running link that has had no good frame for more than 10 s
+    // (since its last one, or since it started) is silent: one line says so
+    // (kMonitorSilentLine, red); the next good frame ends the silence, told
+    // by one line (kMonitorBackLine). One line per episode, never one per
+    // failed read; a stop and a restart of the link keep the episode.
+    // Callable on any thread.
+    enum class LinkNews { kNone, kFellSilent, kCameBack };
+    static constexpr const char* kMonitorSilentLine = "Монитор не отвечает: данные от монитора не поступают";
+    static constexpr const char* kMonitorBackLine = "Данные от монитора поступают снова";
+    void LinkStarted();
+    void LinkStopped();
+    LinkNews WatchLink();
 
     // The rate each pulse source holds; -1 for none.
     int CuffPulseRate() const { return cuff_.rate.load(); }
@@ -129,4 +145,10 @@ private:
     int previousLead2_ = 0;
     int64_t lastShownSecond_ = 0;
     std::atomic<bool> cuffMeasurement_{false};
+    // The link watch.
+    bool linkOn_ = false;
+    bool silent_ = false;
+    bool dataWhileSilent_ = false;
+    int64_t linkStartedAt_ = kNever;
+    int64_t lastData_ = kNever;
 };

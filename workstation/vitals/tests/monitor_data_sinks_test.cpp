@@ -441,6 +441,51 @@ TEST_F(SilentCurves, AFrozenTraceStaysUntilTheStaffUnfreezeIt) {
     EXPECT_EQ(wave_.Count(), 0);
 }
 
+// The link watch tells the staff once when the monitor stops answering and
+// once when it answers again, never once per failed read.
+TEST_F(Sinks, ASilentLinkIsToldOncePerEpisode) {
+    using News = MonitorDataSinks::LinkNews;
+    auto tick = [&](double at) {
+        clock_.At(at);
+        return sinks_.WatchLink();
+    };
+    EXPECT_EQ(tick(100), News::kNone);  // no link: nothing to tell
+    clock_.At(0);
+    sinks_.LinkStarted();
+    for (int second = 0; second <= 5; ++second) {
+        clock_.At(second);
+        sinks_.OnMonitorData();
+        EXPECT_EQ(tick(second), News::kNone);
+    }
+    EXPECT_EQ(tick(15), News::kNone);  // 10 s is not more than 10 s
+    EXPECT_EQ(tick(16), News::kFellSilent);
+    for (int second = 17; second < 60; ++second) EXPECT_EQ(tick(second), News::kNone) << second;
+
+    clock_.At(60.5);
+    sinks_.OnMonitorData();
+    EXPECT_EQ(tick(61), News::kCameBack);
+    EXPECT_EQ(tick(62), News::kNone);
+    EXPECT_EQ(tick(72), News::kFellSilent);
+
+    // Stopped and started again while silent: the same episode, until data
+    // comes; a link that never answers after its start falls silent once.
+    sinks_.LinkStopped();
+    EXPECT_EQ(tick(100), News::kNone);
+    clock_.At(100);
+    sinks_.LinkStarted();
+    EXPECT_EQ(tick(120), News::kNone);
+    clock_.At(121);
+    sinks_.OnMonitorData();
+    EXPECT_EQ(tick(121), News::kCameBack);
+
+    sinks_.LinkStopped();
+    clock_.At(200);
+    sinks_.LinkStarted();
+    EXPECT_EQ(tick(210), News::kNone);
+    EXPECT_EQ(tick(211), News::kFellSilent);
+    EXPECT_EQ(tick(300), News::kNone);
+}
+
 TEST_F(Sinks, PressureStoresTheMeanOfTheRule) {
     struct Case {
         int diastolic, systolic;
