@@ -78,7 +78,8 @@ void CKavrelDlg::DrawClientArea(platform::QtDeviceContext& dc, const Rect& area)
     dc.LimitDrawingTo(area);
     dc.FillSolidRect({0, 0, client_rect_.width(), client_rect_.height()}, kMainWindowBackground);
     info_geometry_ = DrawInfoRegion(dc, layout_.infoRegion, PatientInfoLines);
-    DrawValueBoxes(dc, layout_.valuePanel, layout_.valueRows, VitalValues, &value_band_);
+    DrawValueBoxes(dc, layout_.valuePanel, layout_.valueRows, VitalValues, &value_band_,
+                   Panels().Sinks().PressureOutdated());
     for (InfusDrawData& pump : InfusData)
         if (Meet(RaisedPanelExtent(pump.rect), area)) pump.Draw(dc, true);
     // Only the panels the layout placed are drawn; each stays inside its

@@ -176,20 +176,20 @@ int MonitorDataSinks::StorePressure(const int pressure[3]) {
         WriteVital(values_.mean, static_cast<float>(mean));
         if (CuffMeasurement()) pressureTime_ = NowSeconds();
     }
-    StorePressureValue(values_.diastolic, pressure[0]);
-    StorePressureValue(values_.systolic, pressure[1]);
+    StorePressureValue(values_.diastolic, pressure[0], diastolicStored_);
+    StorePressureValue(values_.systolic, pressure[1], systolicStored_);
     return 0;
 }
 
-void MonitorDataSinks::StorePressureValue(float& value, int v) {
+void MonitorDataSinks::StorePressureValue(float& value, int v, Stored& ours) {
     float stored = ReadVital(value);
     if (NoValue(v)) {
         if (stored != -1) Repaint();
-        if (SecondsSince(pressureTime_) > 10) WriteVital(value, -1);
+        if (SecondsSince(pressureTime_) > 10) Store(value, -1, ours);
         return;
     }
     if (static_cast<float>(v) != stored) Repaint();
-    WriteVital(value, static_cast<float>(v));
+    Store(value, static_cast<float>(v), ours);
     if (CuffMeasurement()) pressureTime_ = NowSeconds();
 }
 
@@ -282,4 +282,13 @@ MonitorDataSinks::LinkNews MonitorDataSinks::WatchLink() {
     silent_ = true;
     Repaint();
     return LinkNews::kFellSilent;
+}
+
+bool MonitorDataSinks::PressureOutdated() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (linkOn_ && !silent_) return false;
+    auto monitors = [this](const float& value, const Stored& stored) {
+        return StillOurs(value, stored) && ReadVital(value) >= 0;
+    };
+    return monitors(values_.diastolic, diastolicStored_) || monitors(values_.systolic, systolicStored_);
 }

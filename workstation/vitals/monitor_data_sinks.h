@@ -87,6 +87,11 @@ public:
     void LinkStopped();
     LinkNews WatchLink();
 
+    // True while the link is stopped or silent and the pressure shown is
+    // one the monitor gave: the box shows it in the grey of a missing value,
+    // since the cuff measures only now and then and its values never expire.
+    bool PressureOutdated();
+
     // The rate each pulse source holds; -1 for none.
     int CuffPulseRate() const { return cuff_.rate.load(); }
     int EcgPulseRate() const { return ecg_.rate.load(); }
@@ -111,8 +116,6 @@ private:
     // True when the rate was taken into the source.
     bool TakePulse(PulseSource& source, int rate);
     void CopyOximeterRateToHeartRate(int rate);
-    // Stores one pressure value by the rules of StorePressure.
-    void StorePressureValue(float& value, int v);
     // A value that a box shows changed.
     void Repaint() { repaint_(kShownValueBoxes); }
 
@@ -125,6 +128,8 @@ private:
     bool StillOurs(const float& value, const Stored& stored) const;
     // Sets a value of ours that holds a reading to -1; true when it did.
     bool Expire(float& value, Stored& stored);
+    // Stores one pressure value by the rules of StorePressure.
+    void StorePressureValue(float& value, int v, Stored& stored);
 
     VitalValueSet& values_;
     Curves curves_;
@@ -134,7 +139,7 @@ private:
     // The link thread's calls and the window's expiry tick take turns.
     std::recursive_mutex mutex_;
     PulseSource cuff_, ecg_, oximeter_;
-    Stored heartRateStored_, spo2Stored_, temperatureStored_;
+    Stored heartRateStored_, spo2Stored_, temperatureStored_, diastolicStored_, systolicStored_;
     int64_t spo2Time_ = kNever;
     // The last sample of the SpO2 wave and of the ECG leads.
     int64_t spo2WaveTime_ = kNever;

@@ -486,6 +486,51 @@ TEST_F(Sinks, ASilentLinkIsToldOncePerEpisode) {
     EXPECT_EQ(tick(300), News::kNone);
 }
 
+// A cuff pressure never expires by itself; once the link is stopped or
+// silent the box shows the monitor's pressure as outdated, until the link
+// answers again. A pressure typed in by hand is not the monitor's.
+TEST_F(Sinks, TheMonitorsPressureIsOutdatedWhileTheLinkIsStoppedOrSilent) {
+    EXPECT_FALSE(sinks_.PressureOutdated());
+    clock_.At(0);
+    sinks_.LinkStarted();
+    sinks_.OnMonitorData();
+    sinks_.SetPressure(80, 120, 0);
+    EXPECT_FALSE(sinks_.PressureOutdated());
+    // A live link keeps the last measurement as it is.
+    for (int second = 1; second <= 30; ++second) {
+        clock_.At(second);
+        sinks_.OnMonitorData();
+        sinks_.ExpireStaleValues();
+        sinks_.WatchLink();
+    }
+    EXPECT_FALSE(sinks_.PressureOutdated());
+    clock_.At(40);
+    sinks_.WatchLink();
+    EXPECT_FALSE(sinks_.PressureOutdated());
+    clock_.At(41);
+    Repaints();
+    sinks_.WatchLink();
+    EXPECT_TRUE(sinks_.PressureOutdated());
+    EXPECT_EQ(Repaints(), 1);
+    EXPECT_EQ(values_.diastolic, 80);  // shown in grey, not taken away
+    EXPECT_EQ(values_.systolic, 120);
+    clock_.At(42);
+    sinks_.OnMonitorData();
+    sinks_.WatchLink();
+    EXPECT_FALSE(sinks_.PressureOutdated());
+
+    sinks_.LinkStopped();
+    EXPECT_TRUE(sinks_.PressureOutdated());
+    sinks_.LinkStarted();
+    EXPECT_FALSE(sinks_.PressureOutdated());
+    sinks_.LinkStopped();
+    WriteVital(values_.systolic, 130);  // by hand
+    WriteVital(values_.diastolic, 85);
+    EXPECT_FALSE(sinks_.PressureOutdated());
+    ClearVitalValues(values_);  // a protocol start
+    EXPECT_FALSE(sinks_.PressureOutdated());
+}
+
 TEST_F(Sinks, PressureStoresTheMeanOfTheRule) {
     struct Case {
         int diastolic, systolic;
