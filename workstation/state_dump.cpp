@@ -8,6 +8,9 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "workstation/globals.h"
+#include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/panels/kavrel_panels.h"
 #include "workstation/shown/show_strings.h"
 #include "workstation/vitals/vital_values.h"
 
@@ -21,6 +24,19 @@ std::string StateText() {
     std::snprintf(vitals, sizeof vitals, "vitals %g %g %g\n", ReadVital(VitalValues.heartRate),
                   ReadVital(VitalValues.spo2), ReadVital(VitalValues.temperature));
     text += vitals;
+    if (CKavrelDlg* window = MainDlg.load()) {
+        MonitorDataSinks& sinks = window->Panels().Sinks();
+        char pressure[128];
+        std::snprintf(pressure, sizeof pressure, "pressure %g %g %g %s\n", ReadVital(VitalValues.diastolic),
+                      ReadVital(VitalValues.systolic), ReadVital(VitalValues.mean),
+                      sinks.PressureOutdated() ? "grey" : "shown");
+        text += pressure;
+        KavrelPanels& panels = window->Panels();
+        char curves[96];
+        std::snprintf(curves, sizeof curves, "curves %d %d %d\n", panels.Spo2Wave().samples.Count(),
+                      panels.Ecg(1).samples.Count(), panels.Ecg(2).samples.Count());
+        text += curves;
+    }
     platform::SingleLock lock(ShowStrMutex);
     if (!lock.Lock(kShowStrWaitMs)) return text;
     for (int i = ShowStrStart; i != ShowStrEnd; i = (i + 1) % kShowStrSlots) {
