@@ -191,7 +191,6 @@ private:
     void AddCommand(int command, bool accelerated, std::function<void()> handler);
     QAction* AddMenuItem(QMenu* menu, int command, const char* text, bool checkable = false);
     void SetMenuItemText(int command, const char* text);
-    void ShowNotAvailable(const std::string& what);
     void Toggle(int& flag);
 
     void OnToggleExpertMode();

@@ -133,11 +133,6 @@ void CKavrelDlg::SetMenuItemText(int command, const char* text) {
     MenuItem(command)->setText(platform::ToQString(text));
 }
 
-void CKavrelDlg::ShowNotAvailable(const std::string& what) {
-    platform::ShowMessageBox(what + ": пока не доступно в этой версии программы", AppName,
-                             platform::MB_OK);
-}
-
 void CKavrelDlg::Toggle(int& flag) {
     flag = flag ? 0 : 1;
     UpdateMenuChecks();
