@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "workstation/globals.h"
 #include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/panels/kavrel_panels.h"
 #include "workstation/shown/show_strings.h"
 #include "workstation/vitals/vital_values.h"
 
@@ -33,6 +34,17 @@ std::string StateText() {
             text += line;
             if (panel.controlWindow) text += "pump " + std::to_string(panel.number) + " window\n";
         }
+        MonitorDataSinks& sinks = window->Panels().Sinks();
+        char pressure[128];
+        std::snprintf(pressure, sizeof pressure, "pressure %g %g %g %s\n", ReadVital(VitalValues.diastolic),
+                      ReadVital(VitalValues.systolic), ReadVital(VitalValues.mean),
+                      sinks.PressureOutdated() ? "grey" : "shown");
+        text += pressure;
+        KavrelPanels& panels = window->Panels();
+        char curves[96];
+        std::snprintf(curves, sizeof curves, "curves %d %d %d\n", panels.Spo2Wave().samples.Count(),
+                      panels.Ecg(1).samples.Count(), panels.Ecg(2).samples.Count());
+        text += curves;
     }
     platform::SingleLock lock(ShowStrMutex);
     if (!lock.Lock(kShowStrWaitMs)) return text;

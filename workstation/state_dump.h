@@ -3,6 +3,8 @@
 // names a file, the program rewrites it five times a second with what its
 // main window shows of the patient (UTF-8):
 //   vitals <heart rate> <SpO2> <temperature>   (-1: no value)
+//   pressure <diastolic> <systolic> <mean> shown|grey   (grey: an outdated monitor's)
+//   curves <SpO2 wave> <ECG lead 1> <ECG lead 2>   (the samples each trace holds)
 //   line <shown line without its time stamp>   (oldest first; "line! ..." is red)
 //   pump <n> control <x> <y>   (the screen point of pump n's control button)
 //   pump <n> window            (pump n's control window is open)

@@ -261,19 +261,22 @@ const char* const kDisplaySettingsFiles[8] = {"FontChSS.bin", "FontSpO2.bin", "F
 void InitDisplayRecords(const LOGFONT& messageFont) {
     LOGFONT doubled = messageFont;
     doubled.lfHeight = messageFont.lfHeight * 2;
-    HeartRateDisplay.Init(messageFont, doubled, kRed, kRed, "ЧСС:", "999", "60", 40, 110,
+    // The width samples hold the widest value a box can be given: the
+    // monitor's whole numbers up to 254 and temperatures such as 45.4, and
+    // typed values up to 300 stored to one decimal place.
+    HeartRateDisplay.Init(messageFont, doubled, kRed, kRed, "ЧСС:", kValueWidthSample, "60", 40, 110,
                           kDisplaySettingsFiles[0]);
-    RespirationDisplay.Init(messageFont, doubled, kRed, kRed, "ЧДД:", "999", "30", 5, 60,
+    RespirationDisplay.Init(messageFont, doubled, kRed, kRed, "ЧДД:", kValueWidthSample, "30", 5, 60,
                             kDisplaySettingsFiles[4]);
     // Without a settings file the bounds put normal readings in the normal
     // colours: SpO2 from 91 up to 100 and temperatures from 35.1 up to 37.4
     // are normal (a value at a bound is out of bounds); diastolic 50 to 90
     // and systolic 90 to 160 are normal.
-    SpO2Display.Init(messageFont, doubled, kRed, kRed, "SpO2:", "999", "10", 90, 101,
+    SpO2Display.Init(messageFont, doubled, kRed, kRed, "SpO2:", kValueWidthSample, "10", 90, 101,
                      kDisplaySettingsFiles[1]);
-    TemperatureDisplay.Init(messageFont, doubled, kRed, kRed, "T:", "99", "36.6", 35, 37.5f,
+    TemperatureDisplay.Init(messageFont, doubled, kRed, kRed, "T:", kValueWidthSample, "36.6", 35, 37.5f,
                             kDisplaySettingsFiles[2]);
-    PressureDisplay.InitWithBounds(messageFont, doubled, kRed, kRed, "Давл.:", "999/999 (999)",
+    PressureDisplay.InitWithBounds(messageFont, doubled, kRed, kRed, "Давл.:", kPressureWidthSample,
                                    "80/110 (100)", 50, 90, 90, 160, 60, 150, kDisplaySettingsFiles[3]);
     ButtonTextDisplay.Init(messageFont, messageFont, kRed, kRed, "Управление", "999", "", 0, 0,
                            kDisplaySettingsFiles[5]);

@@ -108,3 +108,7 @@ extern const char* const kDisplaySettingsFiles[8];
 // vital signs get the message font as label font and it at double height as
 // value font, the text records the message font for both; alarm colours red.
 void InitDisplayRecords(const LOGFONT& messageFont);
+// The width samples of the vital signs' value boxes: one value, and the
+// pressure's "diastolic/systolic (mean)".
+constexpr const char* kValueWidthSample = "999.9";
+constexpr const char* kPressureWidthSample = "999.9/999.9 (999.9)";

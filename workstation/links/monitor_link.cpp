@@ -423,10 +423,15 @@ int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink) {
             }
         }
         sink.OnMonitorFrame();
+        bool data = false;
         for (int i = base; i < base + count; ++i) {
             const MonitorRecord& record = MonitorRecordStore.records[i];
-            if (record.CheckSum() == 0) DispatchMonitorRecord(record, sink);
+            if (record.CheckSum() == 0) {
+                DispatchMonitorRecord(record, sink);
+                data = true;
+            }
         }
+        if (data) sink.OnMonitorData();
         if (!lost_port) {
             MonitorRecordStore.total += count;
             base += count;

@@ -12,6 +12,9 @@ public:
 
     // Once per pass of the receive loop, whether a frame arrived or not.
     virtual int OnMonitorFrame() = 0;
+    // After a pass whose frame gave at least one record with a right
+    // checksum: the monitor answers.
+    virtual void OnMonitorData() {}
 
     // The three pulse sources: the rate from cuff oscillations, the ECG heart
     // rate and the oximeter's pulse rate.

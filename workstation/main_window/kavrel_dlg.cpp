@@ -28,6 +28,7 @@
 #include "workstation/links/monitor_link.h"
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/settings_files.h"
+#include "workstation/shown/show_strings.h"
 #include "workstation/vitals/set_value_by_hands_dlg.h"
 #include "workstation/vitals/vital_values.h"
 
@@ -175,7 +176,7 @@ bool CKavrelDlg::OnInitDialog() {
     LoadParams();
     InitProtocolHost();
     expiry_timer_ = new QTimer(this);
-    connect(expiry_timer_, &QTimer::timeout, this, [this] { panels_->Sinks().ExpireStaleValues(); });
+    connect(expiry_timer_, &QTimer::timeout, this, [this] { OnExpiryTick(); });
     expiry_timer_->start(kExpiryTickMs);
     MenuItem(ID_STOP_PROTOCOL)->setEnabled(false);
     MonitorDisconnect();
@@ -185,6 +186,20 @@ bool CKavrelDlg::OnInitDialog() {
     init_done_ = 1;
     UpdateMenuChecks();
     return true;
+}
+
+void CKavrelDlg::OnExpiryTick() {
+    MonitorDataSinks& sinks = panels_->Sinks();
+    sinks.ExpireStaleValues();
+    // A monitor that stops answering, and its return, are told to the staff
+    // in the shown messages, once each.
+    switch (sinks.WatchLink()) {
+        case MonitorDataSinks::LinkNews::kFellSilent:
+            AddShowStr((std::string(1, kRedOpaqueMarker) + MonitorDataSinks::kMonitorSilentLine).c_str());
+            break;
+        case MonitorDataSinks::LinkNews::kCameBack: AddShowStr(MonitorDataSinks::kMonitorBackLine); break;
+        case MonitorDataSinks::LinkNews::kNone: break;
+    }
 }
 
 void CKavrelDlg::RemoveStaleTemporaries() {

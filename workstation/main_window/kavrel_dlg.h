@@ -96,6 +96,9 @@ public:
     void OnValueBoxClicked(ManualEntryBox box);
 
     void UpdateMenuChecks();
+    // Once a second: stale vital values and curves expire, and a monitor
+    // link that fell silent or came back is told in the shown messages.
+    void OnExpiryTick();
     void MonitorConnect();
     void MonitorDisconnect();
     void ApplyClientSize(int width, int height, const QRect& client);
@@ -188,7 +191,6 @@ private:
     void AddCommand(int command, bool accelerated, std::function<void()> handler);
     QAction* AddMenuItem(QMenu* menu, int command, const char* text, bool checkable = false);
     void SetMenuItemText(int command, const char* text);
-    void ShowNotAvailable(const std::string& what);
     void Toggle(int& flag);
 
     void OnToggleExpertMode();

@@ -11,6 +11,7 @@
 #include "workstation/main_window/global_parameters_dlg.h"
 #include "workstation/globals.h"
 #include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/panels/kavrel_panels.h"
 #include "workstation/links/monitor_link.h"
 #include "workstation/main_window/patient_info_dlg.h"
 #include "workstation/links/serial_routines.h"
@@ -132,11 +133,6 @@ void CKavrelDlg::SetMenuItemText(int command, const char* text) {
     MenuItem(command)->setText(platform::ToQString(text));
 }
 
-void CKavrelDlg::ShowNotAvailable(const std::string& what) {
-    platform::ShowMessageBox(what + ": пока не доступно в этой версии программы", AppName,
-                             platform::MB_OK);
-}
-
 void CKavrelDlg::Toggle(int& flag) {
     flag = flag ? 0 : 1;
     UpdateMenuChecks();
@@ -180,6 +176,7 @@ void CKavrelDlg::OnMonitorLink() {
 
 void CKavrelDlg::MonitorConnect() {
     MonitorLinkOn = 1;
+    panels_->Sinks().LinkStarted();
     StartMonitorLink(&Sinks());
     SetMenuItemText(ID_MONITOR_LINK, "Разорвать соединение");
     MenuItem(ID_START_PRESSURE)->setEnabled(true);
@@ -188,6 +185,7 @@ void CKavrelDlg::MonitorConnect() {
 
 void CKavrelDlg::MonitorDisconnect() {
     MonitorLinkOn = 0;
+    panels_->Sinks().LinkStopped();
     MonitorStopCounter.store(1);
     // A thread that does not end within 10 s keeps its stop request; the
     // link is counted as disconnected, and no second link thread can start

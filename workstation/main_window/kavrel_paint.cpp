@@ -95,7 +95,8 @@ void CKavrelDlg::DrawClientArea(platform::QtDeviceContext& dc, const Rect& area)
     valueRows.right = client_rect_.width();
     const bool wholeArea = area == Rect{0, 0, client_rect_.width(), client_rect_.height()};
     if (wholeArea || !whole_paint_.valid || Meet(valueRows, area))
-        DrawValueBoxes(dc, layout_.valuePanel, layout_.valueRows, VitalValues, &value_band_);
+        DrawValueBoxes(dc, layout_.valuePanel, layout_.valueRows, VitalValues, &value_band_,
+                       Panels().Sinks().PressureOutdated());
     for (InfusDrawData& pump : InfusData)
         if (Meet(RaisedPanelExtent(pump.rect), area)) pump.Draw(dc, true);
     // Only the panels the layout placed are drawn; each stays inside its

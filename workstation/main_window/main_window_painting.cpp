@@ -85,7 +85,7 @@ InfoRegionGeometry DrawInfoRegion(DeviceContext& dc, const Rect& region,
 }
 
 int DrawValueBoxes(DeviceContext& dc, const Rect& valuePanel, int mode, const VitalValueSet& values,
-                   Rect* band) {
+                   Rect* band, bool pressureOutdated) {
     DeviceTextMeasurer measurer(dc);
     const ValueBoxesGeometry geometry = PlaceValueBoxes(measurer, MainWindowValueDisplays(), valuePanel, mode);
     if (band) *band = ValueBoxesBand(geometry, valuePanel);
@@ -99,7 +99,7 @@ int DrawValueBoxes(DeviceContext& dc, const Rect& valuePanel, int mode, const Vi
     DrawValueBox(dc, TemperatureDisplay, IsValueNeeded(nuvor::value_kind::kTEMP), ReadVital(values.temperature),
                  mode, boxes[kTemperatureBox]);
     DrawPressureBox(dc, PressureDisplay, IsValueNeeded(nuvor::value_kind::kAD), ReadVital(values.diastolic),
-                    ReadVital(values.systolic), ReadVital(values.mean), mode, boxes[kPressureBox]);
+                    ReadVital(values.systolic), ReadVital(values.mean), mode, boxes[kPressureBox], pressureOutdated);
     DrawValueBox(dc, RespirationDisplay, IsValueNeeded(nuvor::value_kind::kCHDD), ReadVital(values.respiration),
                  mode, boxes[kRespirationBox]);
 
@@ -118,7 +118,7 @@ void DrawValueBox(DeviceContext& dc, DataTypeDisplay& display, int needFlag, flo
 }
 
 void DrawPressureBox(DeviceContext& dc, DataTypeDisplay& display, int needFlag, float diastolic,
-                     float systolic, float mean, int mode, const ValueBoxGeometry& place) {
+                     float systolic, float mean, int mode, const ValueBoxGeometry& place, bool outdated) {
     display.boxRect = place.box;
     if (mode == 0) return;
     if (IsProtocolRunning() && diastolic <= 0 && systolic <= 0 && mean <= 0)
@@ -126,6 +126,10 @@ void DrawPressureBox(DeviceContext& dc, DataTypeDisplay& display, int needFlag, 
     char text[96] = "---";
     if (diastolic > 0 || systolic > 0 || mean > 0)
         std::snprintf(text, sizeof text, "%g/%g (%g)", diastolic, systolic, mean);
+    if (outdated) {
+        DrawBoxTexts(dc, display, place, DataTypeDisplay::kNoValueColour, DataTypeDisplay::kNoValueColour, text);
+        return;
+    }
     DrawBoxTexts(dc, display, place, display.LabelColour3(diastolic, systolic, mean),
                  display.ValueColour3(diastolic, systolic, mean), text);
 }

@@ -36,8 +36,10 @@ InfoRegionGeometry DrawInfoRegion(platform::DeviceContext& dc, const Rect& regio
 // PlaceValueBoxes gives it. `band`, when given, gets the rows the boxes draw
 // in, from the value panel's left edge: texts may run on to the right past
 // the panel, never above or below the band.
+// `pressureOutdated`: the pressure shown is a silent or stopped monitor's,
+// drawn in the grey of a missing value.
 int DrawValueBoxes(platform::DeviceContext& dc, const Rect& valuePanel, int mode,
-                   const VitalValueSet& values, Rect* band = nullptr);
+                   const VitalValueSet& values, Rect* band = nullptr, bool pressureOutdated = false);
 
 // One box at its place. While a protocol runs a missing value gets a raised
 // box, light red in the blink's on phase when a block waits for it.
@@ -45,4 +47,4 @@ void DrawValueBox(platform::DeviceContext& dc, DataTypeDisplay& display, int nee
                   int mode, const ValueBoxGeometry& place);
 void DrawPressureBox(platform::DeviceContext& dc, DataTypeDisplay& display, int needFlag,
                      float diastolic, float systolic, float mean, int mode,
-                     const ValueBoxGeometry& place);
+                     const ValueBoxGeometry& place, bool outdated = false);

@@ -38,14 +38,18 @@ ManualEntryValues ManualEntryStart(ManualEntryBox box, const VitalValueSet& valu
     return {ReadVital(values.*OneValue(box)), -1};
 }
 
+float ManualEntryStored(float typed) { return static_cast<float>(std::round(double(typed) * 10) / 10); }
+
 void StoreManualEntry(ManualEntryBox box, const ManualEntryValues& entry, VitalValueSet& values) {
+    const float first = ManualEntryStored(entry.first);
     if (box != ManualEntryBox::kPressure) {
-        WriteVital(values.*OneValue(box), entry.first);
+        WriteVital(values.*OneValue(box), first);
         return;
     }
-    WriteVital(values.systolic, entry.first);
-    WriteVital(values.diastolic, entry.second);
-    WriteVital(values.mean, PressureMean(entry.second, entry.first));
+    const float second = ManualEntryStored(entry.second);
+    WriteVital(values.systolic, first);
+    WriteVital(values.diastolic, second);
+    WriteVital(values.mean, PressureMean(second, first));
 }
 
 float PressureMean(float diastolic, float systolic) {

@@ -31,10 +31,14 @@ struct ManualEntryValues {
 };
 ManualEntryValues ManualEntryStart(ManualEntryBox box, const VitalValueSet& values);
 
-// Stores an accepted entry into the current vital values. A pressure entry
-// also sets the mean pressure from the new pair, so that it never belongs to
-// an older measurement.
+// Stores an accepted entry into the current vital values, each value to one
+// decimal place (as a value box shows it: the boxes are measured for at most
+// three digits, a point and one more digit). A pressure entry also sets the
+// mean pressure from the new pair, so that it never belongs to an older
+// measurement.
 void StoreManualEntry(ManualEntryBox box, const ManualEntryValues& entry, VitalValueSet& values);
+// The typed value to one decimal place.
+float ManualEntryStored(float typed);
 
 // The mean pressure of a pair as the monitor's sinks make it: diastolic +
 // (systolic - diastolic) / 3, the division cut toward zero; -1 (no value)

@@ -1,5 +1,6 @@
 #include "workstation/vitals/monitor_data_sinks.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "workstation/vitals/manual_entry.h"
@@ -175,20 +176,20 @@ int MonitorDataSinks::StorePressure(const int pressure[3]) {
         WriteVital(values_.mean, static_cast<float>(mean));
         if (CuffMeasurement()) pressureTime_ = NowSeconds();
     }
-    StorePressureValue(values_.diastolic, pressure[0]);
-    StorePressureValue(values_.systolic, pressure[1]);
+    StorePressureValue(values_.diastolic, pressure[0], diastolicStored_);
+    StorePressureValue(values_.systolic, pressure[1], systolicStored_);
     return 0;
 }
 
-void MonitorDataSinks::StorePressureValue(float& value, int v) {
+void MonitorDataSinks::StorePressureValue(float& value, int v, Stored& ours) {
     float stored = ReadVital(value);
     if (NoValue(v)) {
         if (stored != -1) Repaint();
-        if (SecondsSince(pressureTime_) > 10) WriteVital(value, -1);
+        if (SecondsSince(pressureTime_) > 10) Store(value, -1, ours);
         return;
     }
     if (static_cast<float>(v) != stored) Repaint();
-    WriteVital(value, static_cast<float>(v));
+    Store(value, static_cast<float>(v), ours);
     if (CuffMeasurement()) pressureTime_ = NowSeconds();
 }
 
@@ -244,4 +245,50 @@ void MonitorDataSinks::ExpireStaleValues() {
     forget(curves_.ecgLead1, ecgTime_, kShownEcgLead1);
     forget(curves_.ecgLead2, ecgTime_, kShownEcgLead2);
     if (parts) repaint_(parts);
+}
+
+void MonitorDataSinks::OnMonitorData() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    lastData_ = NowSeconds();
+    if (silent_) dataWhileSilent_ = true;
+}
+
+void MonitorDataSinks::LinkStarted() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    linkOn_ = true;
+    linkStartedAt_ = NowSeconds();
+    dataWhileSilent_ = false;
+    Repaint();
+}
+
+void MonitorDataSinks::LinkStopped() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!linkOn_) return;
+    linkOn_ = false;
+    Repaint();
+}
+
+MonitorDataSinks::LinkNews MonitorDataSinks::WatchLink() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!linkOn_) return LinkNews::kNone;
+    if (silent_) {
+        if (!dataWhileSilent_) return LinkNews::kNone;
+        silent_ = dataWhileSilent_ = false;
+        Repaint();
+        return LinkNews::kCameBack;
+    }
+    const int64_t heard = lastData_ == kNever ? linkStartedAt_ : std::max(lastData_, linkStartedAt_);
+    if (SecondsSince(heard) <= 10) return LinkNews::kNone;
+    silent_ = true;
+    Repaint();
+    return LinkNews::kFellSilent;
+}
+
+bool MonitorDataSinks::PressureOutdated() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (linkOn_ && !silent_) return false;
+    auto monitors = [this](const float& value, const Stored& stored) {
+        return StillOurs(value, stored) && ReadVital(value) >= 0;
+    };
+    return monitors(values_.diastolic, diastolicStored_) || monitors(values_.systolic, systolicStored_);
 }

@@ -42,6 +42,7 @@ public:
     MonitorDataSinks(VitalValueSet& values, Curves curves, std::function<void()> repaint);
 
     int OnMonitorFrame() override;
+    void OnMonitorData() override;
     int SetCuffPulseRate(int rate) override;
     int SetEcgHeartRate(int rate) override;
     int SetOximeterPulseRate(int rate) override;
@@ -71,6 +72,26 @@ public:
     // staff froze it. Callable on any thread.
     void ExpireStaleValues();
 
+    // The watch over the monitor link, for the staff: the main window tells
+    // when it starts and stops the link, and asks once a second what to
+    // tell. A running link that has had no good frame for more than 10 s
+    // (since its last one, or since it started) is silent: one line says so
+    // (kMonitorSilentLine, red); the next good frame ends the silence, told
+    // by one line (kMonitorBackLine). One line per episode, never one per
+    // failed read; a stop and a restart of the link keep the episode.
+    // Callable on any thread.
+    enum class LinkNews { kNone, kFellSilent, kCameBack };
+    static constexpr const char* kMonitorSilentLine = "Монитор не отвечает: данные от монитора не поступают";
+    static constexpr const char* kMonitorBackLine = "Данные от монитора поступают снова";
+    void LinkStarted();
+    void LinkStopped();
+    LinkNews WatchLink();
+
+    // True while the link is stopped or silent and the pressure shown is
+    // one the monitor gave: the box shows it in the grey of a missing value,
+    // since the cuff measures only now and then and its values never expire.
+    bool PressureOutdated();
+
     // The rate each pulse source holds; -1 for none.
     int CuffPulseRate() const { return cuff_.rate.load(); }
     int EcgPulseRate() const { return ecg_.rate.load(); }
@@ -95,8 +116,6 @@ private:
     // True when the rate was taken into the source.
     bool TakePulse(PulseSource& source, int rate);
     void CopyOximeterRateToHeartRate(int rate);
-    // Stores one pressure value by the rules of StorePressure.
-    void StorePressureValue(float& value, int v);
     // A value that a box shows changed.
     void Repaint() { repaint_(kShownValueBoxes); }
 
@@ -109,6 +128,8 @@ private:
     bool StillOurs(const float& value, const Stored& stored) const;
     // Sets a value of ours that holds a reading to -1; true when it did.
     bool Expire(float& value, Stored& stored);
+    // Stores one pressure value by the rules of StorePressure.
+    void StorePressureValue(float& value, int v, Stored& stored);
 
     VitalValueSet& values_;
     Curves curves_;
@@ -118,7 +139,7 @@ private:
     // The link thread's calls and the window's expiry tick take turns.
     std::recursive_mutex mutex_;
     PulseSource cuff_, ecg_, oximeter_;
-    Stored heartRateStored_, spo2Stored_, temperatureStored_;
+    Stored heartRateStored_, spo2Stored_, temperatureStored_, diastolicStored_, systolicStored_;
     int64_t spo2Time_ = kNever;
     // The last sample of the SpO2 wave and of the ECG leads.
     int64_t spo2WaveTime_ = kNever;
@@ -129,4 +150,10 @@ private:
     int previousLead2_ = 0;
     int64_t lastShownSecond_ = 0;
     std::atomic<bool> cuffMeasurement_{false};
+    // The link watch.
+    bool linkOn_ = false;
+    bool silent_ = false;
+    bool dataWhileSilent_ = false;
+    int64_t linkStartedAt_ = kNever;
+    int64_t lastData_ = kNever;
 };

@@ -479,10 +479,10 @@ TEST_F(DisplayFiles, StartValuesOfTheEightRecordsThenTheirFiles) {
         bool vital;
     };
     const Expected table[] = {
-        {&HeartRateDisplay, "FontChSS.bin", "ЧСС:", "999", "60", 40, 110, true},
-        {&SpO2Display, "FontSpO2.bin", "SpO2:", "999", "10", 90, 101, true},
-        {&TemperatureDisplay, "FontTemp.bin", "T:", "99", "36.6", 35, 37.5f, true},
-        {&RespirationDisplay, "FontChDD.bin", "ЧДД:", "999", "30", 5, 60, true},
+        {&HeartRateDisplay, "FontChSS.bin", "ЧСС:", "999.9", "60", 40, 110, true},
+        {&SpO2Display, "FontSpO2.bin", "SpO2:", "999.9", "10", 90, 101, true},
+        {&TemperatureDisplay, "FontTemp.bin", "T:", "999.9", "36.6", 35, 37.5f, true},
+        {&RespirationDisplay, "FontChDD.bin", "ЧДД:", "999.9", "30", 5, 60, true},
         {&ButtonTextDisplay, "FontButtons.bin", "Управление", "999", "", 0, 0, false},
         {&PumpHeaderDisplay, "FontInfusHeader.bin", "Управление", "999", "", 0, 0, false},
         {&PumpTextDisplay, "FontInfusText.bin", "Управление", "999", "", 0, 0, false},
@@ -507,7 +507,7 @@ TEST_F(DisplayFiles, StartValuesOfTheEightRecordsThenTheirFiles) {
     }
     // The pressure's own pairs, then its version-1001 file on top.
     EXPECT_EQ(PressureDisplay.label, "Давл.:");
-    EXPECT_EQ(PressureDisplay.widthSample, "999/999 (999)");
+    EXPECT_EQ(PressureDisplay.widthSample, "999.9/999.9 (999.9)");
     EXPECT_EQ(PressureDisplay.previewSample, "80/110 (100)");
     EXPECT_EQ(PressureDisplay.valueFont, Face("Courier", -31));
     EXPECT_EQ(PressureDisplay.alarmValueFont.lfHeight, -26);

@@ -378,6 +378,32 @@ TEST_F(MonitorLink, FaultyRecordsNeverReachTheSinks) {
     EXPECT_TRUE(StopMonitorLink(10000));
 }
 
+// The monitor answers in a pass whose frame gave a record with a right
+// checksum, once per such pass; a stream of garbage tells nothing.
+TEST_F(MonitorLink, OnlyFramesWithAGoodRecordTellThatTheMonitorAnswers) {
+    monitorsim::MonitorSimulator monitor;
+    ASSERT_TRUE(monitor.Ok());
+    monitor.corrupt_checksums = true;  // oximetry and temperature; ECG stays good
+    monitor.Start();
+    Map(1, monitor.PortPath());
+    ASSERT_TRUE(StartMonitorLink(&sink));
+    ASSERT_TRUE(WaitFor([&] { return sink.EcgRecords() > 30; }));
+
+    monitor.corrupt_checksums = false;
+    monitor.unknown_types = true;  // no record of a frame is taken
+    std::this_thread::sleep_for(milliseconds(200));
+    const int64_t data = sink.DataPasses();
+    const int passes = sink.Passes();
+    ASSERT_TRUE(WaitFor([&] { return sink.Passes() > passes + 50; }));
+    EXPECT_EQ(sink.DataPasses(), data);
+
+    monitor.unknown_types = false;
+    ASSERT_TRUE(WaitFor([&] { return sink.DataPasses() > data + 10; }));
+    EXPECT_TRUE(StopMonitorLink(10000));
+    // Every frame of the simulator holds one ECG record.
+    EXPECT_EQ(sink.DataPasses(), sink.EcgRecords());
+}
+
 TEST_F(MonitorLink, StopEndsTheThreadQuicklyOnASilentLineAndWithNoMonitorAtAll) {
     monitorsim::MonitorSimulator monitor;
     ASSERT_TRUE(monitor.Ok());

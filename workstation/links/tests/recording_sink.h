@@ -29,6 +29,7 @@ public:
         if (on_pass) on_pass(n);
         return 0;
     }
+    void OnMonitorData() override { ++data_passes_; }
     int SetCuffPulseRate(int rate) override { return Note("SetCuffPulseRate", {rate}); }
     int SetEcgHeartRate(int rate) override { return Note("SetEcgHeartRate", {rate}); }
     int SetOximeterPulseRate(int rate) override { return Note("SetOximeterPulseRate", {rate}); }
@@ -108,6 +109,8 @@ public:
     // ECG records handed on so far: on a line from the simulator, whose
     // every frame holds one, the frames the link has dispatched.
     int64_t EcgRecords() const { return ecg_records_; }
+    // Passes that told that the monitor answers.
+    int64_t DataPasses() const { return data_passes_; }
 
 private:
     static int64_t NowMs() {
@@ -132,6 +135,7 @@ private:
     std::vector<int64_t> call_ms_;  // when each of calls_ came in
     int passes_ = 0;
     std::atomic<int64_t> ecg_records_{0};
+    std::atomic<int64_t> data_passes_{0};
     bool cuff_ = false;
 };
 

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
+#include <climits>
+#include <string>
 
 #include "platform/qt/qt_device_context.h"
 #include "workstation/main_window/kavrel_dlg.h"
@@ -137,6 +139,70 @@ TEST_F(MainWindowPaint, TinyClientAreaIsNotCopied) {
     }
     const QImage image = Paint(dlg, 6, 6);
     EXPECT_EQ(At(image, 5, 5), kMainWindowBackground);
+}
+
+// The widest value each box can be given (by hand any value from 1 to 300,
+// SpO2 up to 100, stored to one decimal place; by the monitor whole numbers
+// up to 254 and temperatures up to 45.4) never runs into the next box's
+// label, at every window size from 800x600 up. Each record draws its label
+// and its value in colours of their own, so the pixels tell which is which.
+// Boxes that a narrow window leaves beyond its right edge show nothing to
+// compare.
+TEST_F(MainWindowPaint, NoValueRunsIntoTheNextLabel) {
+    CKavrelDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    DataTypeDisplay* const records[] = {&HeartRateDisplay, &SpO2Display, &TemperatureDisplay, &PressureDisplay,
+                                        &RespirationDisplay};
+    for (int i = 0; i < 5; ++i) {
+        DataTypeDisplay& d = *records[i];
+        d.valueColour = d.alarmValueColour = 0x000010u * (i + 1) + 0x00FF00u;
+        d.labelColour = d.alarmLabelColour = 0x100000u * (i + 1) + 0x0000FFu;
+    }
+    struct Values {
+        const char* name;
+        float heartRate, spo2, temperature, diastolic, systolic, mean, respiration;
+    } const cases[] = {
+        {"typed by hand", 288.8f, 88.8f, 288.8f, 188.8f, 288.8f, 221.8f, 288.8f},
+        {"from the monitor", 254, 254, 45.4f, 254, 254, 254, 254},
+        {"usual", 72, 97, 36.6f, 80, 120, 93, 16},
+    };
+    // The left-most and right-most column of a colour in a box's row.
+    auto columns = [](const QImage& image, const platform::Rect& row, COLORREF colour) {
+        int first = INT_MAX, last = INT_MIN;
+        for (int y = std::max(0, row.top); y < std::min(image.height(), row.bottom); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (platform::FromQColor(image.pixelColor(x, y)) == colour) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return std::pair(first, last);
+    };
+    int compared = 0;
+    for (const Values& v : cases) {
+        VitalValues = {v.heartRate, v.spo2, v.temperature, v.diastolic, v.systolic, v.mean, v.respiration};
+        for (int height : {600, 1080}) {
+            for (int width = 800; width <= 1920; width += 32) {  // 1024, 1280 and 1920 among them
+                SCOPED_TRACE(std::string(v.name) + " at " + std::to_string(width) + "x" + std::to_string(height));
+                const QImage image = Paint(dlg, width, height);
+                for (int i = 0; i + 1 < 5; ++i) {
+                    const DataTypeDisplay& box = *records[i];
+                    const DataTypeDisplay& next = *records[i + 1];
+                    if (next.boxRect.top != box.boxRect.top) continue;  // the next box starts a row
+                    if (next.boxRect.left >= width) continue;
+                    const int valueEnd = columns(image, box.boxRect, box.valueColour).second;
+                    const int labelStart = columns(image, next.boxRect, next.labelColour).first;
+                    ASSERT_NE(valueEnd, INT_MIN) << box.label;
+                    if (labelStart == INT_MAX) {  // the next box is cut by the window's edge
+                        EXPECT_GT(next.boxRect.right, width) << next.label;
+                        continue;
+                    }
+                    EXPECT_LT(valueEnd, labelStart) << box.label << " runs into " << next.label;
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 3 * 2 * 20);
 }
 
 }  // namespace

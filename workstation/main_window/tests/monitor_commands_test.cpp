@@ -8,11 +8,15 @@
 #include <thread>
 
 #include "platform/qt/gui_thread.h"
+#include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
 #include "tools/monitor_simulator.h"
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/links/monitor_link.h"
+#include "workstation/display/tests/dialog_input.h"
 #include "workstation/main_window/tests/window_fixture.h"
+#include "workstation/panels/kavrel_panels.h"
+#include "workstation/shown/tests/shown_lines.h"
 #include "workstation/vitals/vital_values.h"
 
 namespace {
@@ -71,6 +75,115 @@ TEST_F(MonitorCommands, ConnectMeasurePressureAndDisconnect) {
     EXPECT_FALSE(dlg.MenuItem(ID_START_PRESSURE)->isEnabled());
     EXPECT_FALSE(dlg.MenuItem(ID_STOP_PRESSURE)->isEnabled());
     EXPECT_TRUE(boxes_.empty());
+}
+
+// The seconds the sinks count silence in, moved by the test; the link thread
+// reads them too.
+class TestSeconds : public platform::Clock {
+public:
+    int64_t NowMs() override { return ms_.load(); }
+    std::time_t WallNow() override { return std::time(nullptr); }
+    void SleepMs(int64_t) override {}
+    void Advance(int seconds) { ms_ += seconds * 1000; }
+
+private:
+    std::atomic<int64_t> ms_{1000000};
+};
+
+// Pixels of a colour inside a value box in the window's back buffer.
+int PixelsIn(const CKavrelDlg& dlg, const DataTypeDisplay& display, COLORREF colour) {
+    const QImage& image = dlg.BackBuffer();
+    const platform::Rect& r = display.boxRect;
+    int count = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (platform::FromQColor(image.pixelColor(x, y)) == colour) ++count;
+    return count;
+}
+
+// A monitor that falls silent looks silent: 10 s on, its curves are empty
+// panels, one red line says that it does not answer, and its pressure is
+// grey; when it speaks again one line says so and its pressure is shown as
+// current. Silence is counted on the sinks' clock, which the test moves.
+TEST_F(MonitorCommands, ASilentMonitorLooksSilentUntilItSpeaksAgain) {
+    monitorsim::MonitorSimulator monitor;
+    ASSERT_TRUE(monitor.Ok());
+    monitor.Start();
+    ::setenv("KAVREL_COM2", monitor.PortPath().c_str(), 1);
+    CleanShowStr();
+    VitalValues = VitalValueSet{};
+    TestSeconds seconds;  // outlives the window and its link
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.resize(1200, 700);
+    ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+    MonitorDataSinks& sinks = dlg.Panels().Sinks();
+    sinks.Clock().Set(&seconds);
+    KavrelPanels& panels = dlg.Panels();
+    auto traces = [&] {
+        return panels.Spo2Wave().samples.Count() + panels.Ecg(1).samples.Count() + panels.Ecg(2).samples.Count();
+    };
+    auto lines = [](const std::string& line) {
+        const auto shown = ShownLines();
+        return std::count(shown.begin(), shown.end(), line);
+    };
+    const std::string silentLine = std::string("\x01") + MonitorDataSinks::kMonitorSilentLine;
+    const std::string backLine = MonitorDataSinks::kMonitorBackLine;
+
+    ASSERT_TRUE(dlg.OnCommand(ID_MONITOR_LINK));
+    ASSERT_TRUE(platform::ProcessEventsUntil(
+        [&] { return ReadVital(VitalValues.spo2) == 97 && panels.Spo2Wave().samples.Count() > 10 &&
+                     panels.Ecg(1).samples.Count() > 10; },
+        10000));
+    sinks.SetPressure(80, 120, 0);  // as a cuff measurement ends
+    dlg.OnExpiryTick();
+    dlg.ClientArea()->repaint();
+    const COLORREF shown = PressureDisplay.ValueColour3(80, 120, 93);
+    ASSERT_GT(PixelsIn(dlg, PressureDisplay, shown), 20);
+    const int greyBefore = PixelsIn(dlg, PressureDisplay, DataTypeDisplay::kNoValueColour);
+
+    monitor.silent = true;
+    // Until the frames on their way have come in.
+    bool quiet = false;
+    for (int i = 0; i < 10 && !quiet; ++i) {
+        const auto before = panels.Spo2Wave().samples.CurrentProgress();
+        platform::ProcessEventsUntil([] { return false; }, 1500);
+        quiet = panels.Spo2Wave().samples.CurrentProgress() == before;
+    }
+    ASSERT_TRUE(quiet);
+    seconds.Advance(10);
+    dlg.OnExpiryTick();
+    EXPECT_GT(traces(), 0);
+    EXPECT_EQ(lines(silentLine), 0);
+    seconds.Advance(1);
+    dlg.OnExpiryTick();
+    EXPECT_EQ(traces(), 0);
+    EXPECT_EQ(lines(silentLine), 1);
+    for (int i = 0; i < 5; ++i) {
+        seconds.Advance(1);
+        dlg.OnExpiryTick();
+    }
+    EXPECT_EQ(lines(silentLine), 1);
+    dlg.ClientArea()->repaint();
+    EXPECT_EQ(PixelsIn(dlg, PressureDisplay, shown), 0);
+    EXPECT_GT(PixelsIn(dlg, PressureDisplay, DataTypeDisplay::kNoValueColour), greyBefore + 20);
+    EXPECT_EQ(ReadVital(VitalValues.systolic), 120);
+    EXPECT_EQ(Text(dlg, ID_MONITOR_LINK), "Разорвать соединение");
+
+    monitor.silent = false;
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return panels.Spo2Wave().samples.Count() > 10; }, 10000));
+    dlg.OnExpiryTick();
+    EXPECT_EQ(lines(backLine), 1);
+    dlg.OnExpiryTick();
+    EXPECT_EQ(lines(backLine), 1);
+    dlg.ClientArea()->repaint();
+    EXPECT_GT(PixelsIn(dlg, PressureDisplay, shown), 20);
+
+    // A stopped link's pressure is grey at once.
+    ASSERT_TRUE(dlg.OnCommand(ID_MONITOR_LINK));
+    dlg.ClientArea()->repaint();
+    EXPECT_EQ(PixelsIn(dlg, PressureDisplay, shown), 0);
+    EXPECT_EQ(lines(silentLine), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -113,6 +114,28 @@ TEST(ManualEntryBoxes, PressureEntrySetsTheMeanOfTheNewPair) {
     EXPECT_FLOAT_EQ(values.mean, 77);
     EXPECT_FLOAT_EQ(PressureMean(-1, 120), -1);
     EXPECT_FLOAT_EQ(PressureMean(80, -1), -1);
+}
+
+// A typed value is stored to one decimal place, so that a value box, which
+// is measured for one, shows it whole.
+TEST(ManualEntryBoxes, TypedValuesAreStoredToOneDecimalPlace) {
+    struct Case {
+        float typed, stored;
+    } cases[] = {{36.6f, 36.6f}, {36.66f, 36.7f}, {37.44f, 37.4f}, {288.888f, 288.9f}, {72, 72},
+                 {99.96f, 100}, {1.04f, 1}, {299.95f, 300}};
+    for (const Case& c : cases) {
+        VitalValueSet values;
+        StoreManualEntry(ManualEntryBox::kTemperature, {c.typed, -1}, values);
+        EXPECT_FLOAT_EQ(values.temperature, c.stored) << c.typed;
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%g", values.temperature);
+        EXPECT_LE(std::strlen(shown), 5u) << shown;
+    }
+    VitalValueSet values;
+    StoreManualEntry(ManualEntryBox::kPressure, {188.888f, 88.888f}, values);
+    EXPECT_FLOAT_EQ(values.systolic, 188.9f);
+    EXPECT_FLOAT_EQ(values.diastolic, 88.9f);
+    EXPECT_FLOAT_EQ(values.mean, 88.9f + 33);
 }
 
 TEST(ManualEntryBoxes, MeanIsTheSinksRuleForEveryMonitorPair) {

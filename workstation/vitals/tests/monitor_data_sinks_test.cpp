@@ -400,7 +400,8 @@ TEST_F(SilentCurves, TracesEmpty10SecondsAfterTheLastRecordAndRefillAfterwards) 
         EXPECT_EQ(ring->Position(), 0);
         ring->Read([](const int* s, int, int) { EXPECT_EQ(std::count(s, s + 1000, 0), 1000); });
     }
-    EXPECT_EQ(Asked(), unsigned{kShownSpo2Wave | kShownEcgLead1 | kShownEcgLead2});
+    // SpO2 expires with them.
+    EXPECT_EQ(Asked(), unsigned{kShownValueBoxes | kShownSpo2Wave | kShownEcgLead1 | kShownEcgLead2});
     Tick(17);  // nothing more to forget
     EXPECT_EQ(Asked(), 0u);
 
@@ -438,6 +439,96 @@ TEST_F(SilentCurves, AFrozenTraceStaysUntilTheStaffUnfreezeIt) {
     wave_.SetFrozen(false);
     Tick(61);
     EXPECT_EQ(wave_.Count(), 0);
+}
+
+// The link watch tells the staff once when the monitor stops answering and
+// once when it answers again, never once per failed read.
+TEST_F(Sinks, ASilentLinkIsToldOncePerEpisode) {
+    using News = MonitorDataSinks::LinkNews;
+    auto tick = [&](double at) {
+        clock_.At(at);
+        return sinks_.WatchLink();
+    };
+    EXPECT_EQ(tick(100), News::kNone);  // no link: nothing to tell
+    clock_.At(0);
+    sinks_.LinkStarted();
+    for (int second = 0; second <= 5; ++second) {
+        clock_.At(second);
+        sinks_.OnMonitorData();
+        EXPECT_EQ(tick(second), News::kNone);
+    }
+    EXPECT_EQ(tick(15), News::kNone);  // 10 s is not more than 10 s
+    EXPECT_EQ(tick(16), News::kFellSilent);
+    for (int second = 17; second < 60; ++second) EXPECT_EQ(tick(second), News::kNone) << second;
+
+    clock_.At(60.5);
+    sinks_.OnMonitorData();
+    EXPECT_EQ(tick(61), News::kCameBack);
+    EXPECT_EQ(tick(62), News::kNone);
+    EXPECT_EQ(tick(72), News::kFellSilent);
+
+    // Stopped and started again while silent: the same episode, until data
+    // comes; a link that never answers after its start falls silent once.
+    sinks_.LinkStopped();
+    EXPECT_EQ(tick(100), News::kNone);
+    clock_.At(100);
+    sinks_.LinkStarted();
+    EXPECT_EQ(tick(120), News::kNone);
+    clock_.At(121);
+    sinks_.OnMonitorData();
+    EXPECT_EQ(tick(121), News::kCameBack);
+
+    sinks_.LinkStopped();
+    clock_.At(200);
+    sinks_.LinkStarted();
+    EXPECT_EQ(tick(210), News::kNone);
+    EXPECT_EQ(tick(211), News::kFellSilent);
+    EXPECT_EQ(tick(300), News::kNone);
+}
+
+// A cuff pressure never expires by itself; once the link is stopped or
+// silent the box shows the monitor's pressure as outdated, until the link
+// answers again. A pressure typed in by hand is not the monitor's.
+TEST_F(Sinks, TheMonitorsPressureIsOutdatedWhileTheLinkIsStoppedOrSilent) {
+    EXPECT_FALSE(sinks_.PressureOutdated());
+    clock_.At(0);
+    sinks_.LinkStarted();
+    sinks_.OnMonitorData();
+    sinks_.SetPressure(80, 120, 0);
+    EXPECT_FALSE(sinks_.PressureOutdated());
+    // A live link keeps the last measurement as it is.
+    for (int second = 1; second <= 30; ++second) {
+        clock_.At(second);
+        sinks_.OnMonitorData();
+        sinks_.ExpireStaleValues();
+        sinks_.WatchLink();
+    }
+    EXPECT_FALSE(sinks_.PressureOutdated());
+    clock_.At(40);
+    sinks_.WatchLink();
+    EXPECT_FALSE(sinks_.PressureOutdated());
+    clock_.At(41);
+    Repaints();
+    sinks_.WatchLink();
+    EXPECT_TRUE(sinks_.PressureOutdated());
+    EXPECT_EQ(Repaints(), 1);
+    EXPECT_EQ(values_.diastolic, 80);  // shown in grey, not taken away
+    EXPECT_EQ(values_.systolic, 120);
+    clock_.At(42);
+    sinks_.OnMonitorData();
+    sinks_.WatchLink();
+    EXPECT_FALSE(sinks_.PressureOutdated());
+
+    sinks_.LinkStopped();
+    EXPECT_TRUE(sinks_.PressureOutdated());
+    sinks_.LinkStarted();
+    EXPECT_FALSE(sinks_.PressureOutdated());
+    sinks_.LinkStopped();
+    WriteVital(values_.systolic, 130);  // by hand
+    WriteVital(values_.diastolic, 85);
+    EXPECT_FALSE(sinks_.PressureOutdated());
+    ClearVitalValues(values_);  // a protocol start
+    EXPECT_FALSE(sinks_.PressureOutdated());
 }
 
 TEST_F(Sinks, PressureStoresTheMeanOfTheRule) {

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# A monitor that falls silent, as the staff see it on a real X server (Xvfb)
+# with real key and mouse events (xdotool): the workstation beside the
+# bedside-monitor simulator, which falls silent after a while
+# (--silent-after). Connect with Ctrl+F, measure the pressure from the menu
+# "Прикр.монитор", see values, curves and the pressure 80/120; once the
+# monitor is silent, the curves are empty panels, one red line says that
+# the monitor does not answer and the pressure is grey. The values, curves,
+# pressure colour and shown lines are read from the dump the workstation
+# writes under KAVREL_STATE_DUMP.
+# Usage: silent_monitor_on_x.sh BIN_DIR    (exit 77: no Xvfb or xdotool here)
+set -uo pipefail
+bin=$(cd "$1" && pwd)
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed (Debian packages xvfb, xdotool)"; exit 77; }
+done
+
+# The simulator's seconds until it falls silent: time enough to start, to
+# connect and for one cuff measurement (about 14 s) on a loaded machine.
+silent_after=50
+
+work=$(mktemp -d)
+started=$SECONDS
+pids=()
+names=()
+start() {
+    local name=$1; shift
+    "$@" &
+    pids+=($!)
+    names+=("$name")
+}
+finish() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap finish EXIT
+fail() {
+    echo "FAILED after $((SECONDS - started)) s: $*"
+    echo "--- programs:"
+    for i in "${!pids[@]}"; do
+        if kill -0 "${pids[$i]}" 2>/dev/null; then
+            echo "  ${names[$i]}: running"
+        else
+            wait "${pids[$i]}"
+            echo "  ${names[$i]}: ended with status $?"
+        fi
+    done
+    echo "--- dump:"; cat "$work/dump" 2>/dev/null
+    for log in kavrel.out sim.out xvfb.err; do
+        echo "--- $log:"; tail -20 "$work/$log" 2>/dev/null
+    done
+    exit 1
+}
+
+start Xvfb Xvfb -displayfd 3 -noreset -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err"
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+start monitor-sim "$bin/monitor-sim" --link "$work/com1" --silent-after "$silent_after" >"$work/sim.out" 2>&1
+sim_started=$SECONDS
+for _ in $(seq 200); do [ -e "$work/com1" ] && break; sleep 0.05; done
+[ -e "$work/com1" ] || fail "the monitor simulator made no line"
+
+mkdir -p "$work/root/pars"
+start kavrel env -C "$work/root" KAVREL_DATA_ROOT="$work/root" KAVREL_COM1="$work/com1" KAVREL_STATE_DUMP="$work/dump" \
+    "$bin/kavrel" >"$work/kavrel.out" 2>&1
+
+main_title="Комплекс поддержания жизнедеятельности"
+silent_line="line! Монитор не отвечает: данные от монитора не поступают"
+
+wait_for() {
+    local deadline=$((SECONDS + $1)); shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+has_focus_id() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+dump_has() { grep -qxF -- "$1" "$work/dump" 2>/dev/null; }
+dump_matches() { grep -qE -- "$1" "$work/dump" 2>/dev/null; }
+count_lines() { grep -cxF -- "$1" "$work/dump" 2>/dev/null; }
+menu_shown() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do [ "$(xdotool getwindowname "$id" 2>/dev/null)" = kavrel ] && return 0; done
+    return 1
+}
+menu_closed() { ! menu_shown; }
+
+main_focused() { main=$(shown "^$main_title\$" | head -1) && [ -n "$main" ] && has_focus_id "$main"; }
+wait_for 60 main_focused || fail "the main window did not open with the focus"
+
+xdotool key ctrl+f
+wait_for 30 dump_matches '^vitals [0-9.]+ [0-9.]+ ' || fail "Ctrl+F brought no vital values"
+wait_for 10 dump_matches '^curves [1-9][0-9]* [1-9][0-9]* [1-9][0-9]*$' || fail "the curves did not fill"
+
+# "Измерить давление", the third item of the fourth menu: a click on the
+# first menu's title, Right to the fourth menu (its first item marked),
+# Down twice, Enter.
+xdotool mousemove --window "$main" 30 10 click 1
+wait_for 10 menu_shown || fail "the menu bar did not open on a click"
+xdotool key Right Right Right Down Down Return
+wait_for 10 menu_closed || fail "the menu did not close on Enter"
+wait_for 30 dump_has "pressure 80 120 93 shown" || fail "the cuff measurement brought no pressure 80/120"
+[ "$(count_lines "$silent_line")" -eq 0 ] || fail "the monitor was told silent while it answered"
+[ $((SECONDS - sim_started)) -lt "$silent_after" ] || fail "the monitor fell silent before the measurement was seen"
+
+# Silent, then 10 s until the values expire: the curves empty, the red line
+# once, the pressure grey.
+wait_for $((silent_after + 30)) dump_has "curves 0 0 0" || fail "the curves of the silent monitor did not empty"
+wait_for 5 dump_has "$silent_line" || fail "no red line says that the monitor does not answer"
+wait_for 5 dump_has "pressure 80 120 93 grey" || fail "the pressure of the silent monitor is not grey"
+dump_matches '^vitals -1 -1 -1$' || fail "the silent monitor's values did not expire"
+sleep 5
+[ "$(count_lines "$silent_line")" -eq 1 ] || fail "the silence was told more than once"
+kill -0 "${pids[2]}" 2>/dev/null || fail "the workstation has ended"
+echo "silent monitor passed in $((SECONDS - started)) s"
