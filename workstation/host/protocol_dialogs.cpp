@@ -15,8 +15,10 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/locale.h"
 #include "platform/message_box.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/qt/entry_field.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/modality.h"
 #include "platform/qt/qt_text.h"
@@ -147,19 +149,17 @@ void QCD_InputDoubleValue::OnBnClickedOk() {
     text135_ = platform::FromQString(question_edit_->text());
     text136_ = platform::FromQString(range_edit_->text());
     text137_ = platform::FromQString(entry_edit_->text());
+    // A decimal comma is the point; a text that is not wholly a decimal
+    // number is no value.
     double value = 0;
-    int read;
-    {
-        CNumericLocale c_numbers;
-        read = std::sscanf(text137_.c_str(), "%lg", &value);
-    }
-    // "nan" and "inf" read as numbers, but no bound can hold them.
-    if (read != 1 || !std::isfinite(value)) {
+    if (!platform::ReadWholeNumber(text137_, value)) {
         platform::ShowMessageBox("Значение не задано", AppName, platform::MB_OK);
+        platform::SelectForRetyping(*entry_edit_);
         return;
     }
     if (value < lower_ || value > upper_) {
         platform::ShowMessageBox("Вводимое значение лежит вне диапазона", AppName, platform::MB_OK);
+        platform::SelectForRetyping(*entry_edit_);
         return;
     }
     result_ = value;

@@ -9,6 +9,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/modality.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/qt/entry_field.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/vitals/manual_entry.h"
 
@@ -112,11 +113,15 @@ bool QCD_SetValueByHands::OnInitDialog() {
 
 void QCD_SetValueByHands::accept() {
     float& one = mode == 2 ? first : value;
+    QLineEdit* field = edit135_;
     std::string refused = CheckManualEntry(platform::FromQString(edit135_->text()), low, high, one);
-    if (refused.empty() && mode == 2)
+    if (refused.empty() && mode == 2) {
+        field = edit137_;
         refused = CheckManualEntry(platform::FromQString(edit137_->text()), low, high, second);
+    }
     if (!refused.empty()) {
         platform::ShowMessageBox(refused, "", platform::MB_OK);
+        platform::SelectForRetyping(*field);
         return;
     }
     QDialog::accept();

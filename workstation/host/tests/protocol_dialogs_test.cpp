@@ -62,10 +62,11 @@ TEST_F(ProtocolDialogsTest, NumberEntryTakesOnlyNumbersWithinBounds) {
     };
     const Case cases[] = {
         {"100", nullptr, 100},     {"0", nullptr, 0},         {"36.6", nullptr, 36.6},
-        {"36,6", nullptr, 36},     {"12abc", nullptr, 12},    {" 7", nullptr, 7},
-        {"100.5", "out", 0},       {"-0.5", "out", 0},        {"1e3", "out", 0},
+        {"36,6", nullptr, 36.6},   {" 7", nullptr, 7},        {",5", nullptr, 0.5},
+        {"100.5", "out", 0},       {"-0.5", "out", 0},        {"100,5", "out", 0},
         {"", "unset", 0},          {"abc", "unset", 0},       {"nan", "unset", 0},
-        {"inf", "unset", 0},       {",5", "unset", 0},
+        {"inf", "unset", 0},       {"12abc", "unset", 0},     {"0x48", "unset", 0},
+        {"1e3", "unset", 0},       {"36,6,1", "unset", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -394,7 +395,58 @@ TEST_F(ProtocolDialogsRealInput, NumberEntryTakesTypedNumbersAndEnterAndCannotBe
     EXPECT_EQ(field->text(), QStringLiteral("70,5"));
     real_input::Click(Child<QPushButton>(*entry, 1));
     ASSERT_TRUE(answer.WaitReady());
-    EXPECT_EQ(answer.Get(), 70);
+    EXPECT_EQ(answer.Get(), 70.5);
+}
+
+// Numbers as a Russian nurse types them: FiO2 with a decimal comma is taken;
+// hexadecimal is refused as no value; after each refusal the field's text
+// is selected, so that the next number replaces it.
+TEST_F(ProtocolDialogsRealInput, NumberEntryTakesADecimalCommaAndTypingReplacesARefusedText) {
+    {
+        Asked<double> answer([] { return InputDoubleValueCallback("Введите FiO2", 0.21, 1); });
+        QWidget* entry = real_input::WaitForWindow(platform::ToQString("Ввод значения"));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(real_input::WaitForFocus(entry));
+        real_input::AsStaff([&] {
+            real_input::TypeText(QStringLiteral("0,5"));
+            real_input::Press(Qt::Key_Return);
+            if (!real_input::WaitUntil([&] { return answer.Ready(); }, 1000)) {
+                ADD_FAILURE() << "0,5 was not taken";
+                if (QMessageBox* box = real_input::WaitForMessageBox(
+                        platform::ToQString("Вводимое значение лежит вне диапазона"), 1000))
+                    real_input::OnGui([&] { box->done(0); return 0; });
+            }
+        });
+        ASSERT_TRUE(answer.WaitReady());
+        EXPECT_EQ(answer.Get(), 0.5);
+    }
+    Asked<double> answer([] { return InputDoubleValueCallback("Введите массу пациента", 10, 250); });
+    QWidget* entry = real_input::WaitForWindow(platform::ToQString("Ввод значения"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(real_input::WaitForFocus(entry));
+    QLineEdit* field = Child<QLineEdit>(*entry, 137);
+    real_input::AsStaff([&] {
+        real_input::TypeText(QStringLiteral("0x48"));
+        real_input::Press(Qt::Key_Return);
+        QMessageBox* box = OpenBox("Значение не задано");
+        ASSERT_NE(box, nullptr) << "0x48 was taken";
+        real_input::Press(Qt::Key_Return);
+        EXPECT_TRUE(BoxGone("Значение не задано"));
+        EXPECT_TRUE(real_input::WaitForFocus(entry));
+        real_input::TypeText(QStringLiteral("300"));
+        EXPECT_EQ(real_input::OnGui([&] { return field->text(); }), QStringLiteral("300"));
+        real_input::Press(Qt::Key_Return);
+        box = OpenBox("Вводимое значение лежит вне диапазона");
+        ASSERT_NE(box, nullptr);
+        real_input::Press(Qt::Key_Return);
+        EXPECT_TRUE(BoxGone("Вводимое значение лежит вне диапазона"));
+        EXPECT_TRUE(real_input::WaitForFocus(entry));
+        real_input::TypeText(QStringLiteral("70,5"));
+        EXPECT_EQ(real_input::OnGui([&] { return field->text(); }), QStringLiteral("70,5"));
+        real_input::Press(Qt::Key_Return);
+    });
+    ASSERT_TRUE(answer.WaitReady());
+    EXPECT_EQ(answer.Get(), 70.5);
 }
 
 TEST_F(ProtocolDialogsRealInput, ChoiceByArrowKeysAndEnterByMouseOrEsc) {
