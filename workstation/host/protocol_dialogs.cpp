@@ -2,13 +2,16 @@
 
 #include <locale.h>
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
@@ -184,6 +187,14 @@ QCD_FSelect::QCD_FSelect(const std::string& question, const char* const labels[k
         buttons_[i]->setGeometry(Units(this, 7, 7 + 11 * i, 302, 10));
         group->addButton(buttons_[i], i);
     }
+    // No title is drawn without a window manager: the question stands
+    // inside as well, above the answers.
+    question_label_ = new QLabel(this);
+    question_label_->setObjectName(QStringLiteral("question"));
+    question_label_->setTextFormat(Qt::PlainText);
+    question_label_->setWordWrap(true);
+    question_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    question_label_->setGeometry(Units(this, 7, 7, 302, 10));
     ok_ = Button(this, "OK", 1, Units(this, 133, 138, 50, 14));
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
@@ -213,9 +224,16 @@ bool QCD_FSelect::OnInitDialog() {
         }
     }
     const int cut = buttons_[kButtons - 1]->geometry().bottom() - last_shown->geometry().bottom();
+    // The question, wrapped to the answers' width and as high as it needs;
+    // the answers and OK move down below it.
+    question_label_->setText(platform::ToQString(question_));
+    const int question_height = question_label_->heightForWidth(question_label_->width());
+    question_label_->resize(question_label_->width(), question_height);
+    const int shift = question_height + Units(this, 0, 0, 0, 4).height();
+    for (QRadioButton* button : buttons_) button->move(button->x(), button->y() + shift);
+    setFixedSize(width(), height() - cut + shift);
+    ok_->move(ok_->x(), ok_->y() - cut + shift);
     PlaceBesideInfoRegion(*this);
-    setFixedSize(width(), height() - cut);
-    ok_->move(ok_->x(), ok_->y() - cut);
     setWindowTitle(platform::ToQString(question_));
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -134,15 +136,19 @@ TEST_F(ProtocolDialogsTest, ChoiceShowsGivenLabelsAndShortensItself) {
     const int full_height = full.height();
     QCD_FSelect dialog("Пол пациента", pairs.labels, pairs.values);
     const int ok_top = Child<QPushButton>(dialog, 1)->y();
+    const int first_top = Child<QRadioButton>(dialog, 1007)->y();
     dialog.Open();
+    // The answers and OK move down below the question shown above them.
+    const int shift = Child<QRadioButton>(dialog, 1007)->y() - first_top;
+    EXPECT_GT(shift, 0);
 
     for (int id = 1007; id <= 1016; ++id) EXPECT_EQ(Child<QRadioButton>(dialog, id)->isHidden(), id > 1008) << id;
     EXPECT_EQ(platform::FromQString(Child<QRadioButton>(dialog, 1008)->text()), "ж");
     const int cut = Child<QRadioButton>(dialog, 1016)->geometry().bottom() -
                     Child<QRadioButton>(dialog, 1008)->geometry().bottom();
     EXPECT_GT(cut, 0);
-    EXPECT_EQ(dialog.height(), full_height - cut);
-    EXPECT_EQ(Child<QPushButton>(dialog, 1)->y(), ok_top - cut);
+    EXPECT_EQ(dialog.height(), full_height - cut + shift);
+    EXPECT_EQ(Child<QPushButton>(dialog, 1)->y(), ok_top - cut + shift);
     EXPECT_EQ(platform::FromQString(dialog.windowTitle()), "Пол пациента");
 
     Child<QPushButton>(dialog, 1)->click();
@@ -523,6 +529,55 @@ TEST_F(ProtocolDialogsRealInput, TwoBlocksDialogsAtOnceEachAnsweredByItsOwnInput
     EXPECT_TRUE(doctor->isVisible());
     real_input::Click(Child<QPushButton>(*doctor, 1));
     ASSERT_TRUE(call.WaitReady());
+}
+
+// Without a window manager no title is drawn: the choice shows its question
+// inside, above the answers, wrapped and whole, so that Enter answers a
+// question the nurse has read.
+TEST_F(ProtocolDialogsRealInput, ChoiceShowsItsQuestionAboveTheAnswers) {
+    const char* kLong =
+        "Пациент делает более 50 процентов спонтанных попыток вдоха, а так же нет нейромышечного блока, а так же "
+        "текущие значения FiO2,  PEEP,  Vt и RR не менялись как минимум 12 часов";
+    for (const char* question : {"Дыхание неадекватно?", kLong}) {
+        SCOPED_TRACE(question);
+        Asked<double> answer([question] {
+            return SelectValueCallback(question, "Нет", 0, "Да", 1, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0,
+                                       "", 0, "", 0);
+        });
+        QWidget* choice = real_input::WaitForWindow(platform::ToQString(question));
+        ASSERT_NE(choice, nullptr);
+        ASSERT_TRUE(real_input::WaitForFocus(choice));
+        real_input::OnGui([&] {
+            auto* label = choice->findChild<QLabel*>(QStringLiteral("question"));
+            EXPECT_NE(label, nullptr);
+            if (!label) return 0;
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_EQ(label->text(), platform::ToQString(question));
+            EXPECT_TRUE(label->wordWrap());
+            // Whole: as high as its wrapped text needs, inside the dialog,
+            // above the first answer.
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            EXPECT_TRUE(choice->rect().contains(label->geometry()));
+            QRadioButton* first = Child<QRadioButton>(*choice, 1007);
+            QRadioButton* last = Child<QRadioButton>(*choice, 1008);
+            EXPECT_LE(label->geometry().bottom(), first->geometry().top());
+            EXPECT_LT(last->geometry().bottom(), Child<QPushButton>(*choice, 1)->geometry().top());
+            EXPECT_TRUE(choice->rect().contains(Child<QPushButton>(*choice, 1)->geometry()));
+            // Its text is drawn: the label's rows carry ink.
+            QImage image(choice->size(), QImage::Format_RGB32);
+            choice->render(&image);
+            const QRgb background = image.pixel(1, 1);
+            int ink = 0;
+            for (int y = label->y(); y <= label->geometry().bottom(); ++y)
+                for (int x = label->x(); x <= label->geometry().right(); ++x) ink += image.pixel(x, y) != background;
+            EXPECT_GT(ink, 30);
+            return 0;
+        });
+        real_input::Press(Qt::Key_Down);
+        real_input::Press(Qt::Key_Return);
+        ASSERT_TRUE(answer.WaitReady());
+        EXPECT_EQ(answer.Get(), 1);
+    }
 }
 
 }  // namespace
