@@ -47,6 +47,9 @@ private:
     locale_t previous_;
 };
 
+// The place of a dialog in the stack beside the information region.
+constexpr char kStackStep[] = "serviceDialogStackStep";
+
 std::mutex anchor_mutex;
 ServiceDialogAnchor& Anchor() {
     static ServiceDialogAnchor anchor;
@@ -61,7 +64,21 @@ void PlaceBesideInfoRegion(QDialog& dialog) {
     }
     QRect info, list;
     if (!anchor || !anchor(info, list)) return;
-    dialog.move(ServiceDialogPosition(dialog.frameGeometry().size(), info, list));
+    // A dialog opened while others stand beside the information region goes
+    // one step below and right of the last of them, a title bar's height,
+    // so that each shows its own frame and text.
+    int step = 0;
+    int offset = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        const QVariant placed = other->property(kStackStep);
+        if (other == &dialog || !other->isVisible() || !placed.isValid()) continue;
+        step = std::max(step, placed.toInt() + 1);
+        // A window manager's title bar may be higher than the style's.
+        offset = std::max(offset, other->geometry().y() - other->frameGeometry().y());
+    }
+    dialog.setProperty(kStackStep, step);
+    dialog.move(ServiceDialogPosition(dialog.frameGeometry().size(), info, list) +
+                QPoint(step * offset, step * offset));
 }
 
 Qt::WindowFlags ModalFrame() {

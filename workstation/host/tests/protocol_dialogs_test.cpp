@@ -531,6 +531,73 @@ TEST_F(ProtocolDialogsRealInput, TwoBlocksDialogsAtOnceEachAnsweredByItsOwnInput
     ASSERT_TRUE(call.WaitReady());
 }
 
+// The protocol's entries and choices of several blocks, open at once beside
+// the information region: the first stands at its place, each further one a
+// title bar lower and further right than the last one still open, so that
+// every one shows its own frame and none hides another, also when one in
+// the middle has closed.
+TEST_F(ProtocolDialogsRealInput, DialogsOpenAtOnceStandEachATitleBarBelowTheLast) {
+    SetServiceDialogAnchor([](QRect& i, QRect& l) {
+        i = QRect(100, 50, 900, 200);
+        l = QRect(100, 120, 900, 130);
+        return true;
+    });
+    const int step = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    ASSERT_GT(step, 0);
+    auto entry_asking = [](const char* question) -> QWidget* {
+        return real_input::OnGui([&]() -> QWidget* {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = dynamic_cast<QCD_InputDoubleValue*>(widget);
+                if (dialog && dialog->isVisible() &&
+                    dialog->findChild<QLineEdit*>(QStringLiteral("135"))->text() == platform::ToQString(question))
+                    return dialog;
+            }
+            return nullptr;
+        });
+    };
+    auto wait_entry = [&](const char* question) {
+        QWidget* found = nullptr;
+        real_input::WaitUntil([&] { return (found = entry_asking(question)) != nullptr; });
+        return found;
+    };
+    Asked<double> plateau([] { return InputDoubleValueCallback("Введите ППЛАТО", 0, 40); });
+    QWidget* first = wait_entry("Введите ППЛАТО");
+    ASSERT_NE(first, nullptr);
+    Asked<double> ph([] { return InputDoubleValueCallback("Введите ПИАШ", 0, 10); });
+    QWidget* second = wait_entry("Введите ПИАШ");
+    ASSERT_NE(second, nullptr);
+    const QPoint place = first->frameGeometry().topLeft();
+    EXPECT_EQ(second->frameGeometry().topLeft(), place + QPoint(step, step));
+
+    // The first one answered: a choice that comes now stands below the
+    // second, not where the first stood (nor on the second).
+    ASSERT_TRUE(real_input::WaitForFocus(second));
+    real_input::Type(Child<QLineEdit>(*first, 137), QStringLiteral("8"));
+    real_input::Press(Qt::Key_Return);
+    ASSERT_TRUE(plateau.WaitReady());
+    Asked<double> choice([] {
+        return SelectValueCallback("Дыхание неадекватно?", "Да", 1, "Нет", 2, "", 0, "", 0, "", 0, "", 0, "", 0, "",
+                                   0, "", 0, "", 0, "", 0);
+    });
+    QWidget* select = real_input::WaitForWindow(platform::ToQString("Дыхание неадекватно?"));
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->frameGeometry().topLeft(), place + QPoint(2 * step, 2 * step));
+    ASSERT_TRUE(real_input::WaitForFocus(select));
+    real_input::Press(Qt::Key_Return);
+    ASSERT_TRUE(choice.WaitReady());
+    EXPECT_EQ(choice.Get(), 1);
+    real_input::Type(Child<QLineEdit>(*second, 137), QStringLiteral("7.3"));
+    real_input::Press(Qt::Key_Return);
+    ASSERT_TRUE(ph.WaitReady());
+    EXPECT_EQ(ph.Get(), 7.3);
+
+    // None open: the next one takes the place again.
+    Asked<double> again([] { return InputDoubleValueCallback("Введите ППЛАТО", 0, 40); });
+    QWidget* next = wait_entry("Введите ППЛАТО");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->frameGeometry().topLeft(), place);
+}
+
 // Without a window manager no title is drawn: the choice shows its question
 // inside, above the answers, wrapped and whole, so that Enter answers a
 // question the nurse has read.
