@@ -3,6 +3,8 @@
 // names a file, the program rewrites it five times a second with what its
 // main window shows of the patient (UTF-8):
 //   vitals <heart rate> <SpO2> <temperature>   (-1: no value)
+//   window <X window id> <x> <y> <width> <height> <title>   (each shown window)
+//   shows <X window id> <text>   (each shown label or read-only field of it)
 //   line <shown line without its time stamp>   (oldest first; "line! ..." is red)
 // Without the variable nothing is written.
 #pragma once
