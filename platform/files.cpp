@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -70,6 +71,38 @@ namespace {
 constexpr std::string_view kTemporaryMark = ".tmp-";
 constexpr size_t kTemporaryLetters = 6;  // mkstemp's XXXXXX
 
+// The process's umask, learnt once as the library is loaded, before any
+// thread runs: the mask belongs to the whole process, and setting it only to
+// read it back would give a file that another thread creates meanwhile the
+// wrong mode. The kernel tells it in /proc/self/status without a change.
+mode_t LearnUmask() {
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found) return static_cast<mode_t>(mask & 0777);
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+const mode_t kProcessUmask = LearnUmask();
+
+// Syncs the folder that holds `target`, so that a rename into it survives a
+// crash. A folder that cannot be opened or synced changes nothing: the file
+// is in place already.
+void SyncFolderOf(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
 }  // namespace
 
 bool ReplaceFile(std::string_view system_path, const std::function<bool(FILE*)>& write) {
@@ -84,7 +117,8 @@ bool ReplaceFile(std::string_view system_path, const std::function<bool(FILE*)>&
     std::string temp = target + std::string(kTemporaryMark) + std::string(kTemporaryLetters, 'X');
     int fd = mkstemp(temp.data());
     if (fd < 0) return false;
-    FILE* f = fdopen(fd, "wb");
+    // mkstemp makes the file private; a replaced file gets the usual mode.
+    FILE* f = fchmod(fd, 0666 & ~kProcessUmask) == 0 ? fdopen(fd, "wb") : nullptr;
     if (!f) {
         close(fd);
         unlink(temp.c_str());
@@ -94,13 +128,13 @@ bool ReplaceFile(std::string_view system_path, const std::function<bool(FILE*)>&
     ok = std::fflush(f) == 0 && ok;
     ok = fsync(fileno(f)) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
-    // mkstemp makes the file private; a replaced file gets the usual mode.
-    mode_t mask = umask(0);
-    umask(mask);
-    if (ok) ok = chmod(temp.c_str(), 0666 & ~mask) == 0;
     if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    if (!ok) {
+        unlink(temp.c_str());
+        return false;
+    }
+    SyncFolderOf(target);
+    return true;
 }
 
 bool ReplaceFile(std::string_view system_path, std::string_view contents) {

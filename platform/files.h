@@ -25,8 +25,12 @@ LineRead ReadLine(FILE* f, std::string& line, size_t max_length);
 bool ReadTextLines(std::string_view system_path, std::vector<std::string>& lines);
 
 // Replaces a file as a whole: `write` fills a temporary file beside it, which
-// is then renamed over the old one. When `write` returns false or any step
-// fails, the old file stays as it was and the result is false. A symbolic
+// is synced to the disk and then renamed over the old one; the folder is
+// synced after the rename, so that the new name survives a crash. When
+// `write` returns false or any step up to the rename fails, the old file
+// stays as it was and the result is false. The new file gets the mode 0666
+// less the umask the process started with; the umask itself is never
+// changed, since it belongs to every thread. A symbolic
 // link in the file's place is replaced itself, not followed; anything else
 // that is not a file (a device, a pipe, a folder) is left alone: false.
 bool ReplaceFile(std::string_view system_path, const std::function<bool(FILE*)>& write);

@@ -122,6 +122,20 @@ int SerialPort::ReadAvailable(void* buffer, std::size_t n) {
     return got > 0 ? static_cast<int>(got) : 0;
 }
 
+bool SerialPort::WaitReadable(int wait_ms) {
+    const int fd = Handle();
+    if (fd == kClosedPort) return false;
+    // A descriptor that another thread closes meanwhile ends the wait at
+    // once (or, reused, lets it wait no longer than asked); the read that
+    // follows looks at the variable again under its lock.
+    pollfd p{fd, POLLIN, 0};
+    int ready;
+    do {
+        ready = ::poll(&p, 1, wait_ms);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && (p.revents & POLLNVAL) == 0;
+}
+
 int SerialPort::Write(const void* bytes, std::size_t n, int wait_ms) {
     std::lock_guard<Mutex> lock(mutex_);
     if (fd_ == kClosedPort) return -1;

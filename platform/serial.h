@@ -67,6 +67,10 @@ public:
     // when the port is closed, else the count (0 when nothing has arrived,
     // the peer has gone or the read failed).
     int ReadAvailable(void* buffer, std::size_t n);
+    // Waits up to `wait_ms` for bytes to read: true when some have come or
+    // the line has hung up, false on time-out or a closed port. It reads
+    // nothing and holds no lock while it waits, so writers go on meanwhile.
+    bool WaitReadable(int wait_ms);
     // Waits up to `wait_ms` until the port takes bytes and writes what it
     // takes of the `n`: -1 when the port is closed, else the count written
     // (0 on time-out or failure).

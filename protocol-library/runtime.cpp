@@ -370,8 +370,16 @@ int SetInterval(INT_TYPE type, int /*Interval*/) {
     return 0;
 }
 
+// Sleeps in steps of at most a second, as a block's period does, and ends
+// the sleep as soon as the host asks every block to stop: the block then
+// ends at its next stop point instead of after the whole sleep, which may be
+// hours, while no new run can start.
 int FSleep(int Interval) {
-    SleepMs(static_cast<int64_t>(Interval) * 1000);
+    for (int64_t left = static_cast<int64_t>(Interval) * 1000; left > 0 && !HostAsksStop();) {
+        const int64_t step = left < 1000 ? left : 1000;
+        SleepMs(step);
+        left -= step;
+    }
     return 0;
 }
 

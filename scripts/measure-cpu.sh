@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
 # How much of one core the running workstation uses while it streams from the
-# bedside-monitor simulator: the built workstation (build/bin/kavrel) on a
-# virtual display of WIDTH x HEIGHT (Xvfb), its window moved to the corner and
-# sized to the whole screen, the simulator on a pseudo-terminal mapped as COM1,
+# bedside-monitor simulator: the built workstation (build/bin/kavrel) on an X
+# display, its window moved to the corner and sized to WIDTH x HEIGHT, the
+# simulator on a pseudo-terminal mapped as COM1,
 # the link started with Ctrl+F as the staff start it. After a few seconds of
 # streaming, the process's CPU time (user + system, all threads) is taken over
 # SECONDS of wall time and printed as a share of one core, with each thread's
 # part. The workstation's console lines go to a file, as a terminal would
 # take them.
-# Usage: scripts/measure-cpu.sh [SECONDS [WIDTH HEIGHT]]   (default 60 1920 1080)
+# The display is the one given with --display, else the one DISPLAY names;
+# with neither, a virtual display of WIDTH x HEIGHT of its own (Xvfb, on a
+# free number), so that it runs beside any other X server.
+# Usage: scripts/measure-cpu.sh [--display :N] [SECONDS [WIDTH HEIGHT]]
+#        (default 60 1920 1080)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+display=${DISPLAY:-}
+case "${1:-}" in
+    --display) display=${2:?"--display needs a display, such as :5"}; shift 2 ;;
+    --display=*) display=${1#--display=}; shift ;;
+esac
 seconds=${1:-60}
 width=${2:-1920}
 height=${3:-1080}
 bin=$top/build/bin/kavrel
 sim=$top/build/bin/monitor-sim
-for tool in Xvfb xdotool; do
+tools=(xdotool)
+[ -n "$display" ] || tools+=(Xvfb)
+for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: bash scripts/install-deps.sh"; exit 1; }
 done
 [ -x "$bin" ] && [ -x "$sim" ] || { echo "build first: cmake --build --preset default"; exit 1; }
@@ -32,14 +43,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The virtual display picks a free number and writes it to fd 3.
-# -noreset: a server that resets when its last client goes drops a client that
-# is still connecting, such as the workstation while xdotool polls come and go.
-Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.err" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
-[ -s "$dir/display" ] || { echo "Xvfb did not start:"; cat "$dir/xvfb.err"; exit 1; }
-export DISPLAY=":$(head -n1 "$dir/display")"
+if [ -n "$display" ]; then
+    export DISPLAY=$display
+    xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "no X server answers on $DISPLAY"; exit 1; }
+else
+    # The virtual display picks a free number and writes it to fd 3.
+    # -noreset: a server that resets when its last client goes drops a client
+    # that is still connecting, such as the workstation while xdotool polls
+    # come and go.
+    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.err" &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+    [ -s "$dir/display" ] || { echo "Xvfb did not start:"; cat "$dir/xvfb.err"; exit 1; }
+    export DISPLAY=":$(head -n1 "$dir/display")"
+fi
 
 "$sim" --link "$dir/com1" >"$dir/sim.out" 2>&1 &
 pids+=($!)
@@ -79,9 +96,9 @@ end=$(cpu_ticks /proc/"$pid"/stat)
 end_ns=$(date +%s%N)
 kill -0 "$pid" 2>/dev/null || { echo "the workstation ended during the measurement"; exit 1; }
 
-awk -v used=$((end - start)) -v ticks="$ticks" -v ns=$((end_ns - start_ns)) -v geometry="$geometry" \
+awk -v used=$((end - start)) -v ticks="$ticks" -v ns=$((end_ns - start_ns)) -v geometry="$geometry" -v display="$DISPLAY" \
     'BEGIN { wall = ns / 1e9; cpu = used / ticks;
-             printf "window %s, streaming from the monitor simulator\n", geometry;
+             printf "window %s on %s, streaming from the monitor simulator\n", geometry, display;
              printf "CPU %.2f s in %.1f s of wall time: %.1f %% of one core\n", cpu, wall, 100 * cpu / wall }'
 for task in /proc/"$pid"/task/*; do
     now=$(cpu_ticks "$task/stat" 2>/dev/null) || continue

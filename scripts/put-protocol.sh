@@ -7,15 +7,32 @@
 # shipped protocol back.
 # Usage: bash scripts/put-protocol.sh NAME
 set -euo pipefail
-if [ $# -ne 1 ] || [ -z "$1" ]; then
-    echo "usage: $0 NAME   (puts <data root>/Alg/NAME.so in place as the workstation's protocol)"
+usage="usage: $0 NAME   (puts <data root>/Alg/NAME.so in place as the workstation's protocol)"
+if [ $# -ne 1 ]; then
+    echo "$usage" >&2
     exit 2
 fi
+# Only a library that the translator filed in Alg/ is put in place: NAME is
+# a file name there, never a path to somewhere else.
+case "$1" in
+    "" | */*)
+        echo "NAME is the name of a library in <data root>/Alg/, without its .so and without '/': '$1' is none" >&2
+        echo "$usage" >&2
+        exit 2
+        ;;
+esac
 root=${KAVREL_DATA_ROOT:-$HOME/Kavrel}
 root=${root%/}
 library=$root/Alg/$1.so
 if [ ! -f "$library" ]; then
-    echo "no protocol library $library: build it with the translator first (scripts/start-translator.sh)"
+    echo "no protocol library $library: build it with the translator first (scripts/start-translator.sh)" >&2
+    exit 1
+fi
+# A link in Alg/ may lead elsewhere; what it leads to must lie in Alg/ too.
+folder=$(realpath -e "$root/Alg")
+resolved=$(realpath -e "$library")
+if [ "$(dirname "$resolved")" != "$folder" ]; then
+    echo "$library leads outside $root/Alg/ (to $resolved): put the library itself in Alg/" >&2
     exit 1
 fi
 # The workstation cannot start with a library that lacks its three imports.

@@ -7,10 +7,11 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "tools/aitecs_pump_simulator.h"
+#include "tools/sim_command_lines.h"
 
 namespace {
 
@@ -37,16 +38,16 @@ const char* CommandName(uint8_t command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string link;
-    aitecssim::AitecsPumpSimulator simulator;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--link") && i + 1 < argc) link = argv[++i];
-        else if (!std::strcmp(argv[i], "--no-answer")) simulator.opening = aitecssim::Opening::NoAnswer;
-        else if (!std::strcmp(argv[i], "--wrong-echo")) simulator.opening = aitecssim::Opening::WrongEcho;
-        else if (!std::strcmp(argv[i], "--wrong-byte-after")) simulator.opening = aitecssim::Opening::WrongByteAfter;
-        else if (!std::strcmp(argv[i], "--miss-polls")) simulator.miss_polls = true;
-        else return Usage();
+    simcommandlines::AitecsPumpSimOptions options;
+    std::string error;
+    if (!simcommandlines::ParseAitecsPumpSimOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::fprintf(stderr, "aitecs-pump-sim: %s\n", error.c_str());
+        return Usage();
     }
+    const std::string& link = options.link;
+    aitecssim::AitecsPumpSimulator simulator;
+    simulator.opening = options.opening;
+    simulator.miss_polls = options.miss_polls;
     if (!simulator.Ok()) {
         std::fprintf(stderr, "aitecs-pump-sim: no pseudo-terminal available\n");
         return 1;

@@ -7,10 +7,11 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "tools/can_pump_simulator.h"
+#include "tools/sim_command_lines.h"
 
 namespace {
 
@@ -26,12 +27,13 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string bus;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--bus") && i + 1 < argc) bus = argv[++i];
-        else return Usage();
+    simcommandlines::CanPumpSimOptions options;
+    std::string error;
+    if (!simcommandlines::ParseCanPumpSimOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::fprintf(stderr, "can-pump-sim: %s\n", error.c_str());
+        return Usage();
     }
-    if (bus.empty()) return Usage();
+    const std::string& bus = options.bus;
     cansim::CanPumpSimulator simulator(bus);
     if (!simulator.Ok()) {
         std::fprintf(stderr, "can-pump-sim: cannot host the bus at %s\n", bus.c_str());

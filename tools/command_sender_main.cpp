@@ -23,12 +23,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tools/command_sender.h"
+#include "tools/sim_command_lines.h"
 
 namespace {
 
@@ -46,47 +46,19 @@ int Usage() {
     return 2;
 }
 
-// What an action does to the connection; std::nullopt for a name that is
-// not an action.
-std::optional<std::function<void(CommandSender&)>> ParseAction(const std::string& name) {
-    using namespace commandsender;
-    auto send = [](Bytes bytes) { return [bytes](CommandSender& s) { s.Send(bytes); }; };
-    if (name == "start") return send(Record(CommandPayload(kStartCuff)));
-    if (name == "stop") return send(Record(CommandPayload(kStopCuff)));
-    if (name == "hello") return send(Record(IntPayload(kHello)));
-    if (name == "bye") return send(Record(IntPayload(kBye)));
-    for (int i = 0; i < 5; ++i)
-        if (name == "special" + std::to_string(100 + i)) return send(Record(Special(i)));
-    if (name == "cut") {
-        Bytes whole = Record(CommandPayload(kStartCuff));
-        return send(Bytes(whole.begin(), whole.end() - 2));
-    }
-    if (name == "long") return send(RecordWithLength(kMaxLength + 1, {}));
-    if (name == "garbage") return send(Garbage(16));
-    if (name == "silent") return [](CommandSender&) {};
-    if (name == "vanish") return [](CommandSender& s) { s.Vanish(); };
-    return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    int port = 3308;
-    int interval_ms = 1000;
-    std::vector<std::pair<std::string, std::function<void(CommandSender&)>>> script;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if ((arg == "--port" || arg == "--interval") && i + 1 < argc) {
-            char* end;
-            long value = std::strtol(argv[++i], &end, 10);
-            if (*end || value < 0 || value > 65535) return Usage();
-            (arg == "--port" ? port : interval_ms) = static_cast<int>(value);
-            continue;
-        }
-        auto action = ParseAction(arg);
-        if (!action) return Usage();
-        script.emplace_back(arg, *action);
+    simcommandlines::CommandSenderOptions options;
+    std::string error;
+    if (!simcommandlines::ParseCommandSenderOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::fprintf(stderr, "command-sender: %s\n", error.c_str());
+        return Usage();
     }
+    const int port = options.port;
+    const int interval_ms = options.interval_ms;
+    std::vector<std::pair<std::string, simcommandlines::SenderAction>> script;
+    for (const std::string& name : options.actions) script.emplace_back(name, *simcommandlines::ParseSenderAction(name));
     CommandSender sender(port);
     if (!sender.Ok()) {
         std::fprintf(stderr, "command-sender: cannot listen on 127.0.0.1:%d\n", port);
@@ -139,7 +111,7 @@ int main(int argc, char** argv) {
                 line += c;
                 continue;
             }
-            if (auto action = ParseAction(line)) {
+            if (auto action = simcommandlines::ParseSenderAction(line)) {
                 std::printf("sending %s\n", line.c_str());
                 (*action)(sender);
             } else if (!line.empty()) {

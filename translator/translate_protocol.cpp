@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/files.h"
@@ -36,19 +37,24 @@ std::string TrimWhiteSpace(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
+// The longest physical or logical line of a protocol text.
+constexpr size_t kMaxLineLength = 4999;
+
 // Where the physical lines of a protocol text come from: its file, or the
 // text itself.
 class LineSource {
 public:
     virtual ~LineSource() = default;
-    // One line without its "\n" or "\r\n"; false at the end of the text.
-    virtual bool Read(std::string& line) = 0;
+    // One line without its "\n" or "\r\n", of at most kMaxLineLength
+    // characters; kTooLong (and no further reading) for a longer one, kEnd
+    // at the end of the text.
+    virtual platform::LineRead Read(std::string& line) = 0;
 };
 
 class FileLines : public LineSource {
 public:
     explicit FileLines(FILE* file) : file_(file) {}
-    bool Read(std::string& line) override { return platform::ReadLine(file_, line); }
+    platform::LineRead Read(std::string& line) override { return platform::ReadLine(file_, line, kMaxLineLength); }
 
 private:
     FILE* file_;
@@ -57,14 +63,20 @@ private:
 class TextLines : public LineSource {
 public:
     explicit TextLines(std::string_view text) : text_(text) {}
-    bool Read(std::string& line) override {
-        if (at_ >= text_.size()) return false;
+    platform::LineRead Read(std::string& line) override {
+        if (at_ >= text_.size()) return platform::LineRead::kEnd;
         size_t end = text_.find('\n', at_);
         if (end == std::string_view::npos) end = text_.size();
-        line.assign(text_.substr(at_, end - at_));
+        std::string_view piece = text_.substr(at_, end - at_);
         at_ = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
+        if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+        if (piece.size() > kMaxLineLength) {
+            line.assign(piece.substr(0, kMaxLineLength));
+            at_ = text_.size();
+            return platform::LineRead::kTooLong;
+        }
+        line.assign(piece);
+        return platform::LineRead::kLine;
     }
 
 private:
@@ -75,23 +87,65 @@ private:
 // Where pass 2 writes the code file.
 using CodeWriter = std::function<void(std::string_view)>;
 
+// True when `text` holds a comment: "//" outside a quoted text. A quoted
+// text ends at the next double quote that no backslash stands before, as
+// the splitter takes it.
+bool HoldsComment(std::string_view text) {
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (quoted) {
+            if (text[i] == '"' && text[i - 1] != '\\') quoted = false;
+        } else if (text[i] == '"') {
+            quoted = true;
+        } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string TooLongLine(int number) {
+    return "Строка #" + std::to_string(number) + ": строка длиннее " + std::to_string(kMaxLineLength) +
+           " знаков, трансляция не выполнялась";
+}
+
+enum class LogicalLine { kRead, kEnd, kCommentSwallowsLine, kTooLong };
+
+// The result of a translation that stops at a refused line.
+int RefusalCode(LogicalLine read) { return read == LogicalLine::kTooLong ? kCannotRead : kBadStatement; }
+
 // Reads one logical line (physical lines joined where one ends in a
-// backslash) into LineBuffer and sets LineNumber and LineContext. False at
-// the end of the source.
-bool ReadLogicalLine(LineSource& source) {
+// backslash) into LineBuffer and sets LineNumber and LineContext. A line
+// whose comment ends in a backslash is refused, since the comment would
+// swallow the line after it; so is a logical line too long for the line
+// buffer. Both are reported.
+LogicalLine ReadLogicalLine(LineSource& source) {
     std::string line;
-    if (!source.Read(line)) return false;
+    if (source.Read(line) == platform::LineRead::kEnd) return LogicalLine::kEnd;
     ++Work.LineNumber;
     std::string next;
-    while (!line.empty() && line.back() == '\\' && source.Read(next)) {
+    while (!line.empty() && line.back() == '\\') {
+        const std::string joined = line;
+        if (source.Read(next) == platform::LineRead::kEnd) break;
         line.pop_back();
+        if (HoldsComment(line)) {
+            ShowMessage("Строка #" + std::to_string(Work.LineNumber) + ": <" + TrimWhiteSpace(joined) +
+                        ">\nКомментарий кончается знаком \"\\\": строка #" + std::to_string(Work.LineNumber + 1) +
+                        " <" + TrimWhiteSpace(next) +
+                        "> стала бы его продолжением. Уберите \"\\\" в конце комментария");
+            return LogicalLine::kCommentSwallowsLine;
+        }
         line += next;
         ++Work.LineNumber;
+        if (line.size() > kMaxLineLength) {
+            ShowMessage(TooLongLine(Work.LineNumber));
+            return LogicalLine::kTooLong;
+        }
     }
     Work.LineContext = "Строка #" + std::to_string(Work.LineNumber) + ": <" + TrimWhiteSpace(line) + ">\n";
     charclass::TrimLine(line);
     Work.LineBuffer = line;
-    return true;
+    return LogicalLine::kRead;
 }
 
 // Length of the well-formed UTF-8 sequence at `at`, or 0.
@@ -142,7 +196,13 @@ bool IsUtf8CyrillicLine(std::string_view line) {
 // line.
 int CheckTextEncoding(LineSource& source) {
     std::string line;
-    for (int number = 1; source.Read(line); ++number) {
+    for (int number = 1;; ++number) {
+        const platform::LineRead read = source.Read(line);
+        if (read == platform::LineRead::kEnd) break;
+        if (read == platform::LineRead::kTooLong) {
+            ShowMessage(TooLongLine(number));
+            return kCannotRead;
+        }
         const bool byte_order_mark = number == 1 && line.starts_with("\xEF\xBB\xBF");
         if (byte_order_mark || IsUtf8CyrillicLine(line)) {
             ShowMessage("Строка #" + std::to_string(number) +
@@ -186,6 +246,7 @@ void StartTranslation(bool load_drug_file) {
     Work.VariableInits.clear();
     Work.StringNames.clear();
     Work.StringInits.clear();
+    ResetDeclaredNameIndex();
     Work.BlockNames.clear();
     Work.InBlock = false;
     Work.InEntryBlock = false;
@@ -205,13 +266,18 @@ int CollectBlockNames(LineSource& source) {
     Work.LineContext.clear();
     Work.LineNumber = 0;
     int result = kTranslated;
-    while (ReadLogicalLine(source)) {
+    std::unordered_set<std::string> seen(Work.BlockNames.begin(), Work.BlockNames.end());
+    for (LogicalLine read; (read = ReadLogicalLine(source)) != LogicalLine::kEnd;) {
+        if (read != LogicalLine::kRead) {
+            result = RefusalCode(read);
+            break;
+        }
         const std::string line = Work.LineBuffer;
         const bool split = SplitCurrentLine();
         const int n = Work.WordCount();
         if (n > 2 && Work.Words[0] == "блок") {
             const std::string& name = Work.Words[1];
-            if (std::find(Work.BlockNames.begin(), Work.BlockNames.end(), name) != Work.BlockNames.end()) {
+            if (!seen.insert(name).second) {
                 ShowMessage(Work.LineContext + "Блок <" + name + "> встречается дважды");
                 result = kCannotRead;
                 break;
@@ -400,6 +466,7 @@ int TranslateLines(LineSource& source, const CodeWriter& write) {
     Work.VariableInits.clear();
     Work.StringNames.clear();
     Work.StringInits.clear();
+    ResetDeclaredNameIndex();
     Work.Words.clear();
     Work.IndentLevel = 0;
     Work.OpenIfCount = 0;
@@ -408,7 +475,10 @@ int TranslateLines(LineSource& source, const CodeWriter& write) {
     Work.LineContext.clear();
     Work.LineNumber = 0;
     write("#include \"stdafx.h\"\n#include \"TranslateQ.h\"\n");
-    while (ReadLogicalLine(source)) {
+    for (LogicalLine read; (read = ReadLogicalLine(source)) != LogicalLine::kEnd;) {
+        // The first pass has refused such a line already; a text that
+        // changed since then stops here as well.
+        if (read != LogicalLine::kRead) return RefusalCode(read);
         Work.LoopBodyStopCheck = false;
         if (Work.LineNumber == 1 && StartsWith(Work.LineBuffer, "//")) {
             Work.AlgorithmName = Work.LineBuffer.substr(2);

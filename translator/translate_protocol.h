@@ -10,11 +10,11 @@ namespace translator {
 // Result codes of TranslateProtocol.
 enum : int {
     kTranslated = 0,
-    kCannotRead = -1,          // source unreadable, a block name twice, a block without period
+    kCannotRead = -1,          // source unreadable or with a line too long, a block name twice, a block without period
     kCannotWrite = -2,         // header or code file cannot be written
     kCannotSplit = -3,         // a line cannot be split into words
     kBadVariables = -4,        // переменные refused
-    kBadStatement = -5,        // declarations, blocks, conditions, loops, injections, sleeps
+    kBadStatement = -5,        // declarations, blocks, conditions, loops, injections, sleeps; a comment that ends in a backslash
     kBadClosing = -6,          // a closing statement without its opening one, or left open
     kBadRuntimeStatement = -7, // diuresis, activation, doctor call, output, exits, multiple choice
     kBadAssignment = -8,       // assignments

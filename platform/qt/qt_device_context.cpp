@@ -47,6 +47,8 @@ COLORREF FromQColor(const QColor& colour) {
 
 QtDeviceContext::QtDeviceContext(QPaintDevice* device)
     : device_(device), painter_(device), drawing_font_(FontFor(nullptr, device)) {
+    painter_font_ = drawing_font_.get();
+    painter_font_keep_ = drawing_font_;
     painter_.setFont(drawing_font_->Font());
     device_rect_ = QRect(0, 0, device->width(), device->height());
     limit_ = area_ = device_rect_;
@@ -191,8 +193,9 @@ Pen QtDeviceContext::SelectPen(const Pen& pen) {
 Font QtDeviceContext::SelectFont(const Font& font) {
     Font before = font_;
     font_ = font;
+    // The painter takes the font when text is drawn with it: a font
+    // selected only to measure never reaches the painter.
     drawing_font_ = FontFor(font.created ? &font.description : nullptr, device_);
-    painter_.setFont(drawing_font_->Font());
     return before;
 }
 
@@ -221,7 +224,16 @@ unsigned QtDeviceContext::SetTextAlign(unsigned align) {
 }
 
 // A line whose cell has its top-left corner at origin.
+// Before the painter's state is saved for a text: a restore then keeps it.
+void QtDeviceContext::UsePainterFont() {
+    if (painter_font_ == drawing_font_.get()) return;
+    painter_.setFont(drawing_font_->Font());
+    painter_font_ = drawing_font_.get();
+    painter_font_keep_ = drawing_font_;
+}
+
 void QtDeviceContext::DrawTextLine(QPoint origin, const DrawingFont::Measured& line) {
+    UsePainterFont();
     const QFontMetrics& metrics = drawing_font_->Metrics();
     if (bk_mode_ == OPAQUE)
         painter_.fillRect(QRect(origin.x(), origin.y(), line.advance, metrics.height()), ToQColor(bk_colour_));
@@ -252,6 +264,7 @@ void QtDeviceContext::TextOut(int x, int y, std::string_view text) {
     if (escapement == 0 &&
         !CellMayShow(QRect(x + left, y + top, width, metrics.height()), metrics.height(), area_))
         return;
+    UsePainterFont();
     painter_.save();
     painter_.translate(x, y);
     if (escapement != 0) painter_.rotate(-escapement / 10.0);
@@ -275,6 +288,7 @@ int QtDeviceContext::DrawText(std::string_view text, const Rect& rect, unsigned 
         y += line_height;
         if (!CellMayShow(QRect(at, QSize(line.advance, line_height)), line_height, shown)) continue;
         if (!clipped) {
+            UsePainterFont();
             painter_.save();
             if (!(format & DT_NOCLIP))
                 painter_.setClipRect(box, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);

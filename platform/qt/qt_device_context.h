@@ -93,6 +93,7 @@ private:
     void WriteLine(Point from, Point to, QRgb colour);
     static void GatherLine(Point from, Point to, QPolygon& pixels);
     void DrawTextLine(QPoint origin, const DrawingFont::Measured& line);
+    void UsePainterFont();
 
     QPaintDevice* device_;
     QPainter painter_;
@@ -100,6 +101,9 @@ private:
     Pen pen_;
     Font font_;
     std::shared_ptr<const DrawingFont> drawing_font_;
+    // The font the painter has, held so that its address names it.
+    const DrawingFont* painter_font_ = nullptr;
+    std::shared_ptr<const DrawingFont> painter_font_keep_;
     QRect device_rect_;
     QRect limit_;               // the drawing limit, within the device
     std::optional<QRect> clip_;  // the clip rectangle, when one is set

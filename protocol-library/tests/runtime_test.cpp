@@ -714,19 +714,49 @@ TEST_F(Runtime, InfusionCallsPassTheirArgumentsAndOnlyDoseAndStopPassTheResult) 
     EXPECT_EQ(host.numbers[3], (std::vector<double>{4}));
 }
 
-TEST_F(Runtime, FSleepIgnoresTheStopFlagAndHugeIntervalsDoNotOverflow) {
-    for (int seconds : {5, 3000000}) {
-        std::atomic<bool> returned{false};
-        std::thread sleeper([&] { FSleep(seconds), returned = true; });
-        ASSERT_TRUE(clock_.WaitForSleepers(1));
-        SetStop(1);
-        clock_.Advance(int64_t(seconds) * 1000 - 1, 1);
-        EXPECT_FALSE(returned) << seconds;
-        clock_.Advance(1, 0);
+// FSleep sleeps its whole time unless the host asks every block to stop: it
+// looks at the flag once a second, so a block asleep for hours ends within a
+// second of the stop; a flag set before the call ends it at once. The
+// largest interval sleeps (its milliseconds do not overflow).
+TEST_F(Runtime, FSleepSleepsItsTimeButEndsWithinASecondOfTheHostsStop) {
+    struct Case {
+        int seconds;
+        int64_t stop_at_ms;   // -1: no stop
+        int64_t returns_at_ms;
+    };
+    const Case cases[] = {
+        {5, -1, 5000},
+        {3600, 0, 0},
+        {3600, 7000, 8000},
+        {INT_MAX, 10000, 11000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        ASSERT_TRUE(clock_.Reset());
+        SetStop(c.stop_at_ms == 0 ? 1 : 0);
+        std::atomic<int64_t> returned_at{-1};
+        std::thread sleeper([&] { FSleep(c.seconds), returned_at = clock_.NowMs(); });
+        if (c.returns_at_ms > 0) {
+            ASSERT_TRUE(clock_.WaitForSleepers(1));
+            if (c.stop_at_ms > 0) {
+                clock_.Advance(c.stop_at_ms, 1);
+                EXPECT_EQ(returned_at, -1) << "the sleep goes on until the stop";
+                SetStop(1);
+            }
+            clock_.Advance(c.returns_at_ms - clock_.NowMs() - 1, 1);
+            EXPECT_EQ(returned_at, -1);
+            clock_.Advance(1, 0);
+        }
+        EXPECT_TRUE(WaitUntil([&] { return returned_at != -1; }, 2000));
+        if (returned_at == -1) clock_.Advance(int64_t(c.seconds) * 1000, 0);  // lets a sleeper go
         sleeper.join();
-        SetStop(0);
+        EXPECT_EQ(returned_at, c.returns_at_ms);
     }
+    ASSERT_TRUE(clock_.Reset());
+    SetStop(0);
     EXPECT_EQ(FSleep(0), 0);
+    EXPECT_EQ(FSleep(-5), 0);
+    EXPECT_EQ(clock_.NowMs(), 0) << "nothing to sleep";
     EXPECT_EQ(SetDiurez(10), 0);
 }
 

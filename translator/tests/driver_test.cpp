@@ -43,9 +43,9 @@ TEST_F(DriverTest, AlgorithmNameIsEscapedAsCString) {
 }
 
 TEST_F(DriverTest, ContinuedLinesJoinAndNumberTheLastPhysicalLine) {
-    ASSERT_EQ(Translate("// имя\\\nпродолжение\nпеременные 1\\\n\\\n2\n"), kBadVariables);
-    // No GetAlgName: line 1 is continued, so the logical line starts at line 1
-    // but ends on line 2.
+    ASSERT_EQ(Translate("/\\\n/ имя продолжение\nпеременные 1\\\n\\\n2\n"), kBadVariables);
+    // No GetAlgName: line 1 is continued, so the logical line, a comment once
+    // joined, starts at line 1 but ends on line 2.
     EXPECT_EQ(Code().find("GetAlgName"), std::string::npos);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], "Строка #5: <переменные 12>\nПеременная <12> должна начинаться с буквы или "
@@ -78,6 +78,84 @@ TEST_F(DriverTest, NoWrittenLineEndsInABackslash) {
                           "extern \"C\" const char* PASCAL EXPORT GetAlgName(){static char s[]=\"Имя\\\\\";return s;}\n"
                           "//имя\n"
                           "double a;\n");
+}
+
+// A comment that ends in a backslash would take the next line into
+// itself: such a line is refused in the first pass, naming both lines, and
+// nothing is written.
+TEST_F(DriverTest, ACommentThatEndsInABackslashIsRefused) {
+    const std::string advice = "> стала бы его продолжением. Уберите \"\\\" в конце комментария";
+    const struct {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"блок вход\nвывод(\"Стоп\") // См. ниже\\\nостановить_алгоритм\nконец_блока\n",
+         "Строка #2: <вывод(\"Стоп\") // См. ниже\\>\nКомментарий кончается знаком \"\\\": строка #3 "
+         "<остановить_алгоритм"},
+        {"// заметка\\\r\n  остановить_алгоритм  \r\n",
+         "Строка #1: <// заметка\\>\nКомментарий кончается знаком \"\\\": строка #2 <остановить_алгоритм"},
+        // A continued line whose second part is a comment ending so.
+        {"блок вход\nx = 1 \\\n// и ещё\\\nостановить_алгоритм\nконец_блока\n",
+         "Строка #3: <x = 1 // и ещё\\>\nКомментарий кончается знаком \"\\\": строка #4 <остановить_алгоритм"},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        std::filesystem::remove_all(dir_ / "out");
+        std::filesystem::create_directories(dir_ / "out");
+        EXPECT_EQ(Translate(c.source), kBadStatement) << c.source;
+        EXPECT_EQ(messages_, std::vector<std::string>{c.message + advice}) << c.source;
+        EXPECT_FALSE(std::filesystem::exists(output_path_));
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "TranslateQ.h"));
+        std::string code, header;
+        messages_.clear();
+        EXPECT_EQ(TranslateProtocolText(c.source, code, header), kBadStatement);
+        EXPECT_EQ(messages_.size(), 1u);
+    }
+    // "//" in a quoted text is no comment, and a backslash at the end of the
+    // last line continues nothing.
+    messages_.clear();
+    ASSERT_EQ(Translate("блок вход\nвывод(\"a // b\") \\\n\nконец_блока\n// конец \\"), 0);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_NE(Body().find("  Output(\"a // b\");\n"), std::string::npos) << Body();
+}
+
+// Lines are read up to the line buffer's 4999 characters: a longer physical
+// or joined line, or a source without end, is refused before anything is
+// written.
+TEST_F(DriverTest, LinesLongerThanTheLineBufferAreRefused) {
+    const std::string refusal = ": строка длиннее 4999 знаков, трансляция не выполнялась";
+    const std::string fits = "// " + std::string(4996, 'x');
+    ASSERT_EQ(fits.size(), 4999u);
+    ASSERT_EQ(Translate(fits + "\r\nблок вход\nконец_блока\n"), 0);
+    EXPECT_TRUE(messages_.empty());
+    const struct {
+        std::string source;
+        int line;
+    } cases[] = {
+        {"блок вход\n" + fits + "y\nконец_блока\n", 2},
+        {"блок вход\nконец_блока\n" + fits + "y", 3},
+        // Joined from three lines that fit.
+        {"блок вход\nx = " + std::string(2000, '1') + "\\\n" + std::string(2000, '2') + "\\\n" +
+             std::string(1000, '3') + "\nконец_блока\n",
+         4},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        std::filesystem::remove_all(dir_ / "out");
+        std::filesystem::create_directories(dir_ / "out");
+        EXPECT_EQ(Translate(c.source), kCannotRead) << c.line;
+        EXPECT_EQ(messages_, std::vector<std::string>{"Строка #" + std::to_string(c.line) + refusal});
+        EXPECT_FALSE(std::filesystem::exists(output_path_));
+        std::string code, header;
+        messages_.clear();
+        EXPECT_EQ(TranslateProtocolText(c.source, code, header), kCannotRead);
+        EXPECT_EQ(messages_, std::vector<std::string>{"Строка #" + std::to_string(c.line) + refusal});
+    }
+    // A device that never ends a line.
+    messages_.clear();
+    EXPECT_EQ(TranslateProtocol("/dev/zero", output_path_.string()), kCannotRead);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Строка #1" + refusal});
+    EXPECT_FALSE(std::filesystem::exists(output_path_));
 }
 
 // "(int)" goes after the "[" of code only: string and character literals
@@ -430,8 +508,9 @@ TEST_F(DriverTest, LongDeclarationsAndMergesTakeLinearTime) {
     EXPECT_NE(code.find("\ndouble a19999=1;\nextern \"C\" int PASCAL EXPORT vkhod()\n{a0=1;a1=1;"), std::string::npos);
     EXPECT_NE(code.find("a19998=1;a19999=1;CString VSetText;\n"), std::string::npos);
 
+    // The longest line the line buffer takes, full of dose units to merge.
     std::string line = "x";
-    for (int i = 0; i < 30000; ++i) line += " 5 мг / час ,";
+    while (line.size() + 13 <= 4999) line += " 5 мг / час ,";
     EXPECT_LT(time_of("блок вход\n" + line + "\nконец_блока\n"), kLinearBudget);
     EXPECT_EQ(Body(), "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n  " + line +
                           "\nWaitThreadsEnd();\nreturn 0;\n}\n");

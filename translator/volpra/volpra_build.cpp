@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "platform/process.h"
 #include "platform/files.h"
@@ -32,6 +36,7 @@ const char kStatusOutputIsSource[] = "Выходной файл совпадае
 const char kStatusNoBuildInput[] =
     "Компиляция ЛУРМ->CPP завершилась успешно. Не удается записать файл ./Brevix/lib.cpp, сборка не запускалась";
 const char kStatusNotFiled[] = "Библиотека собрана, но не удается записать ее в ";
+const char kStatusBadLibraryName[] = "Недопустимое имя библиотеки, конвертация не выполнялась";
 
 namespace {
 
@@ -43,6 +48,8 @@ constexpr char kShell[] = "/bin/sh";
 constexpr size_t kReportPiece = 1023;
 // How long one wait for r.sh lasts before the caller's windows get their turn.
 constexpr int kWaitSliceMs = 20;
+// How often the time limit is looked at while r.sh runs.
+constexpr int kWatchSliceMs = 5;
 
 const char kReportHeading[] = "========= Компиляция CPP->LIB =========";
 const char kVerdictBuilt[] = "SUCCESS";
@@ -62,24 +69,78 @@ bool SameFile(const std::string& source, const std::string& output) {
     return !error && a == b;
 }
 
-// Runs r.sh and waits for it, up to the time limit. False when it had to be
+// Runs r.sh and waits for it, up to the time limit. The limit counts the
+// script's own run: a thread of its own waits for the script and stops it
+// at the limit, so that whatever the caller's windows do meanwhile (a
+// question left open in `wait` for minutes), a script that has ended counts
+// as ended and one that runs on is stopped on time. False when it had to be
 // stopped.
 bool RunBuildScript(const BuildWait& wait) {
     platform::ChildProcess script;
     if (!script.Start(kShell, {kBuildScript})) return true;  // shows as a missing report
     platform::Clock& clock = BuildClock().Get();
     const int64_t started = clock.NowMs();
-    while (!script.WaitForEnd(kWaitSliceMs)) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+    bool stopped = false;
+    const auto watch = [&] {
+        while (!script.WaitForEnd(kWatchSliceMs)) {
+            if (clock.NowMs() - started >= kBuildTimeLimitMs) {
+                script.Stop();
+                stopped = true;
+                break;
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+        changed.notify_all();
+    };
+    std::thread watcher;
+    try {
+        watcher = std::thread(watch);
+    } catch (const std::system_error&) {
+        watch();  // no thread to be had: the limit is watched here
+    }
+    for (std::unique_lock<std::mutex> lock(mutex);
+         !changed.wait_for(lock, std::chrono::milliseconds(kWaitSliceMs), [&] { return ended; });) {
+        lock.unlock();
         if (wait) wait();
-        if (clock.NowMs() - started >= kBuildTimeLimitMs) {
-            script.Stop();
-            return false;
+        lock.lock();
+    }
+    if (watcher.joinable()) watcher.join();
+    return !stopped;
+}
+
+// The name as a message shows it: a control character as \xNN.
+std::string ShownName(const std::string& name) {
+    std::string shown;
+    for (const char c : name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
         }
     }
-    return true;
+    return shown;
 }
 
 }  // namespace
+
+bool IsFileableLibraryName(const std::string& library_name) {
+    if (library_name.empty()) return false;
+    // A blank, a tab, or the no-break space of code page 1251.
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\xA0'; };
+    if (blank(library_name.front()) || blank(library_name.back())) return false;
+    for (const char c : library_name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) return false;
+    }
+    return true;
+}
 
 platform::ClockHook& BuildClock() {
     static platform::ClockHook hook;
@@ -105,6 +166,15 @@ void ReadBuildReport(FILE* report, const std::function<void(const std::string&)>
 int BuildOne(const std::string& source, const std::string& output, const std::string& library_name,
              std::string& status, const BuildWait& wait) {
     status.clear();
+    // The name becomes a file name in Alg/: it may lead nowhere else.
+    if (!IsFileableLibraryName(library_name)) {
+        ShowTranslatorMessage(("Недопустимое имя библиотеки <" + ShownName(library_name) +
+                               ">: имя не может быть пустым, начинаться или кончаться пробелом, содержать "
+                               "знаки / и \\ или управляющие знаки")
+                                  .c_str());
+        status = kStatusBadLibraryName;
+        return kNotTranslated;
+    }
     if (SameFile(source, output)) {
         ShowTranslatorMessage(("Выходной файл <" + output + "> совпадает с входным").c_str());
         status = kStatusOutputIsSource;

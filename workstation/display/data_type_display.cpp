@@ -266,11 +266,12 @@ void InitDisplayRecords(const LOGFONT& messageFont) {
     RespirationDisplay.Init(messageFont, doubled, kRed, kRed, "ЧДД:", "999", "30", 5, 60,
                             kDisplaySettingsFiles[4]);
     // Without a settings file the bounds put normal readings in the normal
-    // colours: SpO2 below 90 is low; diastolic 50 to 90 and systolic 90 to
-    // 160 are normal.
-    SpO2Display.Init(messageFont, doubled, kRed, kRed, "SpO2:", "999", "10", 90, 100,
+    // colours: SpO2 from 91 up to 100 and temperatures from 35.1 up to 37.4
+    // are normal (a value at a bound is out of bounds); diastolic 50 to 90
+    // and systolic 90 to 160 are normal.
+    SpO2Display.Init(messageFont, doubled, kRed, kRed, "SpO2:", "999", "10", 90, 101,
                      kDisplaySettingsFiles[1]);
-    TemperatureDisplay.Init(messageFont, doubled, kRed, kRed, "T:", "99", "36.6", 35, 37,
+    TemperatureDisplay.Init(messageFont, doubled, kRed, kRed, "T:", "99", "36.6", 35, 37.5f,
                             kDisplaySettingsFiles[2]);
     PressureDisplay.InitWithBounds(messageFont, doubled, kRed, kRed, "Давл.:", "999/999 (999)",
                                    "80/110 (100)", 50, 90, 90, 160, 60, 150, kDisplaySettingsFiles[3]);

@@ -177,8 +177,18 @@ void QCD_FontSetForSpecificDataType::RepaintPreviews() {
 
 void QCD_FontSetForSpecificDataType::accept() {
     if (scale_flag) {
-        ReadScaleEnd(platform::FromQString(scale_min_->text()), copy_.scaleMin);
-        ReadScaleEnd(platform::FromQString(scale_max_->text()), copy_.scaleMax);
+        int scaleMin = copy_.scaleMin, scaleMax = copy_.scaleMax;
+        ReadScaleEnd(platform::FromQString(scale_min_->text()), scaleMin);
+        ReadScaleEnd(platform::FromQString(scale_max_->text()), scaleMax);
+        // A scale without range would leave the curves blank.
+        if (scaleMin >= scaleMax) {
+            platform::ShowMessageBox(kScaleOrderRefused, "", platform::MB_OK);
+            scale_min_->setFocus();
+            scale_min_->selectAll();
+            return;
+        }
+        copy_.scaleMin = scaleMin;
+        copy_.scaleMax = scaleMax;
     }
     target_->CopyFrom(copy_);
     target_->Save();

@@ -29,8 +29,10 @@ public:
     const DataTypeDisplay& WorkingCopy() const { return copy_; }
 
     // OK: the scale ends (when shown), then the working copy into the record,
-    // which is saved.
+    // which is saved. A scale whose minimum is not below its maximum is
+    // refused with kScaleOrderRefused, and the dialog stays open.
     void accept() override;
+    static constexpr const char* kScaleOrderRefused = "Минимальное значение шкалы не меньше максимального";
     // Button 148: after the staff confirm, the working copy's fonts and
     // colours go to all five vital signs, each saved; the dialog closes with
     // OK without taking the scale over.

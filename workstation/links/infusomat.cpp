@@ -7,7 +7,6 @@
 #include "platform/message_box.h"
 #include "workstation/globals.h"
 #include "workstation/links/pump_frames.h"
-#include "workstation/host/protocol_host.h"
 #include "workstation/links/serial_routines.h"
 
 const char* const kPumpsNotConnectedText =
@@ -214,7 +213,8 @@ void TInfusomat::SetSpeedStep(int pump, int step) {
 void TInfusomat::ShowManualStop(int pump) {
     char text[64];
     std::snprintf(text, sizeof text, "Остановить ввод инфузомата №%d", pump);
-    ShowDoctorCall(0, text, "Выполнить предписание инфузомату");
+    if (PumpWindow* window = CurrentPumpWindow()) window->ShowPumpInstruction(text, "Выполнить предписание инфузомату");
+    else PrintAndShowStr(text);
 }
 
 void TInfusomat::Stop(int pump) {

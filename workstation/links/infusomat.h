@@ -16,7 +16,8 @@
 //   InfusomatLink->SetSpeedStep   speed step -20..20 (0 stops, -20 reverses)
 //   InfusomatLink->SendUp         the "^" command
 // and the main window implements PumpWindow, through which statuses reach
-// CKavrelDlg::SetPumpMotion on the user-interface thread.
+// the pump panels on the user-interface thread and the manual mode's
+// instructions reach the staff.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -57,6 +58,9 @@ public:
     // Called on the adapter library's thread: carries the status to the
     // user-interface thread, where CKavrelDlg::SetPumpMotion takes it.
     virtual void PostPumpMotion(int panel, int motion, int word, int value) = 0;
+    // Shows the staff an instruction they carry out on the pump by hand,
+    // until they confirm it (user-interface thread).
+    virtual void ShowPumpInstruction(const char* text, const char* header) = 0;
 };
 void SetPumpWindow(PumpWindow* window);
 PumpWindow* CurrentPumpWindow();
@@ -90,8 +94,9 @@ public:
     // after the port opened is shown and becomes `error`.
     bool OpenSerialPort(int n, std::string& error);
 
-    // The manual mode's stop: the instruction, in the shown messages and the
-    // doctor-call window until the staff confirm it. Needs no object.
+    // The manual mode's stop: the instruction, through the pump window (the
+    // shown messages and the doctor-call window until the staff confirm
+    // it); a shown line when no window is installed. Needs no object.
     static void ShowManualStop(int pump);
 
     // The fields, in the order the main window and the routines know them.

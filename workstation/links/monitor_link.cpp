@@ -262,20 +262,25 @@ int PortFrameSource::ReadArea(unsigned char* area, int n) {
 }
 
 int StreamFrameSource::ReadHeader(unsigned char header[kMonitorHeaderSize]) {
-    return std::fread(header, 1, kMonitorHeaderSize, stream_) == kMonitorHeaderSize ? 0 : 1;
+    return ::fread_unlocked(header, 1, kMonitorHeaderSize, stream_) == kMonitorHeaderSize ? 0 : 1;
 }
 
 int StreamFrameSource::ReadArea(unsigned char* area, int n) {
-    return std::fread(area, 1, static_cast<std::size_t>(n), stream_) == static_cast<std::size_t>(n) ? 0 : -8;
+    const auto wanted = static_cast<std::size_t>(n);
+    return ::fread_unlocked(area, 1, wanted, stream_) == wanted ? 0 : -8;
+}
+
+long StreamFrameSource::HeaderPosition() {
+    const long after = std::ftell(stream_);
+    return after < kMonitorHeaderSize ? -1 : after - kMonitorHeaderSize;
 }
 
 int ReadMonitorFrame(MonitorFrameSource& source, platform::SerialPort* port, MonitorRecord* records,
                      int* count) {
     unsigned char header[kMonitorHeaderSize];
-    const long at = source.Position();
     if (int result = source.ReadHeader(header); result != 0) return result;
     if (std::memcmp(header, kMonitorSync, sizeof kMonitorSync) != 0) {
-        ShowFrameError("bad data", at);
+        ShowFrameError("bad data", source.HeaderPosition());
         ClosePort(port);
         return -7;
     }

@@ -59,8 +59,9 @@ public:
     virtual int ReadHeader(unsigned char header[kMonitorHeaderSize]) = 0;
     // The n bytes of the record area: 0, or -8.
     virtual int ReadArea(unsigned char* area, int n) = 0;
-    // Where the next frame starts in a recorded stream; -1 on a live line.
-    virtual long Position() { return -1; }
+    // Where in a recorded stream the header just read began; -1 on a live
+    // line. Asked only for a frame that is shown as an error.
+    virtual long HeaderPosition() { return -1; }
 };
 
 // Frames from the monitor's port.
@@ -75,13 +76,14 @@ private:
 };
 
 // Frames from a recorded stream, frame after frame; a header that comes up
-// short (the end of the stream) gives 1.
+// short (the end of the stream) gives 1. The stream belongs to the reading
+// thread alone: it is read without the stream's lock.
 class StreamFrameSource : public MonitorFrameSource {
 public:
     explicit StreamFrameSource(std::FILE* stream) : stream_(stream) {}
     int ReadHeader(unsigned char header[kMonitorHeaderSize]) override;
     int ReadArea(unsigned char* area, int n) override;
-    long Position() override { return std::ftell(stream_); }
+    long HeaderPosition() override;
 
 private:
     std::FILE* stream_;

@@ -272,7 +272,10 @@ void QCDGlobalParameters::RunFontSet(int data) {
         if (row.data != data) continue;
         QCD_FontSetForSpecificDataType dialog(&row.record, row.name, this);
         dialog.scale_flag = row.scale;
+        const int scaleMin = row.record.scaleMin, scaleMax = row.record.scaleMax;
         dialog.DoModal();
+        if ((row.record.scaleMin != scaleMin || row.record.scaleMax != scaleMax) && onCurveScaleChanged)
+            onCurveScaleChanged(row.record);
     }
 }
 

@@ -2,6 +2,7 @@
 // replay switch, and the entries to the display-settings dialogs.
 #pragma once
 #include <QDialog>
+#include <functional>
 #include <string>
 
 class QButtonGroup;
@@ -37,6 +38,10 @@ public:
     // label font, 1 its value font, 2 both fonts. On OK the record is saved
     // to its settings file; on Cancel nothing changes.
     void ChooseFontFor(DataTypeDisplay& record, int mode);
+
+    // Called while the dialog stays open, when the staff changed the curve
+    // scale of a record: the curves of that data type take it at once.
+    std::function<void(DataTypeDisplay& record)> onCurveScaleChanged;
 
 protected:
     // Previews the heart-rate label and value in white and the SpO2 label

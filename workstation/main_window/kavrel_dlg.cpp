@@ -20,7 +20,7 @@
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/main_window/about_dlg.h"
-#include "workstation/main_window/kavrel_dlg_pumps.h"
+#include "workstation/pumps/main_window_pumps.h"
 #include "workstation/display/data_type_display.h"
 #include "workstation/globals.h"
 #include "workstation/host/protocol_host.h"
@@ -95,11 +95,8 @@ CKavrelDlg::CKavrelDlg(QWidget* parent)
     menu_bar_ = new QMenuBar(this);
     client_area_ = new KavrelClientArea(this);
     panels_ = std::make_unique<KavrelPanels>(client_area_);
-    pumps_ = std::make_unique<MainWindowPumps>(this);
-    for (int i = 0; i < kPumpPanelCount; ++i) {
-        InfusData[i].owner = pumps_.get();
-        InfusData[i].number = i + 1;
-    }
+    pumps_ = std::make_unique<MainWindowPumps>(this, client_area_, panels_->Host(), InfusData,
+                                               [this] { return expert_mode_ != 0; });
     SetPumpWindow(pumps_.get());
     // The command link's start and stop commands come to the window's own
     // handlers, on the monitor link's thread.
@@ -225,8 +222,9 @@ void CKavrelDlg::OnBnClickedCancel() {
 bool CKavrelDlg::ConfirmClose() {
     // An Escape meant for a menu must not end a treatment or a link unasked.
     std::string running;
-    if (ProtocolRunning || ProtocolWorkerRunning())
-        running += "Работает алгоритм '" + AlgorithmSlots[0].name + "'.\n";
+    // A protocol runs while its worker does (a run that ended by itself keeps
+    // ProtocolRunning at 1 until the stop command).
+    if (ProtocolWorkerRunning()) running += "Работает алгоритм '" + AlgorithmSlots[0].name + "'.\n";
     if (MonitorLinkOn) running += "Установлена связь с прикроватным монитором.\n";
     if (InfusomatLink && PumpKind > 0) running += "Установлена связь с инфузоматами.\n";
     if (running.empty()) return true;
@@ -308,9 +306,9 @@ void CKavrelDlg::OnValueBoxClicked(ManualEntryBox box) {
     const ManualEntryValues start = ManualEntryStart(box, VitalValues);
     std::unique_ptr<QCD_SetValueByHands> entry =
         form.mode == 2 ? std::make_unique<QCD_SetValueByHands>(form.text, std::pair(start.first, start.second),
-                                                               kManualEntryLow, kManualEntryHigh, this)
+                                                               kManualEntryLow, form.high, this)
                        : std::make_unique<QCD_SetValueByHands>(form.text, start.first, kManualEntryLow,
-                                                               kManualEntryHigh, this);
+                                                               form.high, this);
     if (entry->DoModal() != QDialog::Accepted) return;
     if (form.mode == 2)
         StoreManualEntry(box, {entry->first, entry->second}, VitalValues);

@@ -19,7 +19,7 @@
 #include "platform/device_context.h"
 #include "platform/logfont.h"
 #include "workstation/main_window/main_layout.h"
-#include "workstation/panels/infus_draw_data.h"
+#include "workstation/pumps/infus_draw_data.h"
 #include "workstation/panels/panel_counts.h"
 #include "workstation/vitals/manual_entry.h"
 
@@ -140,7 +140,7 @@ public:
     int RunPump(int pump, int step, int seconds);
     // Speed step -20.
     int ReversePump(int pump);
-    // The timers and status road of the pump driver (kavrel_dlg_pumps.cpp).
+    // The timers and status road of the pump driver (pumps/main_window_pumps.cpp).
     MainWindowPumps& Pumps() { return *pumps_; }
 
     // The curve panels, and the data sinks the monitor link hands its

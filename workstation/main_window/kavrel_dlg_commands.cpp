@@ -175,6 +175,10 @@ void CKavrelDlg::OnToggleTrend(int trend) { Toggle(trend_visible[trend]); }
 
 void CKavrelDlg::OnParameters() {
     QCDGlobalParameters parameters(this);
+    parameters.onCurveScaleChanged = [this](DataTypeDisplay& record) {
+        panels_->TakeScaleFrom(record);
+        client_area_->update();
+    };
     platform::ExecWindowModal(parameters);
     client_area_->update();
 }

@@ -49,6 +49,9 @@ void CKavrelDlg::OnPaint(QPainter& target, const QRegion& asked) {
     const QRegion region = asked.isEmpty() ? QRegion(client) : asked.intersected(client);
     {
         platform::QtDeviceContext dc(&back_buffer_);
+        // The layout measures without drawing a pixel (the pump panel that
+        // gives the panels' size draws as it measures).
+        dc.LimitDrawingTo({});
         LayoutRegions(dc);
         const PaintState state = CurrentPaintState();
         const bool whole = region == QRegion(client) || !whole_paint_.valid || state != whole_paint_.state ||
@@ -76,9 +79,23 @@ void CKavrelDlg::OnPaint(QPainter& target, const QRegion& asked) {
 
 void CKavrelDlg::DrawClientArea(platform::QtDeviceContext& dc, const Rect& area) {
     dc.LimitDrawingTo(area);
-    dc.FillSolidRect({0, 0, client_rect_.width(), client_rect_.height()}, kMainWindowBackground);
+    // Every pixel is filled once: the background only where no panel lies,
+    // as each panel fills its own rectangle whole before it draws on it.
+    QRegion background(ToQRect(area));
+    background -= ToQRect(layout_.infoRegion);
+    background -= ToQRect(layout_.valuePanel);
+    for (const InfusDrawData& pump : InfusData) background -= ToQRect(pump.rect);
+    for (const CurveDrawData* panel : placed_curves_)
+        if (panel->samples.Capacity() > 0) background -= ToQRect(panel->rect);
+    for (const QRect& part : background) dc.FillSolidRect(FromQRect(part), kMainWindowBackground);
     info_geometry_ = DrawInfoRegion(dc, layout_.infoRegion, PatientInfoLines);
-    DrawValueBoxes(dc, layout_.valuePanel, layout_.valueRows, VitalValues, &value_band_);
+    // A part of the window that lies outside the rows of the value boxes
+    // (a curve's columns) leaves them as the last whole paint placed them.
+    Rect valueRows = whole_paint_.valueBand;
+    valueRows.right = client_rect_.width();
+    const bool wholeArea = area == Rect{0, 0, client_rect_.width(), client_rect_.height()};
+    if (wholeArea || !whole_paint_.valid || Meet(valueRows, area))
+        DrawValueBoxes(dc, layout_.valuePanel, layout_.valueRows, VitalValues, &value_band_);
     for (InfusDrawData& pump : InfusData)
         if (Meet(RaisedPanelExtent(pump.rect), area)) pump.Draw(dc, true);
     // Only the panels the layout placed are drawn; each stays inside its

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "workstation/main_window/kavrel_dlg.h"
-#include "workstation/panels/infus_draw_data.h"
+#include "workstation/pumps/infus_draw_data.h"
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/shown/show_strings.h"
 #include "workstation/vitals/vital_values.h"

@@ -67,6 +67,15 @@ void KavrelPanels::TakeScalesFromDisplays() {
     for (auto& trend : trends_) trend->ScaleFromDisplay();
 }
 
+void KavrelPanels::TakeScaleFrom(const DataTypeDisplay& display) {
+    auto take = [&display](CurveDrawData& panel) {
+        if (panel.display == &display) panel.ScaleFromDisplay();
+    };
+    take(*spo2Wave_);
+    for (auto& lead : ecg_) take(*lead);
+    for (auto& trend : trends_) take(*trend);
+}
+
 template <class F>
 void KavrelPanels::ForEachClickTaker(F&& f) {
     if (f(*spo2Wave_)) return;

@@ -29,6 +29,9 @@ public:
     // Every panel takes the curve scale of its display record again: the
     // window calls it once the records have read their settings files.
     void TakeScalesFromDisplays();
+    // The panels of one data type take its record's curve scale again, as
+    // when the staff changed that scale.
+    void TakeScaleFrom(const DataTypeDisplay& display);
 
     MonitorDataSinks& Sinks() { return *sinks_; }
     WidgetPanelHost& Host() { return *host_; }

@@ -28,6 +28,15 @@ void CurveSamples::AddValue(int sample) {
     ++stored_;
 }
 
+bool CurveSamples::ForgetSamples() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (frozen_.load() || !samples_ || count_ <= 0) return false;
+    std::fill(samples_.get(), samples_.get() + capacity_, 0);
+    count_ = 0;
+    position_ = 0;
+    return true;
+}
+
 CurveSamples::Progress CurveSamples::CurrentProgress() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return {count_, position_, window_, stored_};

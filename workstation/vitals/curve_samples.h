@@ -37,6 +37,11 @@ public:
     };
     Progress CurrentProgress() const;
 
+    // Forgets every sample unless the ring is frozen: the ring is as new,
+    // count and position 0, its samples 0, and the next sample lands at
+    // index 1. True when it held samples that are gone now.
+    bool ForgetSamples();
+
     bool Frozen() const { return frozen_.load(); }
     void SetFrozen(bool frozen) { frozen_.store(frozen); }
 

@@ -6,14 +6,15 @@
 
 const char* const kManualEntryNotSet = "Значение не задано";
 const char* const kManualEntryOutOfRange = "Значение выходит за допустимые пределы";
+const char* const kManualEntryPressureOrder = "Верхнее давление меньше нижнего";
 
 const ManualEntryForm& ManualEntryFormOf(ManualEntryBox box) {
     static const ManualEntryForm kForms[kManualEntryBoxCount] = {
-        {1, "значение ЧСС (в ручном режиме)"},
-        {1, "значение SpO2 (в ручном режиме)"},
-        {1, "значение температуры (в ручном режиме)"},
-        {2, "значение давления (в ручном режиме)/верхнее давление/нижнее давление"},
-        {1, "значение ЧДД (в ручном режиме)"},
+        {1, "значение ЧСС (в ручном режиме)", kManualEntryHigh},
+        {1, "значение SpO2 (в ручном режиме)", kManualEntrySpO2High},
+        {1, "значение температуры (в ручном режиме)", kManualEntryHigh},
+        {2, "значение давления (в ручном режиме)/верхнее давление/нижнее давление", kManualEntryHigh},
+        {1, "значение ЧДД (в ручном режиме)", kManualEntryHigh},
     };
     return kForms[static_cast<int>(box)];
 }
@@ -58,6 +59,10 @@ std::string CheckManualEntry(std::string_view text, float low, float high, float
     value = read;
     if (read < low || read > high) return kManualEntryOutOfRange;
     return {};
+}
+
+std::string CheckPressureOrder(float systolic, float diastolic) {
+    return systolic < diastolic ? kManualEntryPressureOrder : std::string();
 }
 
 ManualEntryTexts SplitManualEntryText(std::string_view text) {

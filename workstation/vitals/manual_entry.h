@@ -10,13 +10,16 @@
 enum class ManualEntryBox { kHeartRate, kSpO2, kTemperature, kPressure, kRespiration };
 constexpr int kManualEntryBoxCount = 5;
 
-// Every typed value must lie within this range, both ends included.
+// Every typed value must lie within this range, both ends included; SpO2,
+// a percentage, at most 100.
 constexpr float kManualEntryLow = 1.0f;
 constexpr float kManualEntryHigh = 300.0f;
+constexpr float kManualEntrySpO2High = 100.0f;
 
 struct ManualEntryForm {
     int mode;          // 1: one value; 2: two values (the pressure)
     const char* text;  // title and labels; in mode 2 "title/first label/second label"
+    float high;        // the highest value the box takes
 };
 const ManualEntryForm& ManualEntryFormOf(ManualEntryBox box);
 
@@ -45,6 +48,12 @@ float PressureMean(float diastolic, float systolic);
 extern const char* const kManualEntryNotSet;
 extern const char* const kManualEntryOutOfRange;
 std::string CheckManualEntry(std::string_view text, float low, float high, float& value);
+
+// The check of a typed pressure pair: the upper (systolic) value must not
+// lie below the lower (diastolic) one ("Верхнее давление меньше нижнего"
+// otherwise). Returns the message, empty when the pair is taken.
+extern const char* const kManualEntryPressureOrder;
+std::string CheckPressureOrder(float systolic, float diastolic);
 
 // A two-value text split at its first two "/": title, first label, second
 // label. `split` is false when the text lacks them.

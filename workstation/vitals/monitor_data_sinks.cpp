@@ -118,6 +118,7 @@ int MonitorDataSinks::AddPlethAndSpO2(const MonitorRecord& record) {
         curves_.spo2Wave->AddValue(sample);
     }
     previousPleth_ = sample;
+    spo2WaveTime_ = NowSeconds();
 
     int spo2 = record.body[0];
     float stored = ReadVital(values_.spo2);
@@ -135,9 +136,12 @@ int MonitorDataSinks::AddPlethAndSpO2(const MonitorRecord& record) {
 
 int MonitorDataSinks::AddEcgSamples(const MonitorRecord& record) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (record.CheckSum() == 0 && curves_.ecgLead1) {
-        curves_.ecgLead1->AddValue(SignedByte(record.body[3]));
-        curves_.ecgLead1->AddValue(SignedByte(record.body[4]));
+    if (record.CheckSum() == 0) {
+        ecgTime_ = NowSeconds();
+        if (curves_.ecgLead1) {
+            curves_.ecgLead1->AddValue(SignedByte(record.body[3]));
+            curves_.ecgLead1->AddValue(SignedByte(record.body[4]));
+        }
     }
     int lead2 = SignedByte(record.body[6]);
     if (curves_.ecgLead2) {
@@ -231,5 +235,13 @@ void MonitorDataSinks::ExpireStaleValues() {
         changed |= Expire(values_.heartRate, heartRateStored_);
     if (SecondsSince(spo2Time_) > 10) changed |= Expire(values_.spo2, spo2Stored_);
     if (SecondsSince(temperatureTime_) > 10) changed |= Expire(values_.temperature, temperatureStored_);
-    if (changed) Repaint();
+    unsigned parts = changed ? kShownValueBoxes : 0u;
+    // A trace of a silent monitor is not shown as if it were live.
+    auto forget = [&](CurveSamples* ring, int64_t since, unsigned part) {
+        if (ring && SecondsSince(since) > 10 && ring->ForgetSamples()) parts |= part;
+    };
+    forget(curves_.spo2Wave, spo2WaveTime_, kShownSpo2Wave);
+    forget(curves_.ecgLead1, ecgTime_, kShownEcgLead1);
+    forget(curves_.ecgLead2, ecgTime_, kShownEcgLead2);
+    if (parts) repaint_(parts);
 }

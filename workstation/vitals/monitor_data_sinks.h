@@ -65,7 +65,10 @@ public:
     // empty; SpO2 and the temperature become -1 10 s after their last
     // reading. Only a value the sinks stored themselves expires: one entered
     // by hand or cleared by a protocol start stays until a reading replaces
-    // it. Callable on any thread.
+    // it. A curve that has had no sample for 10 s (no good oximetry record
+    // for the SpO2 wave, no good ECG record for the leads) forgets its
+    // trace and shows an empty panel until samples come again, unless the
+    // staff froze it. Callable on any thread.
     void ExpireStaleValues();
 
     // The rate each pulse source holds; -1 for none.
@@ -117,6 +120,9 @@ private:
     PulseSource cuff_, ecg_, oximeter_;
     Stored heartRateStored_, spo2Stored_, temperatureStored_;
     int64_t spo2Time_ = kNever;
+    // The last sample of the SpO2 wave and of the ECG leads.
+    int64_t spo2WaveTime_ = kNever;
+    int64_t ecgTime_ = kNever;
     int64_t temperatureTime_ = kNever;
     int64_t pressureTime_ = kNever;
     int previousPleth_ = 0;

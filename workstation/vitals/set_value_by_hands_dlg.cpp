@@ -118,6 +118,11 @@ void QCD_SetValueByHands::accept() {
     if (refused.empty() && mode == 2) {
         field = edit137_;
         refused = CheckManualEntry(platform::FromQString(edit137_->text()), low, high, second);
+        // Two values are the upper and the lower pressure.
+        if (refused.empty()) {
+            field = edit135_;
+            refused = CheckPressureOrder(first, second);
+        }
     }
     if (!refused.empty()) {
         platform::ShowMessageBox(refused, "", platform::MB_OK);

@@ -289,6 +289,49 @@ TEST_F(VolpraBuildTest, NamesReachNoShell) {
     EXPECT_FALSE(fs::exists(work_ + "INJECTED2"));
 }
 
+// The library name becomes a file name in Alg/: a name that would file the
+// library elsewhere, or under a name hard to see, is refused before
+// anything is translated, and nothing is filed anywhere.
+TEST_F(VolpraBuildTest, ALibraryNameThatLeavesAlgIsRefusedBeforeTranslating) {
+    Script(std::string(kMakesLibrary) + "echo SUCCESS > Brevix/lib.out\n");
+    fs::create_directories(root_ + "Protocol");
+    Write(root_ + "Protocol/libNuvor.so", "WORKSTATION'S PROTOCOL");
+    const std::string source = Text("p.txt", kGoodText);
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"../Protocol/libNuvor", "../Protocol/libNuvor"},
+        {"../../../../tmp/x", "../../../../tmp/x"},
+        {"a\\..\\b", "a\\..\\b"},
+        {" good ", " good "},
+        {"good ", "good "},
+        {"\tgood", "\\x09good"},
+        {"\xA0good", "\xA0good"},
+        {"", ""},
+        {"go\nod", "go\\x0Aod"},
+        {"go\x7Fod", "go\\x7Fod"},
+        {"go\x01od", "go\\x01od"},
+    };
+    for (const auto& c : cases) {
+        status_ = "old";
+        fs::remove(work_ + "p.cpp");
+        EXPECT_EQ(volpra::BuildOne(source, work_ + "p.cpp", c.name, status_), volpra::kNotTranslated) << c.shown;
+        EXPECT_EQ(status_, volpra::kStatusBadLibraryName) << c.shown;
+        EXPECT_FALSE(fs::exists(work_ + "p.cpp")) << c.shown;
+        EXPECT_NE(Log().find("Недопустимое имя библиотеки <" + c.shown + ">"), std::string::npos) << c.shown;
+    }
+    EXPECT_EQ(Runs(), 0);
+    EXPECT_FALSE(fs::exists(work_ + "Brevix/TranslateQ.h"));
+    EXPECT_EQ(Slurp(root_ + "Protocol/libNuvor.so"), "WORKSTATION'S PROTOCOL");
+    EXPECT_FALSE(fs::exists(root_ + "Alg"));
+    // Names that stay in Alg/ are taken as they are.
+    for (const std::string name : {"rdsv", "мой протокол", "a.b", "..x", "v-1_2"}) {
+        EXPECT_EQ(volpra::BuildOne(source, work_ + "p.cpp", name, status_), volpra::kBuilt) << name;
+        EXPECT_EQ(Slurp(platform::ToFsPath(Filed(name))), "LIBRARY") << name;
+    }
+}
+
 bool ProcessGone(const std::string& pid) {
     std::ifstream stat("/proc/" + pid + "/stat");
     std::string text;
@@ -325,6 +368,61 @@ TEST_F(VolpraBuildTest, ABuildPastItsTimeLimitIsStoppedAndCountsAsNoReport) {
     const std::string pid = child.substr(0, child.find('\n'));
     for (int i = 0; i < 200 && !ProcessGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(ProcessGone(pid)) << pid;
+}
+
+// The limit counts the build's own run, not the time the caller's windows
+// keep the caller: a question left open there for eleven minutes while the
+// build ends in a moment leaves a build that has ended, read as such.
+TEST_F(VolpraBuildTest, ABuildThatEndedWhileTheCallerWasHeldIsReadAsEnded) {
+    Script("sleep 0.2\n" + std::string(kMakesLibrary) + "echo SUCCESS > Brevix/lib.out\n");
+    platform::VirtualClock clock;
+    volpra::BuildClock().Set(&clock);
+    int waits = 0;
+    const std::string source = Text("p.txt", kGoodText);
+    const int result = volpra::BuildOne(source, work_ + "p.cpp", "p", status_, [&] {
+        if (waits++) return;
+        // The question stands until the build has ended, and for eleven
+        // minutes of the clock.
+        for (int i = 0; i < 500 && !fs::exists(work_ + "Brevix/lib.out"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        clock.Advance(11 * 60 * 1000, 0);
+    });
+    EXPECT_GT(waits, 0);
+    EXPECT_EQ(result, volpra::kBuilt);
+    EXPECT_EQ(status_, volpra::kStatusBuilt);
+    EXPECT_EQ(Slurp(Filed()), "LIBRARY");
+    EXPECT_EQ(Log().find("дольше 10 минут"), std::string::npos);
+}
+
+// A build that runs on is stopped at its limit even while the caller is held.
+TEST_F(VolpraBuildTest, ABuildPastItsLimitIsStoppedWhileTheCallerIsHeld) {
+    Script("sleep 20 &\necho $! > child\necho SUCCESS > Brevix/lib.out\nwait\n");
+    platform::VirtualClock clock;
+    volpra::BuildClock().Set(&clock);
+    bool asked = false, stopped_while_asked = false;
+    const std::string source = Text("p.txt", kGoodText);
+    const int result = volpra::BuildOne(source, work_ + "p.cpp", "p", status_, [&] {
+        if (asked || !fs::exists(work_ + "child")) return;
+        asked = true;
+        std::string pid;
+        for (int i = 0; i < 500 && pid.empty(); ++i) {
+            const std::string child = Slurp(work_ + "child");
+            if (child.find('\n') != std::string::npos) pid = child.substr(0, child.find('\n'));
+            else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        clock.Advance(11 * 60 * 1000, 0);
+        for (int i = 0; i < 1000 && !stopped_while_asked; ++i) {
+            stopped_while_asked = !pid.empty() && ProcessGone(pid);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(stopped_while_asked);
+    EXPECT_EQ(result, volpra::kNoBuildReport);
+    EXPECT_EQ(status_, volpra::kStatusNoReport);
+    EXPECT_FALSE(fs::exists(Filed()));
+    EXPECT_NE(Log().find("дольше 10 минут"), std::string::npos);
 }
 
 TEST_F(VolpraBuildTest, ProtocolTextsOfAFolder) {

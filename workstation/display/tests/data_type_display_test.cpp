@@ -412,6 +412,58 @@ TEST_F(DisplayFiles, DefaultBoundsShowNormalReadingsAsNormal) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(PressureDisplay.bounds[i], pressureBounds[i]) << i;
 }
 
+// Every default bound, with the readings at it and on either side of it:
+// each normal reading is drawn normal, each alarm reading in the alarm
+// colours. The temperatures are made as the monitor link makes them from
+// its byte (byte / 10 + 20).
+TEST_F(DisplayFiles, ReadingsAtAndAroundEveryDefaultBound) {
+    InitDisplayRecords(Face("DejaVu Sans", -13));
+    auto monitorTemperature = [](int byte) { return static_cast<float>(byte) / 10 + 20; };
+    struct Case {
+        const char* name;
+        DataTypeDisplay* record;
+        float value;
+        bool alarm;
+    } cases[] = {
+        {"heart rate", &HeartRateDisplay, 39, true},      {"heart rate", &HeartRateDisplay, 40, true},
+        {"heart rate", &HeartRateDisplay, 41, false},     {"heart rate", &HeartRateDisplay, 72, false},
+        {"heart rate", &HeartRateDisplay, 109, false},    {"heart rate", &HeartRateDisplay, 110, true},
+        {"SpO2", &SpO2Display, 89, true},                 {"SpO2", &SpO2Display, 90, true},
+        {"SpO2", &SpO2Display, 91, false},                {"SpO2", &SpO2Display, 99, false},
+        {"SpO2", &SpO2Display, 100, false},               {"SpO2", &SpO2Display, 101, true},
+        {"T", &TemperatureDisplay, monitorTemperature(149), true},
+        {"T", &TemperatureDisplay, monitorTemperature(150), true},
+        {"T", &TemperatureDisplay, monitorTemperature(151), false},
+        {"T", &TemperatureDisplay, 36.6f, false},
+        {"T", &TemperatureDisplay, monitorTemperature(170), false},
+        {"T", &TemperatureDisplay, 37.0f, false},
+        {"T", &TemperatureDisplay, monitorTemperature(174), false},
+        {"T", &TemperatureDisplay, 37.4f, false},
+        {"T", &TemperatureDisplay, monitorTemperature(175), true},
+        {"T", &TemperatureDisplay, 37.5f, true},
+        {"T", &TemperatureDisplay, monitorTemperature(180), true},
+        {"respiration", &RespirationDisplay, 5, true},    {"respiration", &RespirationDisplay, 6, false},
+        {"respiration", &RespirationDisplay, 59, false},  {"respiration", &RespirationDisplay, 60, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.record->ValueColour(c.value), c.alarm ? 0x0000FFu : kWhite) << c.name << " " << c.value;
+        EXPECT_EQ(c.record->LabelColour(c.value), c.alarm ? 0x0000FFu : kWhite) << c.name << " " << c.value;
+    }
+    // The pressure: diastolic 50 to 90, systolic 90 to 160, mean 60 to 150,
+    // each pair against a normal reading of the other two.
+    struct Pressure {
+        float diastolic, systolic, mean;
+        bool alarm;
+    } pressures[] = {
+        {50, 120, 93, true},  {51, 120, 93, false},  {89, 120, 93, false}, {90, 120, 93, true},
+        {80, 90, 93, true},   {80, 91, 93, false},   {80, 159, 93, false}, {80, 160, 93, true},
+        {80, 120, 60, true},  {80, 120, 61, false},  {80, 120, 149, false}, {80, 120, 150, true},
+    };
+    for (const Pressure& p : pressures)
+        EXPECT_EQ(PressureDisplay.ValueColour3(p.diastolic, p.systolic, p.mean), p.alarm ? 0x0000FFu : kWhite)
+            << p.diastolic << "/" << p.systolic << " (" << p.mean << ")";
+}
+
 TEST_F(DisplayFiles, StartValuesOfTheEightRecordsThenTheirFiles) {
     Spit("FontP.bin", HandMade(1001));
     const LOGFONT message = Face("DejaVu Sans", -13);
@@ -428,8 +480,8 @@ TEST_F(DisplayFiles, StartValuesOfTheEightRecordsThenTheirFiles) {
     };
     const Expected table[] = {
         {&HeartRateDisplay, "FontChSS.bin", "ЧСС:", "999", "60", 40, 110, true},
-        {&SpO2Display, "FontSpO2.bin", "SpO2:", "999", "10", 90, 100, true},
-        {&TemperatureDisplay, "FontTemp.bin", "T:", "99", "36.6", 35, 37, true},
+        {&SpO2Display, "FontSpO2.bin", "SpO2:", "999", "10", 90, 101, true},
+        {&TemperatureDisplay, "FontTemp.bin", "T:", "99", "36.6", 35, 37.5f, true},
         {&RespirationDisplay, "FontChDD.bin", "ЧДД:", "999", "30", 5, 60, true},
         {&ButtonTextDisplay, "FontButtons.bin", "Управление", "999", "", 0, 0, false},
         {&PumpHeaderDisplay, "FontInfusHeader.bin", "Управление", "999", "", 0, 0, false},

@@ -162,6 +162,49 @@ TEST_F(FontSetDialog, OkTakesTheCopyAndTheScaleAndSavesTheRecord) {
     EXPECT_TRUE(boxes_.empty());
 }
 
+// A scale whose minimum is not below its maximum would blank the curves:
+// refused with a box, the dialog stays open with the minimum ready to be
+// typed over, and neither the record nor its file changes.
+TEST_F(FontSetDialog, AScaleWithoutRangeIsRefused) {
+    struct Case {
+        const char* min;
+        const char* max;
+        bool taken;
+    } cases[] = {{"50", "50", false}, {"60", "-60", false}, {"250", "", false}, {"-1", "0", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.min) + " " + c.max);
+        boxes_.clear();
+        SpO2Display.scaleMin = -100;
+        SpO2Display.scaleMax = 200;  // an empty maximum keeps this end
+        SpO2Display.Save();
+        const std::string file = Slurp("FontSpO2.bin");
+        QCD_FontSetForSpecificDataType dlg(&SpO2Display, "SpO2");
+        dlg.scale_flag = 1;
+        dlg.OnInitDialog();
+        ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+        dialog_input::Retype(Edit(dlg, 136), c.max);
+        dialog_input::Retype(Edit(dlg, 135), c.min);
+        Press(Qt::Key_Return);
+        if (c.taken) {
+            EXPECT_TRUE(boxes_.empty());
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(SpO2Display.scaleMin, -1);
+            EXPECT_EQ(SpO2Display.scaleMax, 0);
+            continue;
+        }
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, "Минимальное значение шкалы не меньше максимального");
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), Edit(dlg, 135));
+        EXPECT_EQ(platform::FromQString(Edit(dlg, 135)->selectedText()), c.min);
+        EXPECT_EQ(SpO2Display.scaleMin, -100);
+        EXPECT_EQ(SpO2Display.scaleMax, 200);
+        EXPECT_EQ(Slurp("FontSpO2.bin"), file);
+        Press(Qt::Key_Escape);
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    }
+}
+
 // The keyboard opens in the first entry field, its text selected: the
 // scale's low end with the scale, else the manual period. Typed over and
 // confirmed by Enter at once, the dialog closes with OK and opens no font

@@ -94,25 +94,43 @@ protected:
     std::vector<std::string> calls;
 };
 
-TEST_F(ProtocolHostLibraryTest, StopLineOnlyAfterEveryBlockEnded) {
+// A stop given while the pH block sleeps its hour ("спать(1 ч)") ends the
+// run within two seconds of the library's time: every block ends, then the
+// entry block, and the run's end line comes last, so that a new start is
+// possible again.
+TEST_F(ProtocolHostLibraryTest, StopInsideThePhBlocksHourOfSleepEndsTheRunWithinSeconds) {
     ph = 7.1;  // the pH block calls the doctor, then sleeps an hour
     ASSERT_TRUE(StartProtocolRun(LinkedProtocolLibrary(), {}));
     ASSERT_TRUE(Eventually([] { return LoadShared(ProtocolNeedValueFlags[kSpO2Flag]) == 1; }));
     ASSERT_TRUE(clock.WaitForSleepers(1));  // the entry block waits for SpO2
     WriteVital(VitalValues.spo2, 95);
     clock.Advance(200, 0);
-    // The entry block waits for the blocks, which wait for their periods
-    // or sleep.
+    const std::string ph_call = "60|Повысить PP до 35|Вызов врача из блока 'контроль_пиаш'!!!";
+    ASSERT_TRUE(Eventually([&] {
+        const std::vector<std::string> made = DoctorCalls();
+        return std::find(made.begin(), made.end(), ph_call) != made.end();
+    }));
+    // The entry block waits for the blocks, which wait for their periods;
+    // the pH block sleeps.
     ASSERT_TRUE(clock.WaitForSleepers(4));
-    StopProtocolRun();
-    clock.Advance(3000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(ProtocolWorkerRunning()) << "the pH block still sleeps";
-    const std::string stop_line = "Алгоритм '" + AlgorithmSlots[0].name + "' остановлен";
-    for (const std::string& line : ShownLines()) EXPECT_NE(line, stop_line);
+    clock.Advance(60 * 1000);  // a minute into the hour
 
-    clock.Advance(3597 * 1000, 1);
-    ASSERT_TRUE(AdvanceUntilWorkerEnds());
+    StopProtocolRun();
+    const std::string stop_line = "Алгоритм '" + AlgorithmSlots[0].name + "' остановлен";
+    for (const std::string& line : ShownLines()) EXPECT_NE(line, stop_line) << "the blocks still have to end";
+    // Time moves on in tenths of a second, each once every thread of the run
+    // has either ended or gone back to sleep.
+    const auto settled = [this] {
+        return clock.Sleepers() == (ProtocolWorkerRunning() ? 1 : 0) + BrevixBlockThreadsAlive();
+    };
+    const int64_t stopped_at = clock.NowMs();
+    while (ProtocolWorkerRunning() && clock.NowMs() - stopped_at < 2000) {
+        ASSERT_TRUE(Eventually(settled));
+        clock.Advance(100, 0);
+    }
+    ASSERT_TRUE(Eventually(settled));
+    EXPECT_FALSE(ProtocolWorkerRunning()) << "the run still goes on 2 s after the stop";
+    EXPECT_EQ(BrevixBlockThreadsAlive(), 0);
     const std::vector<std::string> lines = ShownLines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.front(), "Запущен алгоритм 'Алгоритм РДСВ'");

@@ -50,6 +50,7 @@ public:
     }
     void KillTimer(uintptr_t timer) override { killed.push_back(timer); }
     void PostPumpMotion(int, int, int, int) override { ++motions; }
+    void ShowPumpInstruction(const char*, const char*) override {}
     std::vector<std::pair<int, int>> set;
     std::vector<uintptr_t> killed;
     void (*proc)() = nullptr;

@@ -20,7 +20,6 @@
 #include "tools/can_pump_simulator.h"
 #include "workstation/globals.h"
 #include "workstation/links/infusomat.h"
-#include "workstation/host/protocol_host.h"
 #include "workstation/shown/show_strings.h"
 #include "workstation/links/tests/link_test_support.h"
 
@@ -58,6 +57,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         motions.push_back({panel, motion, word, value, std::this_thread::get_id()});
     }
+    void ShowPumpInstruction(const char* text, const char* header) override {
+        if (instruction) instruction(text, header);
+    }
+    std::function<void(const char*, const char*)> instruction;
     std::vector<Motion> Motions() {
         std::lock_guard<std::mutex> lock(mutex);
         return motions;
@@ -86,19 +89,18 @@ protected:
             boxes.push_back(text);
             return platform::IDOK;
         });
-        ServiceDialogs dialogs;
-        dialogs.doctorCall = [this](int seconds, const char* text, const char* header) {
+        // The main window shows an instruction in the doctor-call window,
+        // with no time limit.
+        window.instruction = [this](const char* text, const char* header) {
             std::lock_guard<std::mutex> lock(mutex);
-            doctor_calls.push_back(std::to_string(seconds) + "|" + text + "|" + header);
+            doctor_calls.push_back(std::string("0|") + text + "|" + header);
         };
-        SetServiceDialogs(dialogs);
     }
     void TearDown() override {
         InfusomatLink = nullptr;
         driver.reset();
         SetPumpWindow(nullptr);
         platform::SetMessageBoxTestHook({});
-        SetServiceDialogs({});
         UcanFailInitCanForTest(kUcanOk);
         sim.reset();
         temp.reset();
@@ -323,14 +325,16 @@ TEST_F(PumpDriver, StopsOfEveryKindWithAndWithoutADriver) {
         EXPECT_EQ(DoctorCalls().size(), c.doctor_call ? 1u : 0u);
     }
     InfusomatLink = nullptr;
-    // A manual stop: the instruction as a shown line marked for a red cell
-    // (byte 2) and the doctor-call window.
+    // A manual stop: the instruction through the pump window; with no
+    // window installed it still reaches the shown messages.
     PumpKind = kPumpKindManual;
+    StopInfusomat(2);
+    EXPECT_EQ(DoctorCalls().back(), "0|Остановить ввод инфузомата №2|Выполнить предписание инфузомату");
+    SetPumpWindow(nullptr);
     CleanShowStr();
     StopInfusomat(2);
     EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{"Остановить ввод инфузомата №2"}));
-    EXPECT_EQ(ShowStrList[ShowStrStart][0], kRedTransparentMarker);
-    EXPECT_EQ(DoctorCalls().back(), "0|Остановить ввод инфузомата №2|Выполнить предписание инфузомату");
+    SetPumpWindow(&window);
     // A CAN-kind object that has not opened refuses the stop rather than
     // losing it.
     PumpKind = kPumpKindCan;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -161,24 +162,29 @@ TEST_F(SerialRoutines, SyncHunt) {
         std::vector<unsigned char> stream;
         int budget;
         std::vector<unsigned char> header;
+        std::vector<unsigned char> left;  // on the line after the hunt: not taken by it
     };
     const Case cases[] = {
-        {"at once", Bytes({0xCA, 0xDA, 0xE7, 0xC7, 0x11, 0x22, 0x33}), 1000,
-         Bytes({0xCA, 0xDA, 0xE7, 0xC7, 0x11, 0x22, 0x33})},
-        {"after noise", Bytes({0x00, 0xDA, 0xCA, 0xDA, 0x01, 0xCA, 0xDA, 0xE7, 0xC7, 0xCA, 0xDA, 0xE7}), 1000,
-         Bytes({0xCA, 0xDA, 0xE7, 0xC7, 0xCA, 0xDA, 0xE7})},
-        {"a second CA breaks the match", Bytes({0xCA, 0xCA, 0xDA, 0xE7, 0xC7, 0x99, 0xCA, 0xDA, 0xE7, 0xC7, 1, 2, 3}),
-         1000, Bytes({0xCA, 0xDA, 0xE7, 0xC7, 1, 2, 3})},
-        {"budget spent", Bytes({0x10, 0x20, 0x30, 0xCA, 0xDA}), 5, Bytes({0xCA, 0xDA, 0, 0, 0, 0, 0})},
+        {"at once", Bytes({0xCA, 0xDA, 0xE7, 0xC7, 0x11, 0x22, 0x33, 0x70, 0xA6}), 1000,
+         Bytes({0xCA, 0xDA, 0xE7, 0xC7, 0x11, 0x22, 0x33}), Bytes({0x70, 0xA6})},
+        {"after noise", Bytes({0x00, 0xDA, 0xCA, 0xDA, 0x01, 0xCA, 0xDA, 0xE7, 0xC7, 0xCA, 0xDA, 0xE7, 0xC7}), 1000,
+         Bytes({0xCA, 0xDA, 0xE7, 0xC7, 0xCA, 0xDA, 0xE7}), Bytes({0xC7})},
+        {"a second CA breaks the match",
+         Bytes({0xCA, 0xCA, 0xDA, 0xE7, 0xC7, 0x99, 0xCA, 0xDA, 0xE7, 0xC7, 1, 2, 3, 4, 5}), 1000,
+         Bytes({0xCA, 0xDA, 0xE7, 0xC7, 1, 2, 3}), Bytes({4, 5})},
+        {"budget spent", Bytes({0x10, 0x20, 0x30, 0xCA, 0xDA, 0xE7, 0xC7}), 5, Bytes({0xCA, 0xDA, 0, 0, 0, 0, 0}),
+         Bytes({0xE7, 0xC7})},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(line.Write(c.stream.data(), c.stream.size())) << c.name;
+        ASSERT_TRUE(platform::test::WaitForInput(port.Handle(), 5000));
         unsigned char header[7] = {};
         EXPECT_EQ(ReadUntilSync(&port, header, 7, c.budget, sync, 4), 0) << c.name;
         EXPECT_EQ(std::vector<unsigned char>(header, header + 7), c.header) << c.name;
-        unsigned char rest[32];
-        while (port.ReadAvailable(rest, sizeof rest) > 0) {
-        }
+        std::vector<unsigned char> left(c.left.size() + 8);
+        const int n = port.ReadAvailable(left.data(), left.size());
+        left.resize(static_cast<std::size_t>(std::max(n, 0)));
+        EXPECT_EQ(left, c.left) << c.name;
     }
     // A silent line ends the hunt with the read's code.
     unsigned char header[7];

@@ -9,6 +9,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
@@ -282,6 +286,25 @@ TEST_F(MainWindow, EscapeClosesTheWindowAgainAfterAMenuClosedWithEscape) {
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }
 
+// A protocol library of one entry block that runs until the test lets it
+// end, through the host's own start steps.
+std::atomic<bool> entry_block_may_end{false};
+const char* HeldAlgName() { return "Проба"; }
+int HeldSetAddData(int, void*, int) { return 0; }
+int HeldEntryBlock() {
+    while (!entry_block_may_end.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 0;
+}
+const ProtocolLibrary kHeldProtocol{&HeldAlgName, &HeldSetAddData, &HeldEntryBlock};
+bool StartHeldRun() {
+    entry_block_may_end = false;
+    return StartProtocolRun(kHeldProtocol, {});
+}
+bool EndHeldRun() {
+    entry_block_may_end = true;
+    return WaitForProtocolWorker(5000);
+}
+
 // Esc and the close box end a running protocol or an open link only after
 // the staff answered Yes; No is the default answer and keeps everything.
 TEST_F(MainWindow, ClosingWhileAProtocolRunsOrTheLinkIsOpenAsksFirst) {
@@ -301,7 +324,7 @@ TEST_F(MainWindow, ClosingWhileAProtocolRunsOrTheLinkIsOpenAsksFirst) {
         dlg->show();
         dlg->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
-        ProtocolRunning = c.protocol ? 1 : 0;
+        if (c.protocol) ASSERT_TRUE(StartHeldRun());
         MonitorLinkOn = c.link ? 1 : 0;
 
         answers_ = {platform::IDNO, platform::IDNO};
@@ -323,7 +346,50 @@ TEST_F(MainWindow, ClosingWhileAProtocolRunsOrTheLinkIsOpenAsksFirst) {
         EXPECT_FALSE(dlg->isVisible()) << c.says;
         EXPECT_EQ(MonitorLinkOn, 0);
         EXPECT_TRUE(std::filesystem::exists(Path("params.bin")));
+        EXPECT_TRUE(EndHeldRun());
         ProtocolRunning = 0;
+    }
+}
+
+// The question names the protocol while a thread of its run goes on, also
+// after the stop command while its blocks still end; a run that has ended
+// is not named, though without the stop command the running state stays 1
+// (the staff give the stop before a new start), and nothing holds the close.
+TEST_F(MainWindow, ClosingNamesTheProtocolOnlyWhileItsRunGoesOn) {
+    struct Case {
+        const char* run;
+        bool stop_command, ended, asks;
+    } cases[] = {
+        {"running", false, false, true},
+        {"stopped while it still ends", true, false, true},
+        {"ended by itself", false, true, false},
+        {"ended after the stop command", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run);
+        boxes_.clear();
+        auto dlg = std::make_unique<CKavrelDlg>();
+        dlg->OnInitDialog();
+        dlg->show();
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+        ASSERT_TRUE(StartHeldRun());
+        if (c.stop_command) StopProtocolRun();
+        if (c.ended) ASSERT_TRUE(EndHeldRun());
+        EXPECT_EQ(LoadShared(ProtocolRunning), c.stop_command ? 0 : 1);
+
+        answers_ = {platform::IDNO};
+        QTest::keyClick(dlg->windowHandle(), Qt::Key_Escape);
+        if (c.asks) {
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0].text, "Работает алгоритм '" + AlgorithmSlots[0].name + "'.\nЗакрыть программу?");
+            EXPECT_TRUE(dlg->isVisible());
+        } else {
+            EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+            EXPECT_FALSE(dlg->isVisible());
+        }
+        EXPECT_TRUE(EndHeldRun());
+        StoreShared(ProtocolRunning, 0);
     }
 }
 

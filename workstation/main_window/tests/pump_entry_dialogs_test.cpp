@@ -9,10 +9,11 @@
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/qt_text.h"
 #include "platform/testing/real_input.h"
-#include "workstation/main_window/infus_entry_dlgs.h"
+#include "workstation/pumps/infus_entry_dlgs.h"
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/main_window/tests/window_fixture.h"
 #include "workstation/main_window/tests/window_input.h"
+#include "workstation/pumps/main_window_pumps.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ using RateDialog = EntryDialogs;
 using DoseDialog = EntryDialogs;
 
 TEST_F(TimeDialog, OpensWithTheRunTimeAndBuildsItsSummaryAsKeysArePressed) {
-    QCDInfus_SetTime d(1, main_.get(), 3725, nullptr);
+    QCDInfus_SetTime d(1, &main_->Pumps(), 3725, nullptr);
     Open(d);
     EXPECT_EQ(platform::FromQString(d.windowTitle()),
               "(ID=IDD_INFUS_TIME_SET) Задание времени работы инфузионного насоса №2");
@@ -101,7 +102,7 @@ TEST_F(TimeDialog, OkRules) {
         {"-1", "", "", true, -3599},       // the minus is taken; + 0.5 truncates toward zero
     };
     for (const Case& c : cases) {
-        QCDInfus_SetTime d(0, main_.get(), 0, nullptr);
+        QCDInfus_SetTime d(0, &main_->Pumps(), 0, nullptr);
         Open(d);
         // Typed with the keyboard into each field and confirmed at once.
         Type(Edit(&d, 135), c.h);
@@ -116,7 +117,7 @@ TEST_F(TimeDialog, OkRules) {
 }
 
 TEST_F(TimeDialog, EnterConfirmsAndEscCancels) {
-    QCDInfus_SetTime d(2, main_.get(), 0, nullptr);
+    QCDInfus_SetTime d(2, &main_->Pumps(), 0, nullptr);
     Open(d);
     Type(Edit(&d, 136), "45");
     Press(&d, Qt::Key_Return);
@@ -124,7 +125,7 @@ TEST_F(TimeDialog, EnterConfirmsAndEscCancels) {
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.runTime, 2700);
 
-    QCDInfus_SetTime cancelled(2, main_.get(), 60, nullptr);
+    QCDInfus_SetTime cancelled(2, &main_->Pumps(), 60, nullptr);
     Open(cancelled);
     Type(Edit(&cancelled, 135), "9");
     Press(&cancelled, Qt::Key_Escape);
@@ -133,7 +134,7 @@ TEST_F(TimeDialog, EnterConfirmsAndEscCancels) {
 }
 
 TEST_F(RateDialog, TemplateTitleAndUnitRadiosInTheirCodeOrder) {
-    QCDInfus_SetVelocity d(0, main_.get(), nullptr);
+    QCDInfus_SetVelocity d(0, &main_->Pumps(), nullptr);
     Open(d);
     EXPECT_EQ(platform::FromQString(d.windowTitle()), "(ID=IDD_INFUS_VELOCITY_SET) Задание скорости инфузионного насоса №1");
     EXPECT_EQ(d.size(), platform::DialogUnitsToPixels(d.font(), 338, 139));
@@ -169,7 +170,7 @@ TEST_F(RateDialog, KeypadAndReadingTheEntry) {
     };
     // 2 in л and мин, and in мг and сек.
     for (const Case& c : {Case{1008, 1010, 120000, kUnitL, kUnitMin}, Case{1012, 1009, 7200, kUnitMg, kUnitSec}}) {
-        QCDInfus_SetVelocity d(0, main_.get(), nullptr);
+        QCDInfus_SetVelocity d(0, &main_->Pumps(), nullptr);
         Open(d);
         ClickIndicator(Radio(&d, c.amountRadio));
         ClickIndicator(Radio(&d, c.timeRadio));
@@ -183,12 +184,12 @@ TEST_F(RateDialog, KeypadAndReadingTheEntry) {
         Panel(0).rate = d.rate;
         Panel(0).amountUnit = d.amountUnit;
         Panel(0).timeUnit = d.timeUnit;
-        QCDInfus_SetVelocity again(0, main_.get(), nullptr);
+        QCDInfus_SetVelocity again(0, &main_->Pumps(), nullptr);
         Open(again);
         EXPECT_EQ(Text(Edit(&again, 135)), "2.00");
     }
 
-    QCDInfus_SetVelocity d(0, main_.get(), nullptr);
+    QCDInfus_SetVelocity d(0, &main_->Pumps(), nullptr);
     Open(d);
     QLineEdit* value = Edit(&d, 135);
     Click(Button(&d, 142));  // "x"
@@ -209,7 +210,7 @@ TEST_F(RateDialog, KeypadAndReadingTheEntry) {
 
 TEST_F(RateDialog, AnEmptyOrUnreadableEntryKeepsItOpen) {
     for (const char* typed : {"", "abc", "nan", "inf", "-inf"}) {
-        QCDInfus_SetVelocity d(0, main_.get(), nullptr);
+        QCDInfus_SetVelocity d(0, &main_->Pumps(), nullptr);
         Open(d);
         Type(Edit(&d, 135), typed);
         EXPECT_FALSE(Ok(d)) << typed;
@@ -226,7 +227,7 @@ TEST_F(RateDialog, ARateConfirmedUnchangedKeepsItsStoredValue) {
     Panel(1).amountUnit = kUnitMl;
     Panel(1).timeUnit = kUnitMin;
     {
-        QCDInfus_SetVelocity d(1, main_.get(), nullptr);
+        QCDInfus_SetVelocity d(1, &main_->Pumps(), nullptr);
         Open(d);
         EXPECT_EQ(Text(Edit(&d, 135)), "0.17");
         ASSERT_TRUE(Ok(d));
@@ -234,7 +235,7 @@ TEST_F(RateDialog, ARateConfirmedUnchangedKeepsItsStoredValue) {
     }
     {
         // Units changed and changed back: still unchanged.
-        QCDInfus_SetVelocity d(1, main_.get(), nullptr);
+        QCDInfus_SetVelocity d(1, &main_->Pumps(), nullptr);
         Open(d);
         ClickIndicator(Radio(&d, 1011));
         ClickIndicator(Radio(&d, 1010));
@@ -243,7 +244,7 @@ TEST_F(RateDialog, ARateConfirmedUnchangedKeepsItsStoredValue) {
     }
     {
         // Other units: the text is read in them.
-        QCDInfus_SetVelocity d(1, main_.get(), nullptr);
+        QCDInfus_SetVelocity d(1, &main_->Pumps(), nullptr);
         Open(d);
         ClickIndicator(Radio(&d, 1011));
         ASSERT_TRUE(Ok(d));
@@ -251,7 +252,7 @@ TEST_F(RateDialog, ARateConfirmedUnchangedKeepsItsStoredValue) {
     }
     {
         // The same text typed anew is still the text: 0.17 per minute.
-        QCDInfus_SetVelocity d(1, main_.get(), nullptr);
+        QCDInfus_SetVelocity d(1, &main_->Pumps(), nullptr);
         Open(d);
         Click(Button(&d, 156));
         Click(Button(&d, 145 + 8));
@@ -261,7 +262,7 @@ TEST_F(RateDialog, ARateConfirmedUnchangedKeepsItsStoredValue) {
 }
 
 TEST_F(DoseDialog, ReadsAndShowsItsUnits) {
-    QCDInfus_SetVolume d(2, main_.get(), nullptr);
+    QCDInfus_SetVolume d(2, &main_->Pumps(), nullptr);
     Open(d);
     EXPECT_EQ(platform::FromQString(d.windowTitle()), "(ID=IDD_INFUS_VOLUME_SET) Задание дозы инфузионного насоса №3");
     EXPECT_EQ(d.size(), platform::DialogUnitsToPixels(d.font(), 278, 139));
@@ -278,7 +279,7 @@ TEST_F(DoseDialog, ReadsAndShowsItsUnits) {
 
     Panel(2).dose = d.dose;
     Panel(2).amountUnit = d.amountUnit;
-    QCDInfus_SetVolume again(2, main_.get(), nullptr);
+    QCDInfus_SetVolume again(2, &main_->Pumps(), nullptr);
     Open(again);
     EXPECT_EQ(Text(Edit(&again, 135)), "1.50");
     EXPECT_TRUE(Radio(&again, 1010)->isChecked());
@@ -288,14 +289,14 @@ TEST_F(DoseDialog, ReadsAndShowsItsUnits) {
     // A dose shown rounded and confirmed unchanged keeps its stored value.
     Panel(2).dose = 1234.5;
     Panel(2).amountUnit = kUnitL;
-    QCDInfus_SetVolume rounded(2, main_.get(), nullptr);
+    QCDInfus_SetVolume rounded(2, &main_->Pumps(), nullptr);
     Open(rounded);
     EXPECT_EQ(Text(Edit(&rounded, 135)), "1.23");
     ASSERT_TRUE(Ok(rounded));
     EXPECT_EQ(rounded.dose, 1234.5);
 
     for (const char* typed : {"", "x", "nan"}) {
-        QCDInfus_SetVolume bad(2, main_.get(), nullptr);
+        QCDInfus_SetVolume bad(2, &main_->Pumps(), nullptr);
         Open(bad);
         Click(Button(&bad, 142));
         Type(Edit(&bad, 135), typed);
@@ -312,7 +313,7 @@ TEST_F(EntryDialogs, TheFirstFieldHasTheKeyboardAndTypingReplacesItsValue) {
     Panel(0).timeUnit = kUnitHour;
     Panel(0).dose = 500;  // 500 мл
     {
-        QCDInfus_SetTime d(0, main_.get(), 3725, nullptr);  // 1 h 2 min 5 s
+        QCDInfus_SetTime d(0, &main_->Pumps(), 3725, nullptr);  // 1 h 2 min 5 s
         Open(d);
         EXPECT_EQ(QApplication::focusWidget(), Edit(&d, 135));
         EXPECT_EQ(Text(Edit(&d, 135)), "1");
@@ -323,7 +324,7 @@ TEST_F(EntryDialogs, TheFirstFieldHasTheKeyboardAndTypingReplacesItsValue) {
         EXPECT_EQ(d.runTime, 3 * 3600 + 2 * 60 + 5);
     }
     {
-        QCDInfus_SetVelocity d(0, main_.get(), nullptr);
+        QCDInfus_SetVelocity d(0, &main_->Pumps(), nullptr);
         Open(d);
         EXPECT_EQ(QApplication::focusWidget(), Edit(&d, 135));
         EXPECT_EQ(Text(Edit(&d, 135)), "10.00");
@@ -334,7 +335,7 @@ TEST_F(EntryDialogs, TheFirstFieldHasTheKeyboardAndTypingReplacesItsValue) {
         EXPECT_EQ(d.rate, 25);
     }
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-        QCDInfus_SetVolume d(0, main_.get(), nullptr);
+        QCDInfus_SetVolume d(0, &main_->Pumps(), nullptr);
         Open(d);
         EXPECT_EQ(QApplication::focusWidget(), Edit(&d, 135));
         EXPECT_EQ(Text(Edit(&d, 135)), "500.00");

@@ -188,6 +188,7 @@ TEST_F(PumpLinkWindow, AManualStopShowsTheInstructionUntilTheStaffConfirm) {
     EXPECT_EQ(title, "Выполнить предписание инфузомату");
     EXPECT_EQ(text, "Остановить ввод инфузомата №2");
     EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{"Остановить ввод инфузомата №2"}));
+    EXPECT_EQ(ShowStrList[ShowStrStart][0], kRedTransparentMarker);  // a red cell
     EXPECT_EQ(InfusomatLink, nullptr);
     EXPECT_TRUE(boxes_.empty());
 }

@@ -13,7 +13,7 @@
 #include "workstation/links/infusomat.h"
 #include "workstation/links/pump_frames.h"
 #include "workstation/main_window/kavrel_dlg.h"
-#include "workstation/main_window/kavrel_dlg_pumps.h"
+#include "workstation/pumps/main_window_pumps.h"
 #include "workstation/main_window/tests/window_fixture.h"
 #include "workstation/main_window/tests/window_input.h"
 

@@ -60,7 +60,7 @@ TEST_F(ParametersDialog, BoundsRowsShowTheRecordsBounds) {
     QCDGlobalParameters dlg;
     auto* bounds = dlg.findChild<QComboBox*>(QStringLiteral("1004"));
     const char* const rows[] = {"Граничные значения показателей", "ЧСС [40/110]", "ЧДД [5/60]",
-                                "SpO2 [90/100]", "Давление [50/90;90/160;60/150]", "Темп. [35.5/37]"};
+                                "SpO2 [90/101]", "Давление [50/90;90/160;60/150]", "Темп. [35.5/37.5]"};
     ASSERT_EQ(bounds->count(), 6);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(platform::FromQString(bounds->itemText(i)), rows[i]);

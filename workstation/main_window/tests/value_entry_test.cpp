@@ -15,6 +15,7 @@
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/links/monitor_sink.h"
 #include "workstation/main_window/tests/window_fixture.h"
+#include "workstation/panels/kavrel_panels.h"
 #include "workstation/vitals/set_value_by_hands_dlg.h"
 #include "workstation/vitals/vital_values.h"
 
@@ -182,6 +183,50 @@ TEST_F(ValueEntry, ADecimalCommaCountsAndARefusedValueIsTypedOver) {
     EXPECT_FLOAT_EQ(ReadVital(VitalValues.heartRate), 72);
 }
 
+// SpO2 is a percentage: above 100 is refused as out of range, and the
+// dialog stays open with the refused text selected, so what is typed next
+// replaces it.
+TEST_F(ValueEntry, SpO2Above100IsRefused) {
+    WriteVital(VitalValues.spo2, 97);
+    std::string selected;
+    WhenModal<QCD_SetValueByHands>([&](QCD_SetValueByHands* entry) {
+        dialog_input::TypeText("300");
+        Press(Qt::Key_Return);
+        EXPECT_TRUE(entry->isVisible());
+        selected = platform::FromQString(Edit(entry, 135)->selectedText());
+        dialog_input::TypeText("101");
+        Press(Qt::Key_Return);
+        dialog_input::TypeText("100");
+        Press(Qt::Key_Return);
+    });
+    ClickBox(SpO2Display);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].text, "Значение выходит за допустимые пределы");
+    EXPECT_EQ(boxes_[1].text, "Значение выходит за допустимые пределы");
+    EXPECT_EQ(selected, "300");
+    EXPECT_FLOAT_EQ(ReadVital(VitalValues.spo2), 100);
+}
+
+// "верхнее" 80 with "нижнее" 120 is no pressure: nothing is stored.
+TEST_F(ValueEntry, AnUpperPressureBelowTheLowerIsNotStored) {
+    WriteVital(VitalValues.systolic, 120);
+    WriteVital(VitalValues.diastolic, 80);
+    WriteVital(VitalValues.mean, 93);
+    WhenModal<QCD_SetValueByHands>([&](QCD_SetValueByHands* entry) {
+        dialog_input::TypeText("80");
+        dialog_input::Retype(Edit(entry, 137), "120");
+        Press(Qt::Key_Return);
+        EXPECT_TRUE(entry->isVisible());
+        Press(Qt::Key_Escape);
+    });
+    ClickBox(PressureDisplay);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Верхнее давление меньше нижнего");
+    EXPECT_FLOAT_EQ(ReadVital(VitalValues.systolic), 120);
+    EXPECT_FLOAT_EQ(ReadVital(VitalValues.diastolic), 80);
+    EXPECT_FLOAT_EQ(ReadVital(VitalValues.mean), 93);
+}
+
 // The window shows an entry at once: the grey of a missing value gives way
 // to the value's colour as soon as the dialog has closed (a few grey pixels
 // may stay where the label's edges are smoothed).
@@ -249,6 +294,37 @@ TEST_F(ValueEntry, AChangedValueColourIsPaintedAfterTheParametersDialogCloses) {
     EXPECT_EQ(HeartRateDisplay.valueColour, kGreen);
     QApplication::processEvents();
     EXPECT_GT(PixelsIn(HeartRateDisplay, kGreen), 0);
+}
+
+// A curve scale changed in the display dialog reaches the curves of its data
+// type at once, while the parameters dialog is still open, and no others;
+// the staff's own zoom of another type's curve stays.
+TEST_F(ValueEntry, AChangedCurveScaleReachesThePanelsOfItsTypeAtOnce) {
+    KavrelPanels& panels = dlg_->Panels();
+    panels.Spo2Wave().scaleMin = -7;  // as the panel's zoom buttons leave it
+    panels.Spo2Wave().scaleMax = 7;
+    struct Seen {
+        int ecg1Min = 0, ecg1Max = 0, ecg10Min = 0, trendMin = 0, waveMin = 0;
+    } seen;
+    WhenModal<QCDGlobalParameters>([&](QCDGlobalParameters* parameters) {
+        WhenModal<QCD_FontSetForSpecificDataType>([&](QCD_FontSetForSpecificDataType* fonts) {
+            dialog_input::Retype(fonts->findChild<QLineEdit*>(QStringLiteral("135")), "-30");
+            dialog_input::Retype(fonts->findChild<QLineEdit*>(QStringLiteral("136")), "40");
+            Press(Qt::Key_Return);
+        });
+        dialog_input::ChooseRow(parameters->findChild<QComboBox*>(QStringLiteral("1003")), 1);
+        seen = {panels.Ecg(1).scaleMin, panels.Ecg(1).scaleMax, panels.Ecg(10).scaleMin,
+                panels.Trend(0).scaleMin, panels.Spo2Wave().scaleMin};
+        dialog_input::Click(parameters->findChild<QPushButton*>(QStringLiteral("1")));  // "Выйти"
+    });
+    dlg_->OnCommand(ID_PARAMETERS);
+    ASSERT_EQ(HeartRateDisplay.scaleMin, -30);
+    EXPECT_EQ(seen.ecg1Min, -30);
+    EXPECT_EQ(seen.ecg1Max, 40);
+    EXPECT_EQ(seen.ecg10Min, -30);
+    EXPECT_EQ(seen.trendMin, -30);  // the heart-rate trend
+    EXPECT_EQ(seen.waveMin, -7);
+    EXPECT_EQ(panels.Spo2Wave().scaleMax, 7);
 }
 
 }  // namespace

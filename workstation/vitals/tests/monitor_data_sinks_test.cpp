@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -353,6 +354,90 @@ TEST(SinkRepaints, NameThePartsThatChanged) {
         c.reading();
         EXPECT_EQ(asked(), c.parts) << c.name;
     }
+}
+
+// The curves of a silent monitor do not go on looking live: 10 s after the
+// last good record of its kind a curve shows the empty panel of a new ring,
+// until samples come again; a trace the staff froze stays.
+class SilentCurves : public ::testing::Test {
+protected:
+    SilentCurves() {
+        for (CurveSamples* ring : {&wave_, &lead1_, &lead2_}) ring->SetSize(1000, 512);
+        sinks_.Clock().Set(&clock_);
+    }
+    unsigned Asked() { return std::exchange(parts_, 0u); }
+    // Oximetry and ECG records at `at`, as a live monitor sends them.
+    void Records(double at) {
+        clock_.At(at);
+        sinks_.AddPlethAndSpO2(Oximetry(97, 80, 20));
+        sinks_.AddEcgSamples(Ecg(10, 12, -20, true));
+    }
+    void Tick(double at) {
+        clock_.At(at);
+        sinks_.ExpireStaleValues();
+    }
+
+    StepClock clock_;
+    VitalValueSet values_;
+    CurveSamples wave_, lead1_, lead2_;
+    unsigned parts_ = 0;
+    MonitorDataSinks sinks_{values_, {&wave_, &lead1_, &lead2_}, [this](unsigned p) { parts_ |= p; }};
+};
+
+TEST_F(SilentCurves, TracesEmpty10SecondsAfterTheLastRecordAndRefillAfterwards) {
+    Records(0);
+    Records(5);
+    Asked();
+    Tick(15);  // 10 s is not more than 10 s
+    EXPECT_EQ(wave_.Count(), 4);
+    EXPECT_EQ(lead1_.Count(), 4);
+    EXPECT_EQ(lead2_.Count(), 4);
+    EXPECT_EQ(Asked(), 0u);
+
+    Tick(16);
+    for (const CurveSamples* ring : {&wave_, &lead1_, &lead2_}) {
+        EXPECT_EQ(ring->Count(), 0);
+        EXPECT_EQ(ring->Position(), 0);
+        ring->Read([](const int* s, int, int) { EXPECT_EQ(std::count(s, s + 1000, 0), 1000); });
+    }
+    EXPECT_EQ(Asked(), unsigned{kShownSpo2Wave | kShownEcgLead1 | kShownEcgLead2});
+    Tick(17);  // nothing more to forget
+    EXPECT_EQ(Asked(), 0u);
+
+    // The next record starts the trace again as in a new ring.
+    clock_.At(30);
+    sinks_.AddPlethAndSpO2(Oximetry(97, 80, 31));
+    EXPECT_EQ(Received(wave_), (std::vector<int>{25, 31}));
+    EXPECT_EQ(wave_.Position(), 2);
+}
+
+TEST_F(SilentCurves, EachCurveFollowsTheRecordsOfItsOwnKind) {
+    Records(0);
+    // Only ECG records go on; one with a wrong checksum is no good record.
+    for (int second = 3; second <= 30; second += 3) {
+        clock_.At(second);
+        sinks_.AddEcgSamples(Ecg(10, 12, -20, true));
+        sinks_.ExpireStaleValues();
+    }
+    EXPECT_EQ(wave_.Count(), 0);
+    EXPECT_GT(lead1_.Count(), 0);
+    EXPECT_GT(lead2_.Count(), 0);
+    clock_.At(35);
+    sinks_.AddEcgSamples(Ecg(10, 12, -20, false));
+    Tick(41);
+    EXPECT_EQ(lead1_.Count(), 0);
+    EXPECT_EQ(lead2_.Count(), 0);
+}
+
+TEST_F(SilentCurves, AFrozenTraceStaysUntilTheStaffUnfreezeIt) {
+    Records(0);
+    wave_.SetFrozen(true);
+    Tick(60);
+    EXPECT_EQ(wave_.Count(), 2);
+    EXPECT_EQ(lead1_.Count(), 0);
+    wave_.SetFrozen(false);
+    Tick(61);
+    EXPECT_EQ(wave_.Count(), 0);
 }
 
 TEST_F(Sinks, PressureStoresTheMeanOfTheRule) {

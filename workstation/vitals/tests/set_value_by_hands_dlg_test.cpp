@@ -159,3 +159,59 @@ TEST_F(ManualEntryDialog, AnEmptySecondValueIsRefusedAfterTheFirstPassed) {
 }
 
 }  // namespace
+
+// An upper pressure below the lower one is no pressure: refused in the words
+// of the other refusals, with the upper value ready to be typed over.
+TEST_F(ManualEntryDialog, AnUpperPressureBelowTheLowerIsRefused) {
+    struct Case {
+        const char* upper;
+        const char* lower;
+        bool taken;
+    } cases[] = {{"80", "120", false}, {"119.5", "120", false}, {"120", "120", true}, {"120", "80", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.upper) + "/" + c.lower);
+        boxes_.clear();
+        QCD_SetValueByHands dlg(ManualEntryFormOf(ManualEntryBox::kPressure).text, std::pair(120.0f, 80.0f),
+                                kManualEntryLow, kManualEntryHigh);
+        dlg.OnInitDialog();
+        ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+        dialog_input::Retype(Edit(dlg, 137), c.lower);
+        dialog_input::Retype(Edit(dlg, 135), c.upper);
+        Press(Qt::Key_Return);
+        if (c.taken) {
+            EXPECT_TRUE(boxes_.empty());
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            continue;
+        }
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0], "Верхнее давление меньше нижнего");
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), Edit(dlg, 135));
+        EXPECT_EQ(platform::FromQString(Edit(dlg, 135)->selectedText()), c.upper);
+        // What is typed now replaces the refused value.
+        TypeText("130");
+        Press(Qt::Key_Return);
+        EXPECT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_FLOAT_EQ(dlg.first, 130);
+    }
+}
+
+// The refused value of a range check is selected in its edit, the second
+// one's when that was refused.
+TEST_F(ManualEntryDialog, ARefusedValueIsSelectedInItsEdit) {
+    QCD_SetValueByHands dlg(ManualEntryFormOf(ManualEntryBox::kPressure).text, std::pair(120.0f, 80.0f),
+                            kManualEntryLow, kManualEntryHigh);
+    dlg.OnInitDialog();
+    ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+    dialog_input::Retype(Edit(dlg, 137), "400");
+    Press(Qt::Key_Return);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "Значение выходит за допустимые пределы");
+    EXPECT_EQ(QApplication::focusWidget(), Edit(dlg, 137));
+    EXPECT_EQ(platform::FromQString(Edit(dlg, 137)->selectedText()), "400");
+    TypeText("70");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FLOAT_EQ(dlg.second, 70);
+}

@@ -1,4 +1,4 @@
-#include "workstation/main_window/infus_manage_dlg.h"
+#include "workstation/pumps/infus_manage_dlg.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,11 +11,10 @@
 #include "platform/qt/qt_text.h"
 #include "workstation/globals.h"
 #include "workstation/links/infusomat.h"
-#include "workstation/main_window/dialog_template.h"
-#include "workstation/main_window/infus_entry_dlgs.h"
-#include "workstation/main_window/kavrel_dlg.h"
-#include "workstation/main_window/kavrel_dlg_pumps.h"
-#include "workstation/panels/infus_draw_data.h"
+#include "workstation/pumps/dialog_template.h"
+#include "workstation/pumps/infus_entry_dlgs.h"
+#include "workstation/pumps/main_window_pumps.h"
+#include "workstation/pumps/infus_draw_data.h"
 
 class QCD_InfusManage::HandlerScope {
 public:
@@ -49,9 +48,9 @@ struct EntryDialog {
 
 }  // namespace
 
-QCD_InfusManage::QCD_InfusManage(int pumpNumber, CKavrelDlg* mainWindow, QWidget* parent)
+QCD_InfusManage::QCD_InfusManage(int pumpNumber, MainWindowPumps* pumps, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      mainWindow_(mainWindow),
+      pumps_(pumps),
       index_(pumpNumber - 1) {
     setWindowTitle(platform::ToQString("Управление инфузионным насосом"));
     DialogTemplate t(this, 277, 81);
@@ -81,7 +80,7 @@ QCD_InfusManage::QCD_InfusManage(int pumpNumber, CKavrelDlg* mainWindow, QWidget
     informationEdit_ = t.Edit(141, 0, 66, 277, 14, true);
 }
 
-InfusDrawData& QCD_InfusManage::Panel() { return mainWindow_->InfusData[index_]; }
+InfusDrawData& QCD_InfusManage::Panel() { return pumps_->Panel(index_); }
 
 bool QCD_InfusManage::OnInitDialog() {
     InfusDrawData& panel = Panel();
@@ -139,7 +138,7 @@ void QCD_InfusManage::UpdateTexts() {
     rateText_ = panel.rateText;
     doseText_ = panel.doseText;
     timeText_ = panel.timeText;
-    mainWindow_->Pumps().Repaint();
+    pumps_->Repaint();
 }
 
 std::optional<int> QCD_InfusManage::RunEntryDialog(QDialog& dialog) {
@@ -155,7 +154,7 @@ std::optional<int> QCD_InfusManage::RunEntryDialog(QDialog& dialog) {
 void QCD_InfusManage::OnBnClickedVelocity() {
     HandlerScope scope(this);
     TakeFields();
-    EntryDialog<QCDInfus_SetVelocity> entry(new QCDInfus_SetVelocity(index_, mainWindow_, this));
+    EntryDialog<QCDInfus_SetVelocity> entry(new QCDInfus_SetVelocity(index_, pumps_, this));
     entry.dialog->OnInitDialog();
     const std::optional<int> result = RunEntryDialog(*entry.dialog);
     if (!result) return;
@@ -172,7 +171,7 @@ void QCD_InfusManage::OnBnClickedVelocity() {
 void QCD_InfusManage::OnBnClickedVolume() {
     HandlerScope scope(this);
     TakeFields();
-    EntryDialog<QCDInfus_SetVolume> entry(new QCDInfus_SetVolume(index_, mainWindow_, this));
+    EntryDialog<QCDInfus_SetVolume> entry(new QCDInfus_SetVolume(index_, pumps_, this));
     entry.dialog->OnInitDialog();
     const std::optional<int> result = RunEntryDialog(*entry.dialog);
     if (!result) return;
@@ -188,7 +187,7 @@ void QCD_InfusManage::OnBnClickedVolume() {
 void QCD_InfusManage::OnBnClickedTime() {
     HandlerScope scope(this);
     TakeFields();
-    EntryDialog<QCDInfus_SetTime> entry(new QCDInfus_SetTime(index_, mainWindow_, Panel().runTime, this));
+    EntryDialog<QCDInfus_SetTime> entry(new QCDInfus_SetTime(index_, pumps_, Panel().runTime, this));
     entry.dialog->OnInitDialog();
     const std::optional<int> result = RunEntryDialog(*entry.dialog);
     if (!result) return;
@@ -211,17 +210,17 @@ void QCD_InfusManage::OnBnClickedStart() {
         return;
     }
     // The driver sends only steps from -20 to 20; the stop timer runs either way.
-    mainWindow_->RunPump(index_ + 1, start.step, panel.runTime);
+    pumps_->Run(index_ + 1, start.step, panel.runTime);
 }
 
 void QCD_InfusManage::OnBnClickedStop() {
     HandlerScope scope(this);
-    mainWindow_->StopPump(index_ + 1);
+    pumps_->Stop(index_ + 1);
 }
 
 void QCD_InfusManage::OnBnClickedReverse() {
     HandlerScope scope(this);
-    mainWindow_->ReversePump(index_ + 1);
+    pumps_->Reverse(index_ + 1);
 }
 
 void QCD_InfusManage::OnBnClickedUp() {

@@ -1,9 +1,12 @@
 // The main window's pump side: the window's timers that the pump driver and
 // the pump runs set, the road by which a pump status from the adapter
-// library's thread reaches the window, and what the pump panels need of the
-// window (repaints, the mouse, the control windows).
+// library's thread reaches the panels, what the pump panels need of the
+// window (repaints, the mouse, the control windows), and the pump operations
+// of the panels and the control windows: stop, start with its stop timer,
+// reverse, and a pump's reported state.
 #pragma once
 #include <QPointer>
+#include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -13,10 +16,10 @@
 #include <optional>
 
 #include "workstation/links/infusomat.h"
-#include "workstation/panels/infus_draw_data.h"
 #include "workstation/panels/panel_counts.h"
+#include "workstation/pumps/infus_draw_data.h"
 
-class CKavrelDlg;
+class WidgetPanelHost;
 namespace platform {
 class WindowTimer;
 }
@@ -27,14 +30,19 @@ constexpr int kPumpStopTimerIds[kPumpPanelCount] = {101, 104, 105};
 
 class MainWindowPumps : public PumpWindow, public InfusPanelOwner {
 public:
-    explicit MainWindowPumps(CKavrelDlg* window);
+    using Panels = std::array<InfusDrawData, kPumpPanelCount>;
+    // `window` owns the timers and the control windows; `clientArea` is
+    // where the panels lie, `host` repaints it and holds its mouse.
+    MainWindowPumps(QWidget* window, QWidget* clientArea, WidgetPanelHost& host, Panels& panels,
+                    std::function<bool()> expertMode);
+    ~MainWindowPumps() override;
 
     uintptr_t SetTimer(int id, int ms, void (*proc)()) override;
     void KillTimer(uintptr_t timer) override;
     // Starts (or restarts) timer `id` with an interval of any length.
     uintptr_t SetLongTimer(int id, int64_t ms, std::function<void()> tick);
     // Keeps the latest status of each panel and queues one call to the GUI
-    // thread, which hands what is there to CKavrelDlg::SetPumpMotion. A flood
+    // thread, which hands what is there to SetPumpMotion. A flood
     // of statuses therefore costs the GUI thread one call per turn of its
     // event loop, and the caller never waits for it.
     void PostPumpMotion(int panel, int motion, int word, int value) override;
@@ -49,24 +57,46 @@ public:
     void CaptureMouse() override;
     void ReleaseMouse() override;
     bool ExpertMode() const override;
+    // The manual mode's instruction: the shown messages and the doctor-call
+    // window until the staff confirm it.
+    void ShowPumpInstruction(const char* text, const char* header) override;
     // Gives up the mouse capture first, so that a box or the doctor-call
     // window the stop shows gets the mouse.
     int StopPump(int pump) override;
     void OpenControlWindow(InfusDrawData& panel) override;
     void CloseControlWindow(InfusDrawData& panel) override;
 
+    InfusDrawData& Panel(int index) { return panels_[index]; }
+    // The pump operations (pump 1 to 3): 0, or -1 with a box when there is
+    // no link. Run sets speed step `step` and, with a USB-CAN or AITECS
+    // link, arms the pump's stop timer for `seconds`.
+    int Stop(int pump);
+    int Run(int pump, int step, int seconds);
+    int Reverse(int pump);
+    // A pump's reported state for panel `index` (0 to 2): the status text
+    // from the motion, the status value, every open control window's
+    // status line. From another thread it goes by PostPumpMotion.
+    int SetPumpMotion(int index, int motion, int word, int value);
+    // Closes every open control window.
+    void CloseControlWindows();
+
 private:
     struct Motion {
         int motion, word, value;
     };
     struct Mailbox {
-        QPointer<CKavrelDlg> window;
+        QPointer<QWidget> window;
+        MainWindowPumps* owner = nullptr;  // GUI thread only
         std::mutex mutex;  // the fields below
         bool posted = false;
         std::array<std::optional<Motion>, kPumpPanelCount> latest;
     };
 
-    CKavrelDlg* window_;
+    QWidget* window_;
+    QWidget* clientArea_;
+    WidgetPanelHost& host_;
+    Panels& panels_;
+    std::function<bool()> expertMode_;
     std::map<int, platform::WindowTimer*> timers_;
     std::shared_ptr<Mailbox> mailbox_;
 };
@@ -74,4 +104,4 @@ private:
 // A stop timer's tick: with a driver object, the timer ends and the pump of
 // the timer gets speed step 0; without one the timer keeps running, so the
 // stop goes out at the first tick after a link has been made again.
-void PumpStopTimerProc(CKavrelDlg& window, int timerId);
+void PumpStopTimerProc(MainWindowPumps& pumps, int timerId);

@@ -4,7 +4,7 @@
 
 #include "workstation/display/data_type_display.h"
 #include "workstation/display/qsetfont2.h"
-#include "workstation/panels/infus_draw_data.h"
+#include "workstation/pumps/infus_draw_data.h"
 
 using platform::DeviceContext;
 using platform::Size;

@@ -9,7 +9,7 @@
 #include "platform/qt/qt_device_context.h"
 #include "platform/recording_device_context.h"
 #include "workstation/display/data_type_display.h"
-#include "workstation/panels/infus_draw_data.h"
+#include "workstation/pumps/infus_draw_data.h"
 
 using platform::COLORREF;
 using platform::DrawCall;

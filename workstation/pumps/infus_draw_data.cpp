@@ -1,4 +1,4 @@
-#include "workstation/panels/infus_draw_data.h"
+#include "workstation/pumps/infus_draw_data.h"
 
 #include <climits>
 #include <cmath>

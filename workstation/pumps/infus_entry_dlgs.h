@@ -12,13 +12,13 @@
 #include <functional>
 #include <string>
 
-class CKavrelDlg;
+class MainWindowPumps;
 class QButtonGroup;
 class QLineEdit;
 
 class QCDInfus_SetTime : public QDialog {
 public:
-    QCDInfus_SetTime(int pumpIndex, CKavrelDlg* mainWindow, int runTime, QWidget* parent);
+    QCDInfus_SetTime(int pumpIndex, MainWindowPumps* pumps, int runTime, QWidget* parent);
 
     bool OnInitDialog();
     // OnInitDialog, then the dialog over its parent window.
@@ -37,7 +37,7 @@ private:
     void Keypad(std::string& field, const std::function<void(std::string&)>& action);
 
     int pumpIndex_;
-    CKavrelDlg* mainWindow_;
+    MainWindowPumps* pumps_;
     std::string hours_, minutes_, seconds_, summary_;
     QLineEdit* hoursEdit_;
     QLineEdit* minutesEdit_;
@@ -47,7 +47,7 @@ private:
 
 class QCDInfus_SetVelocity : public QDialog {
 public:
-    QCDInfus_SetVelocity(int pumpIndex, CKavrelDlg* mainWindow, QWidget* parent);
+    QCDInfus_SetVelocity(int pumpIndex, MainWindowPumps* pumps, QWidget* parent);
 
     bool OnInitDialog();
     int DoModal();
@@ -68,7 +68,7 @@ private:
     void Keypad(const std::function<void(std::string&)>& action);
 
     int pumpIndex_;
-    CKavrelDlg* mainWindow_;
+    MainWindowPumps* pumps_;
     std::string value_, unitText_;
     // What the dialog showed when it opened: confirmed unchanged, the
     // stored rate stays as it was rather than become its rounded text.
@@ -82,7 +82,7 @@ private:
 
 class QCDInfus_SetVolume : public QDialog {
 public:
-    QCDInfus_SetVolume(int pumpIndex, CKavrelDlg* mainWindow, QWidget* parent);
+    QCDInfus_SetVolume(int pumpIndex, MainWindowPumps* pumps, QWidget* parent);
 
     bool OnInitDialog();
     int DoModal();
@@ -102,7 +102,7 @@ private:
     void Keypad(const std::function<void(std::string&)>& action);
 
     int pumpIndex_;
-    CKavrelDlg* mainWindow_;
+    MainWindowPumps* pumps_;
     std::string value_, unitText_;
     std::string shownValue_;
     int shownAmountUnit_;

@@ -1,15 +1,17 @@
-// The pump-link command (32784), the pump operations of the panels and the
-// control windows, the stop timers, the pump panels' status, and the main
-// window's timers that the pump driver sets.
-#include "workstation/main_window/kavrel_dlg_pumps.h"
+// The pump operations of the panels and the control windows, the stop
+// timers, the pump panels' status, and the main window's timers that the
+// pump driver sets.
+#include "workstation/pumps/main_window_pumps.h"
+
+#include <QWidget>
 
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/window_timer.h"
 #include "workstation/globals.h"
-#include "workstation/main_window/infus_manage_dlg.h"
-#include "workstation/main_window/kavrel_dlg.h"
-#include "workstation/panels/kavrel_panels.h"
+#include "workstation/host/protocol_host.h"
+#include "workstation/panels/widget_panel_host.h"
+#include "workstation/pumps/infus_manage_dlg.h"
 
 namespace {
 
@@ -23,10 +25,23 @@ void ShowBox(const char* text) { platform::ShowMessageBox(text, AppName, platfor
 
 }  // namespace
 
-MainWindowPumps::MainWindowPumps(CKavrelDlg* window)
-    : window_(window), mailbox_(std::make_shared<Mailbox>()) {
+MainWindowPumps::MainWindowPumps(QWidget* window, QWidget* clientArea, WidgetPanelHost& host, Panels& panels,
+                                 std::function<bool()> expertMode)
+    : window_(window),
+      clientArea_(clientArea),
+      host_(host),
+      panels_(panels),
+      expertMode_(std::move(expertMode)),
+      mailbox_(std::make_shared<Mailbox>()) {
     mailbox_->window = window;
+    mailbox_->owner = this;
+    for (int i = 0; i < kPumpPanelCount; ++i) {
+        panels_[i].owner = this;
+        panels_[i].number = i + 1;
+    }
 }
+
+MainWindowPumps::~MainWindowPumps() { mailbox_->owner = nullptr; }
 
 uintptr_t MainWindowPumps::SetTimer(int id, int ms, void (*proc)()) {
     return SetLongTimer(id, ms, [proc] { proc(); });
@@ -75,33 +90,35 @@ void MainWindowPumps::PostPumpMotion(int panel, int motion, int word, int value)
             latest.swap(mailbox->latest);
             mailbox->posted = false;
         }
-        if (!mailbox->window) return;
+        if (!mailbox->window || !mailbox->owner) return;
         for (int i = 0; i < kPumpPanelCount; ++i)
-            if (latest[i]) mailbox->window->SetPumpMotion(i, latest[i]->motion, latest[i]->word, latest[i]->value);
+            if (latest[i]) mailbox->owner->SetPumpMotion(i, latest[i]->motion, latest[i]->word, latest[i]->value);
     });
 }
 
-void MainWindowPumps::Repaint() { window_->Panels().Host().Repaint(); }
+void MainWindowPumps::Repaint() { host_.Repaint(); }
 
-void MainWindowPumps::CaptureMouse() { window_->Panels().Host().CaptureMouse(); }
+void MainWindowPumps::CaptureMouse() { host_.CaptureMouse(); }
 
-void MainWindowPumps::ReleaseMouse() { window_->Panels().Host().ReleaseMouse(); }
+void MainWindowPumps::ReleaseMouse() { host_.ReleaseMouse(); }
 
-bool MainWindowPumps::ExpertMode() const { return window_->ExpertMode() != 0; }
+bool MainWindowPumps::ExpertMode() const { return expertMode_(); }
+
+void MainWindowPumps::ShowPumpInstruction(const char* text, const char* header) { ShowDoctorCall(0, text, header); }
 
 int MainWindowPumps::StopPump(int pump) {
     ReleaseMouse();
-    return window_->StopPump(pump);
+    return Stop(pump);
 }
 
 void MainWindowPumps::OpenControlWindow(InfusDrawData& panel) {
-    auto* control = new QCD_InfusManage(panel.number, window_, window_);
+    auto* control = new QCD_InfusManage(panel.number, this, window_);
     control->OnInitDialog();
     panel.controlWindow = control;
     control->show();
     // Its top-left corner 3 pixels right of and below the panel's.
     const QPoint corner(panel.rect.left + 3, panel.rect.top + 3);
-    control->move(window_->ClientArea()->mapToGlobal(corner));
+    control->move(clientArea_->mapToGlobal(corner));
 }
 
 void MainWindowPumps::CloseControlWindow(InfusDrawData& panel) {
@@ -110,18 +127,18 @@ void MainWindowPumps::CloseControlWindow(InfusDrawData& panel) {
     if (control) control->EndWindow();
 }
 
-void PumpStopTimerProc(CKavrelDlg& window, int timerId) {
+void PumpStopTimerProc(MainWindowPumps& pumps, int timerId) {
     if (!InfusomatLink) return;
     for (int i = 0; i < kPumpPanelCount; ++i) {
         if (kPumpStopTimerIds[i] != timerId) continue;
-        window.Pumps().KillTimer(static_cast<uintptr_t>(timerId));
+        pumps.KillTimer(static_cast<uintptr_t>(timerId));
         InfusomatLink->SetSpeedStep(i + 1, 0);
     }
 }
 
-int CKavrelDlg::StopPump(int pump) { return StopInfusomat(pump); }
+int MainWindowPumps::Stop(int pump) { return StopInfusomat(pump); }
 
-int CKavrelDlg::RunPump(int pump, int step, int seconds) {
+int MainWindowPumps::Run(int pump, int step, int seconds) {
     if (!PumpLinkExists()) {
         ShowBox(kPumpsNotConnectedText);
         return -1;
@@ -130,12 +147,12 @@ int CKavrelDlg::RunPump(int pump, int step, int seconds) {
     if (InfusomatLink) InfusomatLink->SetSpeedStep(pump, step);
     if (PumpKind > 0 && pump >= 1 && pump <= kPumpPanelCount) {
         const int id = kPumpStopTimerIds[pump - 1];
-        pumps_->SetLongTimer(id, int64_t{seconds} * kMsPerSecond, [this, id] { PumpStopTimerProc(*this, id); });
+        SetLongTimer(id, int64_t{seconds} * kMsPerSecond, [this, id] { PumpStopTimerProc(*this, id); });
     }
     return 0;
 }
 
-int CKavrelDlg::ReversePump(int pump) {
+int MainWindowPumps::Reverse(int pump) {
     if (!PumpLinkExists()) {
         ShowBox(kReverseNotConnectedText);
         return -1;
@@ -144,59 +161,28 @@ int CKavrelDlg::ReversePump(int pump) {
     return 0;
 }
 
-int CKavrelDlg::SetPumpMotion(int index, int motion, int word, int value) {
+int MainWindowPumps::SetPumpMotion(int index, int motion, int word, int value) {
     if (index < 0 || index >= kPumpPanelCount) return 0;
     if (!platform::IsGuiThread()) {
         // The adapter library's thread: the panels and control windows are
         // the GUI thread's, so the status goes there by a queued call.
-        pumps_->PostPumpMotion(index, motion, word, value);
+        PostPumpMotion(index, motion, word, value);
         return 0;
     }
-    InfusDrawData& panel = InfusData[index];
+    InfusDrawData& panel = panels_[index];
     panel.statusText = motion == 0 ? "неподвижен" : motion > 0 ? "вводит" : "обратный ход";
-    pumps_->Repaint();
+    Repaint();
     panel.statusValue = value;
     // Every open control window rewrites its status line (message 101).
-    for (InfusDrawData& each : InfusData)
+    for (InfusDrawData& each : panels_)
         if (each.controlWindow) each.controlWindow->OnStatusChanged();
     return 0;
 }
 
-void CKavrelDlg::OnPumpLink() {
-    if (InfusomatLink) {
-        // The driver closes what it opened, whatever the pump kind is now.
-        delete InfusomatLink;
-        InfusomatLink = nullptr;
-        SetMenuItemText(ID_PUMP_LINK, "Установить связь (^G)");
-        return;
-    }
-    InfusomatLink = new TInfusomat(OnInfusomatStatus);
-    if (PumpKind > 0) {
-        std::string error;  // not shown: the box below says it for every kind
-        if (InfusomatLink->Open(error)) {
-            InfusomatLink->SendInit(1);
-        } else {
-            platform::ShowMessageBox("Не удается установить соединение с инфузоматом", AppName, platform::MB_OK);
-            delete InfusomatLink;
-            InfusomatLink = nullptr;
-            SetMenuItemText(ID_PUMP_LINK, "Установить связь (^G)");
-            return;
-        }
-    }
-    SetMenuItemText(ID_PUMP_LINK, "Отключить соединение (^G)");
-}
-
-void CKavrelDlg::ClosePumpLink() {
+void MainWindowPumps::CloseControlWindows() {
     // The control windows go first: they show the panels' records.
-    for (InfusDrawData& panel : InfusData) {
+    for (InfusDrawData& panel : panels_) {
         delete panel.controlWindow;
         panel.controlWindow = nullptr;
     }
-    if (InfusomatLink) {
-        // The window's timers go with the window: closing kills none.
-        InfusomatLink->pollTimer = 0;
-        delete InfusomatLink;
-        InfusomatLink = nullptr;
-    }
-    if (CurrentPumpWindow() == pumps_.get()) SetPumpWindow(nullptr);
 }

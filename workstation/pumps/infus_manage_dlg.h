@@ -10,14 +10,14 @@
 #include <optional>
 #include <string>
 
-class CKavrelDlg;
+class MainWindowPumps;
 class QLineEdit;
 struct InfusDrawData;
 
 class QCD_InfusManage : public QDialog {
 public:
     // `pumpNumber` is 1 to 3.
-    QCD_InfusManage(int pumpNumber, CKavrelDlg* mainWindow, QWidget* parent);
+    QCD_InfusManage(int pumpNumber, MainWindowPumps* pumps, QWidget* parent);
 
     bool OnInitDialog();
     // Message 101: the pump's status changed. Returns 0.
@@ -62,7 +62,7 @@ private:
     std::optional<int> RunEntryDialog(QDialog& dialog);
     void Box(const char* text);
 
-    CKavrelDlg* mainWindow_;
+    MainWindowPumps* pumps_;
     int index_;
     std::string rateText_, doseText_, timeText_;
     std::string statusLine_, alarmLine_, informationText_;

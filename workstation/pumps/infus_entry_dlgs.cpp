@@ -1,4 +1,4 @@
-#include "workstation/main_window/infus_entry_dlgs.h"
+#include "workstation/pumps/infus_entry_dlgs.h"
 
 #include <QButtonGroup>
 #include <QLineEdit>
@@ -9,9 +9,9 @@
 #include "platform/qt/owner_modal.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/globals.h"
-#include "workstation/main_window/dialog_template.h"
-#include "workstation/main_window/kavrel_dlg.h"
-#include "workstation/panels/infus_draw_data.h"
+#include "workstation/pumps/dialog_template.h"
+#include "workstation/pumps/main_window_pumps.h"
+#include "workstation/pumps/infus_draw_data.h"
 
 namespace {
 
@@ -89,8 +89,8 @@ void Check(QButtonGroup* group, int code) {
 
 // ---- run time ----
 
-QCDInfus_SetTime::QCDInfus_SetTime(int pumpIndex, CKavrelDlg* mainWindow, int runTimeSeconds, QWidget* parent)
-    : QDialog(parent), pumpIndex_(pumpIndex), mainWindow_(mainWindow) {
+QCDInfus_SetTime::QCDInfus_SetTime(int pumpIndex, MainWindowPumps* pumps, int runTimeSeconds, QWidget* parent)
+    : QDialog(parent), pumpIndex_(pumpIndex), pumps_(pumps) {
     const TimeEntryFields fields = TimeEntryFor(runTimeSeconds);
     hours_ = fields.hours;
     minutes_ = fields.minutes;
@@ -175,9 +175,9 @@ void QCDInfus_SetTime::OnBnClickedOk() {
 
 // ---- rate ----
 
-QCDInfus_SetVelocity::QCDInfus_SetVelocity(int pumpIndex, CKavrelDlg* mainWindow, QWidget* parent)
-    : QDialog(parent), pumpIndex_(pumpIndex), mainWindow_(mainWindow) {
-    const InfusDrawData& panel = mainWindow->InfusData[pumpIndex];
+QCDInfus_SetVelocity::QCDInfus_SetVelocity(int pumpIndex, MainWindowPumps* pumps, QWidget* parent)
+    : QDialog(parent), pumpIndex_(pumpIndex), pumps_(pumps) {
+    const InfusDrawData& panel = pumps->Panel(pumpIndex);
     amountUnit = panel.amountUnit;
     timeUnit = panel.timeUnit;
     rate = panel.rate;
@@ -257,9 +257,9 @@ void QCDInfus_SetVelocity::OnBnClickedOk() {
 
 // ---- dose ----
 
-QCDInfus_SetVolume::QCDInfus_SetVolume(int pumpIndex, CKavrelDlg* mainWindow, QWidget* parent)
-    : QDialog(parent), pumpIndex_(pumpIndex), mainWindow_(mainWindow) {
-    const InfusDrawData& panel = mainWindow->InfusData[pumpIndex];
+QCDInfus_SetVolume::QCDInfus_SetVolume(int pumpIndex, MainWindowPumps* pumps, QWidget* parent)
+    : QDialog(parent), pumpIndex_(pumpIndex), pumps_(pumps) {
+    const InfusDrawData& panel = pumps->Panel(pumpIndex);
     amountUnit = panel.amountUnit;
     dose = panel.dose;
     shownAmountUnit_ = amountUnit;

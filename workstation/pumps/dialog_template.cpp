@@ -1,4 +1,4 @@
-#include "workstation/main_window/dialog_template.h"
+#include "workstation/pumps/dialog_template.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The pump panel's record: units, texts, the derivations of rate, dose and
 // run time, the start checks, the entry dialogs' keypad and reading rules,
 // and the panel's mouse handling against a recording owner.
-#include "workstation/panels/infus_draw_data.h"
+#include "workstation/pumps/infus_draw_data.h"
 
 #include <gtest/gtest.h>
 
