@@ -1,6 +1,7 @@
 #include "platform/locale.h"
 
 #include <cerrno>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -22,11 +23,33 @@ bool OnlyBlanks(const char* p) {
 }  // namespace
 
 bool ReadWholeNumber(std::string_view text, double& value) {
-    const std::string copy(text);
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t begin = 0, end = text.size();
+    while (begin < end && blank(text[begin])) ++begin;
+    while (end > begin && blank(text[end - 1])) --end;
+    std::string number;
+    size_t i = begin;
+    if (i < end && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') number += '-';
+        ++i;
+    }
+    size_t digits = 0;
+    for (; i < end && digit(text[i]); ++i, ++digits) number += text[i];
+    if (i < end && (text[i] == '.' || text[i] == ',')) {
+        number += '.';
+        size_t fraction = 0;
+        for (++i; i < end && digit(text[i]); ++i, ++fraction) number += text[i];
+        // "5." and "5," are no numbers, nor is a lone point.
+        if (fraction == 0) return false;
+        digits += fraction;
+    }
+    if (digits == 0 || i != end) return false;
+    // The C locale's own reading, whatever locale the thread has.
     double read = 0;
-    int used = 0;
-    if (std::sscanf(copy.c_str(), "%lg%n", &read, &used) != 1) return false;
-    if (!OnlyBlanks(copy.c_str() + used) || !std::isfinite(read)) return false;
+    const auto [stop, error] = std::from_chars(number.data(), number.data() + number.size(), read,
+                                               std::chars_format::fixed);
+    if (error != std::errc() || stop != number.data() + number.size() || !std::isfinite(read)) return false;
     value = read;
     return true;
 }

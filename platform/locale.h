@@ -9,10 +9,13 @@ namespace platform {
 // and texts expect.
 void SetNumericLocaleC();
 
-// Reads a number that the staff typed, as "%lg" reads it, with only blanks
-// around it. Refused: an empty text, text after the number ("36.6abc"), and
-// a number that is not finite ("nan", "inf", or beyond the range of the
-// result's type), which no comparison with a bound could make sense of.
+// Reads a number that the staff typed: a decimal number with only blanks
+// around it, an optional sign, digits, and a decimal point or a decimal
+// comma (a Russian keyboard's) with digits after it ("36,6" is 36.6).
+// Refused as unreadable: an empty text, anything that is not wholly such a
+// number ("36.6abc", hexadecimal "0x48", an exponent "1e3", "nan", "inf",
+// "1.2.3", "5,"), and a number beyond the range of the result's type.
+// Every dialog where the staff type a number reads it through this.
 bool ReadWholeNumber(std::string_view text, double& value);
 bool ReadWholeNumber(std::string_view text, float& value);
 // The same for a whole number as "%d" reads it, within the range of an int.

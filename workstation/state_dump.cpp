@@ -1,6 +1,9 @@
 #include "workstation/state_dump.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -45,6 +48,26 @@ std::string StateText() {
         std::snprintf(curves, sizeof curves, "curves %d %d %d\n", panels.Spo2Wave().samples.Count(),
                       panels.Ecg(1).samples.Count(), panels.Ecg(2).samples.Count());
         text += curves;
+    }
+    // The windows shown, each with its X window id (as xdotool names it),
+    // its frame on the screen and its title, then the texts it shows in its
+    // labels and read-only fields, so that a script can tell which question
+    // stands in which window.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+            continue;
+        const QRect frame = window->frameGeometry();
+        const unsigned long long id = window->internalWinId();
+        char head[128];
+        std::snprintf(head, sizeof head, "window %llu %d %d %d %d ", id, frame.x(), frame.y(), frame.width(),
+                      frame.height());
+        text += head;
+        text += window->windowTitle().toStdString() + '\n';
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->isVisible()) text += "shows " + std::to_string(id) + ' ' + label->text().toStdString() + '\n';
+        for (QLineEdit* field : window->findChildren<QLineEdit*>())
+            if (field->isVisible() && field->isReadOnly())
+                text += "shows " + std::to_string(id) + ' ' + field->text().toStdString() + '\n';
     }
     platform::SingleLock lock(ShowStrMutex);
     if (!lock.Lock(kShowStrWaitMs)) return text;

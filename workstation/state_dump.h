@@ -5,6 +5,8 @@
 //   vitals <heart rate> <SpO2> <temperature>   (-1: no value)
 //   pressure <diastolic> <systolic> <mean> shown|grey   (grey: an outdated monitor's)
 //   curves <SpO2 wave> <ECG lead 1> <ECG lead 2>   (the samples each trace holds)
+//   window <X window id> <x> <y> <width> <height> <title>   (each shown window)
+//   shows <X window id> <text>   (each shown label or read-only field of it)
 //   line <shown line without its time stamp>   (oldest first; "line! ..." is red)
 //   pump <n> control <x> <y>   (the screen point of pump n's control button)
 //   pump <n> window            (pump n's control window is open)

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/qt/gui_thread.h"
 
@@ -46,13 +48,29 @@ struct Answer {
     bool done = false;
 };
 
-// A dialog of its own that closes with the keyboard gives it to the window
-// that had it before, else to another window still open: without a window
-// manager (a bare X display) the focus would go nowhere.
+// The dialogs of their own that are open, in the order they opened; read
+// and changed on the GUI thread only.
+std::vector<QPointer<QDialog>>& OpenDialogs() {
+    static std::vector<QPointer<QDialog>> open;
+    return open;
+}
+
+// A dialog of its own that closes with the keyboard gives it to the one of
+// the others still open that opened last, and only when none is left to the
+// window that had it before the closing one opened, else to another window
+// still open: without a window manager (a bare X display) the focus would
+// go nowhere, and keys typed for the next question would be lost.
 void HandOnFocus(QWidget* closing, const QPointer<QWidget>& before) {
+    auto& open = OpenDialogs();
+    open.erase(std::remove_if(open.begin(), open.end(),
+                              [closing](const QPointer<QDialog>& d) { return !d || d == closing; }),
+               open.end());
     QWidget* active = QApplication::activeWindow();
     if (active && active != closing) return;
-    QWidget* next = before && before != closing && before->isVisible() ? before.data() : nullptr;
+    QWidget* next = nullptr;
+    for (auto it = open.rbegin(); it != open.rend() && !next; ++it)
+        if ((*it)->isVisible()) next = it->data();
+    if (!next && before && before != closing && before->isVisible()) next = before.data();
     if (!next) {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window == closing || !window->isVisible() || window->windowType() == Qt::Popup ||
@@ -86,6 +104,7 @@ void OpenDialog(const std::function<QDialog*()>& make,
         answer->done = true;
         answer->finished.notify_all();
     });
+    OpenDialogs().push_back(dialog);
     if (open) open(*dialog);
     else ShowAndActivate(*dialog);
 }

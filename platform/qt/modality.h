@@ -11,8 +11,10 @@
 //   entry, choice and doctor call, the protocol library's error boxes) is a
 //   top-level window of its own, without a parent, that takes the keyboard
 //   focus (ShowAndActivate); several may be open at once and each closes on
-//   its own. The asking thread waits for the answer (WaitForDialog), the GUI
-//   thread never does.
+//   its own. When one closes with the keyboard in it, the keyboard goes to
+//   the one of those still open that opened last, and back to the window
+//   that had it only when none is left. The asking thread waits for the
+//   answer (WaitForDialog), the GUI thread never does.
 #pragma once
 #include <QDialog>
 #include <functional>

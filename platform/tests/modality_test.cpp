@@ -191,4 +191,39 @@ TEST(Modality, AWorkersBoxThatClosesGivesTheKeyboardBackToTheWindowBefore) {
     b.join();
 }
 
+// The staff went back to the main window while one box stood open, and a
+// second box came: when the second closes, the keyboard goes to the first,
+// the question still waiting, not back to the main window; only when none
+// is left does the main window get it again.
+TEST(Modality, AClosingBoxGivesTheKeyboardToTheLastOneStillOpen) {
+    TestWindow main(nullptr, "main");
+    platform::ShowAndActivate(main.dialog);
+    ASSERT_TRUE(real_input::WaitForFocus(&main.dialog));
+    std::atomic<int> first{0}, second{0};
+    std::thread a([&] { first = platform::ShowMessageBox("первый", "", platform::MB_OK); });
+    QMessageBox* box_a = nullptr;
+    ASSERT_TRUE(real_input::WaitUntil([&] { return (box_a = VisibleBox(platform::ToQString("первый"))); }));
+    ASSERT_TRUE(real_input::WaitForFocus(box_a));
+    real_input::Click(&main.edit);
+    ASSERT_TRUE(real_input::WaitForFocus(&main.dialog));
+    std::thread b([&] { second = platform::ShowMessageBox("второй", "", platform::MB_OK); });
+    QMessageBox* box_b = nullptr;
+    ASSERT_TRUE(real_input::WaitUntil([&] { return (box_b = VisibleBox(platform::ToQString("второй"))); }));
+    ASSERT_TRUE(real_input::WaitForFocus(box_b));
+
+    real_input::Press(Qt::Key_Return);
+    EXPECT_TRUE(real_input::WaitUntil([&] { return second.load() != 0; }));
+    EXPECT_TRUE(real_input::WaitForFocus(box_a));
+    EXPECT_EQ(real_input::FocusedWindow(), box_a);
+    real_input::Press(Qt::Key_Return);
+    EXPECT_TRUE(real_input::WaitUntil([&] { return first.load() != 0; }));
+    EXPECT_TRUE(real_input::WaitForFocus(&main.dialog));
+    real_input::Type(&main.edit, QStringLiteral("7"));
+    EXPECT_EQ(main.edit.text(), QStringLiteral("7"));
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) box->done(0);
+    a.join();
+    b.join();
+}
+
 }  // namespace

@@ -120,6 +120,9 @@ TEST(NumericLocale, PrintsAPointUnderARussianLocale) {
     std::setlocale(LC_ALL, "C");
 }
 
+// Numbers as the staff type them: a decimal comma counts as the point, and
+// only a text that is wholly a decimal number is read; hexadecimal, an
+// exponent, "nan" and "inf" are refused, which "%lg" would all have taken.
 TEST(NumericLocale, TypedNumbersAreReadWholeAndFinite) {
     struct Case {
         const char* text;
@@ -128,21 +131,37 @@ TEST(NumericLocale, TypedNumbersAreReadWholeAndFinite) {
     };
     const Case cases[] = {
         {"36.6", true, 36.6},   {" 72 ", true, 72},      {"-1", true, -1},
-        {"1e2", true, 100},     {"+5", true, 5},         {"", false, 0},
-        {"   ", false, 0},      {"abc", false, 0},       {"36.6abc", false, 0},
-        {"72 8", false, 0},     {"nan", false, 0},       {"inf", false, 0},
-        {"-inf", false, 0},     {"1e999", false, 0},     {"36,6", false, 0},
+        {"+5", true, 5},        {"36,6", true, 36.6},    {"0,5", true, 0.5},
+        {"70,5", true, 70.5},   {",5", true, 0.5},       {"-.25", true, -0.25},
+        {"\t100\r\n", true, 100},
+        {"", false, 0},         {"   ", false, 0},       {"abc", false, 0},
+        {"36.6abc", false, 0},  {"12abc", false, 0},     {"72 8", false, 0},
+        {"nan", false, 0},      {"inf", false, 0},       {"-inf", false, 0},
+        {"infinity", false, 0}, {"0x48", false, 0},      {"0X1p3", false, 0},
+        {"1e2", false, 0},      {"1e999", false, 0},     {"1.2.3", false, 0},
+        {"1,2,3", false, 0},    {"5,", false, 0},        {"5.", false, 0},
+        {".", false, 0},        {",", false, 0},         {"-", false, 0},
+        {"+-5", false, 0},      {"- 5", false, 0},       {"36 ,6", false, 0},
     };
     for (const Case& c : cases) {
         double value = -7;
         EXPECT_EQ(platform::ReadWholeNumber(c.text, value), c.taken) << c.text;
         EXPECT_DOUBLE_EQ(value, c.taken ? c.value : -7) << c.text;
     }
+    // Beyond a double: refused, not made infinite.
+    double d = 3;
+    EXPECT_FALSE(platform::ReadWholeNumber("1" + std::string(400, '0'), d));
+    EXPECT_EQ(d, 3);
     // A number a float cannot hold is refused as a float, not made infinite.
     float f = 3;
-    EXPECT_TRUE(platform::ReadWholeNumber("1e38", f));
-    EXPECT_FALSE(platform::ReadWholeNumber("1e39", f));
+    EXPECT_TRUE(platform::ReadWholeNumber("1" + std::string(38, '0'), f));
+    EXPECT_FALSE(platform::ReadWholeNumber("1" + std::string(39, '0'), f));
     EXPECT_FLOAT_EQ(f, 1e38f);
+    // The thread's locale has no say.
+    std::setlocale(LC_NUMERIC, "ru_RU.UTF-8");
+    EXPECT_TRUE(platform::ReadWholeNumber("2.5", d));
+    EXPECT_EQ(d, 2.5);
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(NumericLocale, TypedWholeNumbersStayWithinAnInt) {

@@ -8,6 +8,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/modality.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/qt/entry_field.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/display/settings_entry.h"
 #include "workstation/globals.h"
@@ -104,6 +105,7 @@ void QCSetBndValues::accept() {
     const BoundsCheck check = CheckBoundsEntry(entry);
     if (!check.Passed()) {
         platform::ShowMessageBox(check.message, AppName, platform::MB_OK);
+        if (check.field >= 0 && check.field < 2 * pairs_) platform::SelectForRetyping(*edits_[check.field]);
         return;
     }
     for (int i = 0; i < 2 * pairs_; ++i) *bounds_[i] = check.values[i];

@@ -50,14 +50,17 @@ BoundsCheck CheckBoundsEntry(const BoundsEntry& entry) {
         float& high = values[2 * pair + 1];
         if (!platform::ReadWholeNumber(entry.texts[2 * pair], low)) {
             check.message = kPairMessages[pair].lowMissing;
+            check.field = 2 * pair;
             return check;
         }
         if (!platform::ReadWholeNumber(entry.texts[2 * pair + 1], high)) {
             check.message = kPairMessages[pair].highMissing;
+            check.field = 2 * pair + 1;
             return check;
         }
         if (high <= low) {
             check.message = kPairMessages[pair].order;
+            check.field = 2 * pair + 1;
             return check;
         }
     }

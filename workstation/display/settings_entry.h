@@ -22,6 +22,9 @@ struct BoundsEntry {
 // high bound above the low one.
 struct BoundsCheck {
     std::string message;
+    // The text refused, as an index into BoundsEntry::texts: the missing
+    // bound, or the high bound of a pair out of order; -1 when all pass.
+    int field = -1;
     float values[6] = {};
     bool Passed() const { return message.empty(); }
 };

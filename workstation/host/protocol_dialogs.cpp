@@ -2,21 +2,26 @@
 
 #include <locale.h>
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 
+#include "platform/locale.h"
 #include "platform/message_box.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/qt/entry_field.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/modality.h"
 #include "platform/qt/qt_text.h"
@@ -42,6 +47,9 @@ private:
     locale_t previous_;
 };
 
+// The place of a dialog in the stack beside the information region.
+constexpr char kStackStep[] = "serviceDialogStackStep";
+
 std::mutex anchor_mutex;
 ServiceDialogAnchor& Anchor() {
     static ServiceDialogAnchor anchor;
@@ -56,7 +64,21 @@ void PlaceBesideInfoRegion(QDialog& dialog) {
     }
     QRect info, list;
     if (!anchor || !anchor(info, list)) return;
-    dialog.move(ServiceDialogPosition(dialog.frameGeometry().size(), info, list));
+    // A dialog opened while others stand beside the information region goes
+    // one step below and right of the last of them, a title bar's height,
+    // so that each shows its own frame and text.
+    int step = 0;
+    int offset = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        const QVariant placed = other->property(kStackStep);
+        if (other == &dialog || !other->isVisible() || !placed.isValid()) continue;
+        step = std::max(step, placed.toInt() + 1);
+        // A window manager's title bar may be higher than the style's.
+        offset = std::max(offset, other->geometry().y() - other->frameGeometry().y());
+    }
+    dialog.setProperty(kStackStep, step);
+    dialog.move(ServiceDialogPosition(dialog.frameGeometry().size(), info, list) +
+                QPoint(step * offset, step * offset));
 }
 
 Qt::WindowFlags ModalFrame() {
@@ -147,19 +169,17 @@ void QCD_InputDoubleValue::OnBnClickedOk() {
     text135_ = platform::FromQString(question_edit_->text());
     text136_ = platform::FromQString(range_edit_->text());
     text137_ = platform::FromQString(entry_edit_->text());
+    // A decimal comma is the point; a text that is not wholly a decimal
+    // number is no value.
     double value = 0;
-    int read;
-    {
-        CNumericLocale c_numbers;
-        read = std::sscanf(text137_.c_str(), "%lg", &value);
-    }
-    // "nan" and "inf" read as numbers, but no bound can hold them.
-    if (read != 1 || !std::isfinite(value)) {
+    if (!platform::ReadWholeNumber(text137_, value)) {
         platform::ShowMessageBox("Значение не задано", AppName, platform::MB_OK);
+        platform::SelectForRetyping(*entry_edit_);
         return;
     }
     if (value < lower_ || value > upper_) {
         platform::ShowMessageBox("Вводимое значение лежит вне диапазона", AppName, platform::MB_OK);
+        platform::SelectForRetyping(*entry_edit_);
         return;
     }
     result_ = value;
@@ -184,6 +204,14 @@ QCD_FSelect::QCD_FSelect(const std::string& question, const char* const labels[k
         buttons_[i]->setGeometry(Units(this, 7, 7 + 11 * i, 302, 10));
         group->addButton(buttons_[i], i);
     }
+    // No title is drawn without a window manager: the question stands
+    // inside as well, above the answers.
+    question_label_ = new QLabel(this);
+    question_label_->setObjectName(QStringLiteral("question"));
+    question_label_->setTextFormat(Qt::PlainText);
+    question_label_->setWordWrap(true);
+    question_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    question_label_->setGeometry(Units(this, 7, 7, 302, 10));
     ok_ = Button(this, "OK", 1, Units(this, 133, 138, 50, 14));
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
@@ -213,9 +241,16 @@ bool QCD_FSelect::OnInitDialog() {
         }
     }
     const int cut = buttons_[kButtons - 1]->geometry().bottom() - last_shown->geometry().bottom();
+    // The question, wrapped to the answers' width and as high as it needs;
+    // the answers and OK move down below it.
+    question_label_->setText(platform::ToQString(question_));
+    const int question_height = question_label_->heightForWidth(question_label_->width());
+    question_label_->resize(question_label_->width(), question_height);
+    const int shift = question_height + Units(this, 0, 0, 0, 4).height();
+    for (QRadioButton* button : buttons_) button->move(button->x(), button->y() + shift);
+    setFixedSize(width(), height() - cut + shift);
+    ok_->move(ok_->x(), ok_->y() - cut + shift);
     PlaceBesideInfoRegion(*this);
-    setFixedSize(width(), height() - cut);
-    ok_->move(ok_->x(), ok_->y() - cut);
     setWindowTitle(platform::ToQString(question_));
     return true;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -75,6 +76,7 @@ private:
     double values_[kPairs];
     int selected_ = 0;
     double result_ = 0;
+    QLabel* question_label_;
     QRadioButton* buttons_[kButtons];
     QPushButton* ok_;
 };

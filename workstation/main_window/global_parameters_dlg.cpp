@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "platform/device_context.h"
+#include "platform/locale.h"
 #include "platform/message_box.h"
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/modality.h"
@@ -311,11 +312,10 @@ void QCDGlobalParameters::ChooseFontFor(DataTypeDisplay& record, int mode) {
 
 void QCDGlobalParameters::accept() {
     UpdateData(true);
-    // K divides the pump rate: only a positive finite number is taken.
+    // K divides the pump rate: only a positive number is taken, written with
+    // a decimal point or comma.
     double k = 0;
-    char rest = 0;
-    if (std::sscanf(k_text.c_str(), "%lg %c", &k, &rest) == 1 && std::isfinite(k) && k > 0)
-        SpeedFactorK = k;
+    if (platform::ReadWholeNumber(k_text, k) && k > 0) SpeedFactorK = k;
     if (pump_kind_radio >= 0 && pump_kind_radio <= 2) PumpKind = pump_kind_radio;
     WriteGlobalParams();
     ReplayFromFile.store(replay_check);

@@ -1,8 +1,10 @@
 // The main window's menu 130, its Ctrl accelerators and the command handlers
 // of expert mode, the display toggles, the settings dialogs and the links.
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QTimer>
 
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
@@ -80,6 +82,20 @@ void CKavrelDlg::BuildMenu() {
     QMenu* pumps = menu_bar_->addMenu(platform::ToQString("Инфуз.насосы"));
     AddMenuItem(pumps, ID_PUMPS_REFRESH, "Обновить (^T)");
     AddMenuItem(pumps, ID_PUMP_LINK, "Установить связь (^G)");
+
+    // A menu closed with Escape leaves the bar holding the keyboard, so
+    // that the next Escape only leaves the bar and the one after closes
+    // nothing either (without a window manager nothing else takes it back).
+    // Once no menu is open any more, the keyboard goes back to the window
+    // itself, and Escape closes it again.
+    for (QMenu* menu : {protocols, settings, show, monitor, pumps})
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                for (QMenu* open : menu_bar_->findChildren<QMenu*>())
+                    if (open->isVisible()) return;
+                if (QApplication::focusWidget() == menu_bar_) setFocus(Qt::OtherFocusReason);
+            });
+        });
 }
 
 void CKavrelDlg::BuildAccelerators() {

@@ -1,8 +1,10 @@
 #include "workstation/panels/qcd_segment_time_set.h"
 
 #include <QCheckBox>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QLocale>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -58,7 +60,16 @@ QCD_SegmentTimeSet::QCD_SegmentTimeSet(QWidget* parent)
     endDate_ = Named(new QDateEdit(LocalDateTime(end_).date()), "1009");
     startTime_ = Named(new QTimeEdit(LocalDateTime(start_).time()), "1010");
     endTime_ = Named(new QTimeEdit(LocalDateTime(end_).time()), "1011");
-    for (QDateEdit* d : {startDate_, endDate_}) d->setCalendarPopup(true);
+    // The window speaks Russian, and so do its dates, whatever language the
+    // desktop has: "15.12.2026", and a calendar with Russian month names.
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    setLocale(russian);
+    for (QDateEdit* d : {startDate_, endDate_}) {
+        d->setLocale(russian);
+        d->setDisplayFormat(russian.dateFormat(QLocale::ShortFormat));
+        d->setCalendarPopup(true);
+        d->calendarWidget()->setLocale(russian);
+    }
     for (QTimeEdit* t : {startTime_, endTime_}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

@@ -9,6 +9,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/modality.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/qt/entry_field.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/vitals/manual_entry.h"
 
@@ -125,9 +126,7 @@ void QCD_SetValueByHands::accept() {
     }
     if (!refused.empty()) {
         platform::ShowMessageBox(refused, "", platform::MB_OK);
-        // The refused entry, ready to be typed over.
-        field->setFocus();
-        field->selectAll();
+        platform::SelectForRetyping(*field);
         return;
     }
     QDialog::accept();

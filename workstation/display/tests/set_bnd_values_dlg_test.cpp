@@ -104,6 +104,36 @@ TEST_F(BoundsDialog, EveryRefusalIsToldAndKeepsTheDialogAndTheBounds) {
     EXPECT_FLOAT_EQ(HeartRateDisplay.bounds[2], 40);
 }
 
+// A refused bound is selected, so that the staff's next keys replace it; a
+// decimal comma counts as the point, hexadecimal is no number.
+TEST_F(BoundsDialog, ARefusedBoundIsSelectedAndADecimalCommaCounts) {
+    QCSetBndValues dlg("T min", &TemperatureDisplay.bounds[0], "T max", &TemperatureDisplay.bounds[1],
+                       "Пороговые значения для температуры");
+    dlg.OnInitDialog();
+    ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+    Retype(Edit(dlg, 135), "0x23");
+    Retype(Edit(dlg, 136), "37,5");
+    Press(Qt::Key_Return);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Не задано минимальное значение");
+    EXPECT_EQ(QApplication::focusWidget(), Edit(dlg, 135));
+    dialog_input::TypeText("38");
+    EXPECT_EQ(Edit(dlg, 135)->text(), QStringLiteral("38"));
+    // Out of order: the high bound is the one to type again.
+    Press(Qt::Key_Return);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].text, "Минимальное значение больше максимального");
+    EXPECT_EQ(QApplication::focusWidget(), Edit(dlg, 136));
+    dialog_input::TypeText("38,5");
+    EXPECT_EQ(Edit(dlg, 136)->text(), QStringLiteral("38,5"));
+    Retype(Edit(dlg, 135), "35,5");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FLOAT_EQ(TemperatureDisplay.bounds[0], 35.5f);
+    EXPECT_FLOAT_EQ(TemperatureDisplay.bounds[1], 38.5f);
+}
+
 TEST_F(BoundsDialog, ARefusedThirdPairLeavesAllSixBounds) {
     float* b = PressureDisplay.bounds;
     float before[6];

@@ -49,16 +49,18 @@ TEST(BoundsEntryCheck, OnePairMessagesInOrder) {
         {"36.6abc", "37", "Не задано минимальное значение"},
         {"35", "37x", "Не задано максимальное значение"},
         {"1e39", "1e40", "Не задано минимальное значение"},
+        {"0x23", "37", "Не задано минимальное значение"},
+        {"35", "37,5,1", "Не задано максимальное значение"},
     };
     for (const Case& c : cases) {
         const BoundsCheck check = CheckBoundsEntry(OnePair(c.low, c.high));
         EXPECT_EQ(check.message, c.message) << c.low << " / " << c.high;
         EXPECT_FALSE(check.Passed());
     }
-    const BoundsCheck check = CheckBoundsEntry(OnePair(" 35.5", "37 "));
+    const BoundsCheck check = CheckBoundsEntry(OnePair(" 35.5", "37,5 "));
     EXPECT_TRUE(check.Passed());
     EXPECT_FLOAT_EQ(check.values[0], 35.5f);
-    EXPECT_FLOAT_EQ(check.values[1], 37);
+    EXPECT_FLOAT_EQ(check.values[1], 37.5f);
 }
 
 TEST(BoundsEntryCheck, ThreePairsReportThePairThatFails) {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -62,10 +64,11 @@ TEST_F(ProtocolDialogsTest, NumberEntryTakesOnlyNumbersWithinBounds) {
     };
     const Case cases[] = {
         {"100", nullptr, 100},     {"0", nullptr, 0},         {"36.6", nullptr, 36.6},
-        {"36,6", nullptr, 36},     {"12abc", nullptr, 12},    {" 7", nullptr, 7},
-        {"100.5", "out", 0},       {"-0.5", "out", 0},        {"1e3", "out", 0},
+        {"36,6", nullptr, 36.6},   {" 7", nullptr, 7},        {",5", nullptr, 0.5},
+        {"100.5", "out", 0},       {"-0.5", "out", 0},        {"100,5", "out", 0},
         {"", "unset", 0},          {"abc", "unset", 0},       {"nan", "unset", 0},
-        {"inf", "unset", 0},       {",5", "unset", 0},
+        {"inf", "unset", 0},       {"12abc", "unset", 0},     {"0x48", "unset", 0},
+        {"1e3", "unset", 0},       {"36,6,1", "unset", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -133,15 +136,19 @@ TEST_F(ProtocolDialogsTest, ChoiceShowsGivenLabelsAndShortensItself) {
     const int full_height = full.height();
     QCD_FSelect dialog("Пол пациента", pairs.labels, pairs.values);
     const int ok_top = Child<QPushButton>(dialog, 1)->y();
+    const int first_top = Child<QRadioButton>(dialog, 1007)->y();
     dialog.Open();
+    // The answers and OK move down below the question shown above them.
+    const int shift = Child<QRadioButton>(dialog, 1007)->y() - first_top;
+    EXPECT_GT(shift, 0);
 
     for (int id = 1007; id <= 1016; ++id) EXPECT_EQ(Child<QRadioButton>(dialog, id)->isHidden(), id > 1008) << id;
     EXPECT_EQ(platform::FromQString(Child<QRadioButton>(dialog, 1008)->text()), "ж");
     const int cut = Child<QRadioButton>(dialog, 1016)->geometry().bottom() -
                     Child<QRadioButton>(dialog, 1008)->geometry().bottom();
     EXPECT_GT(cut, 0);
-    EXPECT_EQ(dialog.height(), full_height - cut);
-    EXPECT_EQ(Child<QPushButton>(dialog, 1)->y(), ok_top - cut);
+    EXPECT_EQ(dialog.height(), full_height - cut + shift);
+    EXPECT_EQ(Child<QPushButton>(dialog, 1)->y(), ok_top - cut + shift);
     EXPECT_EQ(platform::FromQString(dialog.windowTitle()), "Пол пациента");
 
     Child<QPushButton>(dialog, 1)->click();
@@ -394,7 +401,58 @@ TEST_F(ProtocolDialogsRealInput, NumberEntryTakesTypedNumbersAndEnterAndCannotBe
     EXPECT_EQ(field->text(), QStringLiteral("70,5"));
     real_input::Click(Child<QPushButton>(*entry, 1));
     ASSERT_TRUE(answer.WaitReady());
-    EXPECT_EQ(answer.Get(), 70);
+    EXPECT_EQ(answer.Get(), 70.5);
+}
+
+// Numbers as a Russian nurse types them: FiO2 with a decimal comma is taken;
+// hexadecimal is refused as no value; after each refusal the field's text
+// is selected, so that the next number replaces it.
+TEST_F(ProtocolDialogsRealInput, NumberEntryTakesADecimalCommaAndTypingReplacesARefusedText) {
+    {
+        Asked<double> answer([] { return InputDoubleValueCallback("Введите FiO2", 0.21, 1); });
+        QWidget* entry = real_input::WaitForWindow(platform::ToQString("Ввод значения"));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(real_input::WaitForFocus(entry));
+        real_input::AsStaff([&] {
+            real_input::TypeText(QStringLiteral("0,5"));
+            real_input::Press(Qt::Key_Return);
+            if (!real_input::WaitUntil([&] { return answer.Ready(); }, 1000)) {
+                ADD_FAILURE() << "0,5 was not taken";
+                if (QMessageBox* box = real_input::WaitForMessageBox(
+                        platform::ToQString("Вводимое значение лежит вне диапазона"), 1000))
+                    real_input::OnGui([&] { box->done(0); return 0; });
+            }
+        });
+        ASSERT_TRUE(answer.WaitReady());
+        EXPECT_EQ(answer.Get(), 0.5);
+    }
+    Asked<double> answer([] { return InputDoubleValueCallback("Введите массу пациента", 10, 250); });
+    QWidget* entry = real_input::WaitForWindow(platform::ToQString("Ввод значения"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(real_input::WaitForFocus(entry));
+    QLineEdit* field = Child<QLineEdit>(*entry, 137);
+    real_input::AsStaff([&] {
+        real_input::TypeText(QStringLiteral("0x48"));
+        real_input::Press(Qt::Key_Return);
+        QMessageBox* box = OpenBox("Значение не задано");
+        ASSERT_NE(box, nullptr) << "0x48 was taken";
+        real_input::Press(Qt::Key_Return);
+        EXPECT_TRUE(BoxGone("Значение не задано"));
+        EXPECT_TRUE(real_input::WaitForFocus(entry));
+        real_input::TypeText(QStringLiteral("300"));
+        EXPECT_EQ(real_input::OnGui([&] { return field->text(); }), QStringLiteral("300"));
+        real_input::Press(Qt::Key_Return);
+        box = OpenBox("Вводимое значение лежит вне диапазона");
+        ASSERT_NE(box, nullptr);
+        real_input::Press(Qt::Key_Return);
+        EXPECT_TRUE(BoxGone("Вводимое значение лежит вне диапазона"));
+        EXPECT_TRUE(real_input::WaitForFocus(entry));
+        real_input::TypeText(QStringLiteral("70,5"));
+        EXPECT_EQ(real_input::OnGui([&] { return field->text(); }), QStringLiteral("70,5"));
+        real_input::Press(Qt::Key_Return);
+    });
+    ASSERT_TRUE(answer.WaitReady());
+    EXPECT_EQ(answer.Get(), 70.5);
 }
 
 TEST_F(ProtocolDialogsRealInput, ChoiceByArrowKeysAndEnterByMouseOrEsc) {
@@ -471,6 +529,122 @@ TEST_F(ProtocolDialogsRealInput, TwoBlocksDialogsAtOnceEachAnsweredByItsOwnInput
     EXPECT_TRUE(doctor->isVisible());
     real_input::Click(Child<QPushButton>(*doctor, 1));
     ASSERT_TRUE(call.WaitReady());
+}
+
+// The protocol's entries and choices of several blocks, open at once beside
+// the information region: the first stands at its place, each further one a
+// title bar lower and further right than the last one still open, so that
+// every one shows its own frame and none hides another, also when one in
+// the middle has closed.
+TEST_F(ProtocolDialogsRealInput, DialogsOpenAtOnceStandEachATitleBarBelowTheLast) {
+    SetServiceDialogAnchor([](QRect& i, QRect& l) {
+        i = QRect(100, 50, 900, 200);
+        l = QRect(100, 120, 900, 130);
+        return true;
+    });
+    const int step = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    ASSERT_GT(step, 0);
+    auto entry_asking = [](const char* question) -> QWidget* {
+        return real_input::OnGui([&]() -> QWidget* {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = dynamic_cast<QCD_InputDoubleValue*>(widget);
+                if (dialog && dialog->isVisible() &&
+                    dialog->findChild<QLineEdit*>(QStringLiteral("135"))->text() == platform::ToQString(question))
+                    return dialog;
+            }
+            return nullptr;
+        });
+    };
+    auto wait_entry = [&](const char* question) {
+        QWidget* found = nullptr;
+        real_input::WaitUntil([&] { return (found = entry_asking(question)) != nullptr; });
+        return found;
+    };
+    Asked<double> plateau([] { return InputDoubleValueCallback("Введите ППЛАТО", 0, 40); });
+    QWidget* first = wait_entry("Введите ППЛАТО");
+    ASSERT_NE(first, nullptr);
+    Asked<double> ph([] { return InputDoubleValueCallback("Введите ПИАШ", 0, 10); });
+    QWidget* second = wait_entry("Введите ПИАШ");
+    ASSERT_NE(second, nullptr);
+    const QPoint place = first->frameGeometry().topLeft();
+    EXPECT_EQ(second->frameGeometry().topLeft(), place + QPoint(step, step));
+
+    // The first one answered: a choice that comes now stands below the
+    // second, not where the first stood (nor on the second).
+    ASSERT_TRUE(real_input::WaitForFocus(second));
+    real_input::Type(Child<QLineEdit>(*first, 137), QStringLiteral("8"));
+    real_input::Press(Qt::Key_Return);
+    ASSERT_TRUE(plateau.WaitReady());
+    Asked<double> choice([] {
+        return SelectValueCallback("Дыхание неадекватно?", "Да", 1, "Нет", 2, "", 0, "", 0, "", 0, "", 0, "", 0, "",
+                                   0, "", 0, "", 0, "", 0);
+    });
+    QWidget* select = real_input::WaitForWindow(platform::ToQString("Дыхание неадекватно?"));
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->frameGeometry().topLeft(), place + QPoint(2 * step, 2 * step));
+    ASSERT_TRUE(real_input::WaitForFocus(select));
+    real_input::Press(Qt::Key_Return);
+    ASSERT_TRUE(choice.WaitReady());
+    EXPECT_EQ(choice.Get(), 1);
+    real_input::Type(Child<QLineEdit>(*second, 137), QStringLiteral("7.3"));
+    real_input::Press(Qt::Key_Return);
+    ASSERT_TRUE(ph.WaitReady());
+    EXPECT_EQ(ph.Get(), 7.3);
+
+    // None open: the next one takes the place again.
+    Asked<double> again([] { return InputDoubleValueCallback("Введите ППЛАТО", 0, 40); });
+    QWidget* next = wait_entry("Введите ППЛАТО");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->frameGeometry().topLeft(), place);
+}
+
+// Without a window manager no title is drawn: the choice shows its question
+// inside, above the answers, wrapped and whole, so that Enter answers a
+// question the nurse has read.
+TEST_F(ProtocolDialogsRealInput, ChoiceShowsItsQuestionAboveTheAnswers) {
+    const char* kLong =
+        "Пациент делает более 50 процентов спонтанных попыток вдоха, а так же нет нейромышечного блока, а так же "
+        "текущие значения FiO2,  PEEP,  Vt и RR не менялись как минимум 12 часов";
+    for (const char* question : {"Дыхание неадекватно?", kLong}) {
+        SCOPED_TRACE(question);
+        Asked<double> answer([question] {
+            return SelectValueCallback(question, "Нет", 0, "Да", 1, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0,
+                                       "", 0, "", 0);
+        });
+        QWidget* choice = real_input::WaitForWindow(platform::ToQString(question));
+        ASSERT_NE(choice, nullptr);
+        ASSERT_TRUE(real_input::WaitForFocus(choice));
+        real_input::OnGui([&] {
+            auto* label = choice->findChild<QLabel*>(QStringLiteral("question"));
+            EXPECT_NE(label, nullptr);
+            if (!label) return 0;
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_EQ(label->text(), platform::ToQString(question));
+            EXPECT_TRUE(label->wordWrap());
+            // Whole: as high as its wrapped text needs, inside the dialog,
+            // above the first answer.
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            EXPECT_TRUE(choice->rect().contains(label->geometry()));
+            QRadioButton* first = Child<QRadioButton>(*choice, 1007);
+            QRadioButton* last = Child<QRadioButton>(*choice, 1008);
+            EXPECT_LE(label->geometry().bottom(), first->geometry().top());
+            EXPECT_LT(last->geometry().bottom(), Child<QPushButton>(*choice, 1)->geometry().top());
+            EXPECT_TRUE(choice->rect().contains(Child<QPushButton>(*choice, 1)->geometry()));
+            // Its text is drawn: the label's rows carry ink.
+            QImage image(choice->size(), QImage::Format_RGB32);
+            choice->render(&image);
+            const QRgb background = image.pixel(1, 1);
+            int ink = 0;
+            for (int y = label->y(); y <= label->geometry().bottom(); ++y)
+                for (int x = label->x(); x <= label->geometry().right(); ++x) ink += image.pixel(x, y) != background;
+            EXPECT_GT(ink, 30);
+            return 0;
+        });
+        real_input::Press(Qt::Key_Down);
+        real_input::Press(Qt::Key_Return);
+        ASSERT_TRUE(answer.WaitReady());
+        EXPECT_EQ(answer.Get(), 1);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QApplication>
 #include <QImage>
 #include <QShortcut>
@@ -21,7 +23,9 @@
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/main_window/patient_info_dlg.h"
 #include "workstation/settings_files.h"
+#include "workstation/main_window/tests/menu_input.h"
 #include "workstation/main_window/tests/window_fixture.h"
+#include "platform/testing/real_input.h"
 
 namespace {
 
@@ -250,6 +254,36 @@ TEST_F(MainWindow, EnterDoesNothingAndEscClosesSavingParams) {
     EXPECT_EQ(MainDlg.load(), nullptr);
     EXPECT_EQ(std::filesystem::file_size(Path("pars/LocalPar.txt")), 0u);
     EXPECT_TRUE(boxes_.empty());
+}
+
+// A menu opened by a click and closed with Escape: the keyboard is back in
+// the window, and the next Escape closes it as on a fresh start. Without a
+// window manager there is no other way to close it.
+TEST_F(MainWindow, EscapeClosesTheWindowAgainAfterAMenuClosedWithEscape) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    bool closed = false;
+    RunMainWindowWhileStaff(dlg, [&] {
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        QMenuBar* bar = real_input::OnGui([&] { return dlg.findChild<QMenuBar*>(); });
+        QMenu* menu = nullptr;
+        QPoint title;
+        real_input::OnGui([&] {
+            menu = bar->findChildren<QMenu*>().value(1);
+            title = bar->actionGeometry(menu->menuAction()).center();
+            return 0;
+        });
+        ASSERT_NE(menu, nullptr);
+        real_input::Click(bar, Qt::LeftButton, Qt::NoModifier, title);
+        ASSERT_TRUE(real_input::WaitUntil([&] { return menu->isVisible(); }));
+        real_input::Press(Qt::Key_Escape);
+        ASSERT_TRUE(real_input::WaitUntil([&] { return !menu->isVisible(); }));
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        real_input::Press(Qt::Key_Escape);
+        closed = real_input::WaitUntil([&] { return !dlg.isVisible(); }, 2000);
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }
 
 // A protocol library of one entry block that runs until the test lets it

@@ -108,7 +108,7 @@ TEST_F(ParametersDialog, ExitTakesKPumpKindAndReplayAndWritesTheFile) {
 }
 
 TEST_F(ParametersDialog, RefusedKKeepsTheOldValueAndWritesItAgain) {
-    for (const char* text : {"abc", "", "0", "-5", "inf", "nan", "36OO", "1e999"}) {
+    for (const char* text : {"abc", "", "0", "-5", "inf", "nan", "36OO", "1e999", "0x48", "1800abc"}) {
         SpeedFactorK = 3600;
         QCDGlobalParameters dlg;
         KEdit(dlg)->setText(platform::ToQString(text));
@@ -122,6 +122,18 @@ TEST_F(ParametersDialog, RefusedKKeepsTheOldValueAndWritesItAgain) {
     KEdit(dlg)->setText(QStringLiteral(" 0.5 "));
     dlg.accept();
     EXPECT_EQ(SpeedFactorK, 0.5);
+}
+
+// K typed by the staff with a decimal comma, as a Russian keyboard gives it.
+TEST_F(ParametersDialog, KTypedWithADecimalCommaIsTaken) {
+    SpeedFactorK = 3600;
+    QCDGlobalParameters dlg;
+    ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+    dialog_input::Retype(KEdit(dlg), "0,5");
+    dialog_input::Click(dlg.findChild<QPushButton*>(QStringLiteral("1")));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(SpeedFactorK, 0.5);
+    EXPECT_EQ(Slurp(Path("pars/GlobalParams.txt")), "102\n0\n0.5\n");
 }
 
 TEST_F(ParametersDialog, EscTakesNothingAndWritesNothing) {

@@ -150,6 +150,39 @@ TEST_F(ValueEntry, CancelAndRefusedEntriesStoreNothing) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// A decimal comma counts as the point; after a refusal the field's text is
+// selected, so the value typed next replaces it instead of being appended.
+TEST_F(ValueEntry, ADecimalCommaCountsAndARefusedValueIsTypedOver) {
+    WriteVital(VitalValues.temperature, 36);
+    WhenModal<QCD_SetValueByHands>([&](QCD_SetValueByHands* entry) {
+        dialog_input::TypeText("36,6");
+        Press(Qt::Key_Return);
+        if (entry->isVisible()) entry->reject();  // refused: the test goes on
+    });
+    ClickBox(TemperatureDisplay);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FLOAT_EQ(ReadVital(VitalValues.temperature), 36.6f);
+
+    WriteVital(VitalValues.heartRate, 60);
+    std::string typed_over;
+    WhenModal<QCD_SetValueByHands>([&](QCD_SetValueByHands* entry) {
+        dialog_input::TypeText("0x48");
+        Press(Qt::Key_Return);  // refused: no decimal number
+        dialog_input::TypeText("500");
+        Press(Qt::Key_Return);  // refused: out of range
+        dialog_input::TypeText("72");
+        typed_over = Text(entry, 135);
+        Press(Qt::Key_Return);
+        if (entry->isVisible()) entry->reject();
+    });
+    ClickBox(HeartRateDisplay);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].text, "Значение не задано");
+    EXPECT_EQ(boxes_[1].text, "Значение выходит за допустимые пределы");
+    EXPECT_EQ(typed_over, "72");
+    EXPECT_FLOAT_EQ(ReadVital(VitalValues.heartRate), 72);
+}
+
 // SpO2 is a percentage: above 100 is refused as out of range, and the
 // dialog stays open with the refused text selected, so what is typed next
 // replaces it.

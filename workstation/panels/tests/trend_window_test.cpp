@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QLocale>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -277,6 +280,42 @@ TEST_F(TrendDialogByStaff, ARefusedCountIsToldInABoxAnsweredByKeysAndTheDialogSt
               }),
               QDialog::Accepted);
     EXPECT_EQ(dialog.Start(), now - 30 * 3600);
+}
+
+// The dates speak Russian as the rest of the window does, whatever the
+// desktop's language: the pickers show day, month and year in the Russian
+// form, and the calendar a click on a picker's arrow opens names its month
+// in Russian.
+TEST_F(TrendDialogByStaff, DatesAreShownInRussian) {
+    const QLocale desktop;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    SegmentDefaultStart = QDateTime(QDate(2026, 12, 15), QTime(8, 30)).toSecsSinceEpoch();
+    {
+        QCD_SegmentTimeSet dialog;
+        Run(dialog, [&] {
+            QDateEdit* from = Control<QDateEdit>(dialog, "1008");
+            EXPECT_EQ(real_input::OnGui([&] { return from->text(); }), QStringLiteral("15.12.2026"));
+            for (const char* id : {"1008", "1009"}) {
+                const QString shown = real_input::OnGui([&] { return Control<QDateEdit>(dialog, id)->text(); });
+                for (const QChar c : shown) EXPECT_FALSE(c.isLetter()) << shown.toStdString();
+            }
+            // The arrow at the picker's right end opens the calendar.
+            const QPoint arrow = real_input::OnGui([&] { return QPoint(from->width() - 6, from->height() / 2); });
+            real_input::Click(from, Qt::LeftButton, Qt::NoModifier, arrow);
+            QCalendarWidget* calendar = real_input::OnGui([&] { return from->calendarWidget(); });
+            ASSERT_TRUE(real_input::WaitUntil([&] { return calendar->isVisible(); }));
+            const QString month = real_input::OnGui([&] {
+                auto* button = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+                return button ? button->text() : QString();
+            });
+            EXPECT_EQ(month, russian.standaloneMonthName(12));
+            real_input::Press(Qt::Key_Escape);
+            real_input::WaitUntil([&] { return !calendar->isVisible(); });
+            real_input::Press(Qt::Key_Escape);
+        });
+    }
+    QLocale::setDefault(desktop);
 }
 
 }  // namespace
