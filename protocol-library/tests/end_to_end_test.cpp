@@ -2,6 +2,7 @@
 // fresh copy of the build folder, loaded by the test host and run.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -180,6 +181,31 @@ TEST(NuvorEndToEnd, CommentContinuedOntoTheNextLineFailsTheBuild) {
                                "int f(){ Output(\"Стоп\");// см. ниже\\\nTotalStop();return 0; }\n";
     EXPECT_EQ(nuvor::BuildInBrevixFolder(brevix, joined, {}, &report), "ERROR!!!") << report;
     EXPECT_NE(report.find("-Werror=comment"), std::string::npos) << report;
+}
+
+// The compiler writes UTF-8; the report is code page 1251 like every text
+// the translator reads: the protocol's own line that the compiler echoes
+// reads as written, the compiler's quotes keep their code page 1251 form,
+// and a character that code page lacks is transliterated, not dropped.
+TEST(NuvorEndToEnd, CompilerMessagesReachTheReportInCodePage1251) {
+    platform::test::TempFolder folder("nuvor");
+    const std::string brevix = nuvor::PrepareBrevixFolder(folder.Path());
+    // A locale in which the compiler quotes with typographic quotes and
+    // names identifiers in UTF-8.
+    const char* const previous = std::getenv("LC_ALL");
+    const std::string kept = previous ? previous : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    std::string report;
+    const std::string failing = "#include \"stdafx.h\"\n#include \"TranslateQ.h\"\n"
+                                "int f(){\n  int y = \"текст\";\n  z\\u00e9\\u4e2d = 1;\n  return 0; }\n";
+    const std::string verdict = nuvor::BuildInBrevixFolder(brevix, failing, {}, &report);
+    if (previous) setenv("LC_ALL", kept.c_str(), 1); else unsetenv("LC_ALL");
+    EXPECT_EQ(verdict, "ERROR!!!") << report;
+    EXPECT_NE(report.find("int y = \"текст\";"), std::string::npos) << report;
+    EXPECT_NE(report.find("\x91ze?\x92 was not declared"), std::string::npos) << report;
+    // Nothing is left in UTF-8: no Cyrillic letter and no quote in that form.
+    EXPECT_EQ(report.find("\xD1\x82"), std::string::npos) << report;
+    EXPECT_EQ(report.find("\xE2\x80"), std::string::npos) << report;
 }
 
 TEST(NuvorEndToEnd, TheBuildsExampleLibraryRunsTheExampleProtocol) {

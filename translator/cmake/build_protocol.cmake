@@ -17,9 +17,14 @@ if(failed)
 endif()
 file(COPY_FILE ${WORK}/out/lib.cpp ${WORK}/Brevix/lib.cpp)
 execute_process(COMMAND /bin/sh ./Brevix/r.sh WORKING_DIRECTORY ${WORK})
-# The report as the compiler wrote it (UTF-8, names from the protocol
-# included); its last line is the verdict.
-file(READ ${WORK}/Brevix/lib.out report)
+# The report, in code page 1251 as r.sh writes it, shown in the build's
+# output as UTF-8 (names from the protocol included); its last line is the
+# verdict.
+execute_process(COMMAND iconv -f CP1251 -t UTF-8 ${WORK}/Brevix/lib.out
+                OUTPUT_VARIABLE report RESULT_VARIABLE unconverted)
+if(unconverted)
+  file(READ ${WORK}/Brevix/lib.out report)
+endif()
 string(STRIP "${report}" stripped)
 string(FIND "${stripped}" "\n" last_line_end REVERSE)
 math(EXPR verdict_at "${last_line_end} + 1")

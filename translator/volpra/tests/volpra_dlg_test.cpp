@@ -514,6 +514,28 @@ TEST_F(VolpraDlgTest, EndToEndTheShippedProtocolIntoAlgWithTheBuildsRsh) {
     EXPECT_EQ(host.AlgName(), "Алгоритм РДСВ");
 }
 
+// The compiler's report of a failing line that holds Russian text: the
+// line reads as the author wrote it in the message window and in the log.
+TEST_F(VolpraDlgTest, EndToEndCompilerMessagesAreReadable) {
+    nuvor::PrepareBrevixFolder(work_);
+    WriteLurm("text.txt", "//Проба\nблок вход\n  int y = \"текст\";\nконец_блока\n");
+    Open();
+    Browse("text.txt");
+    Click(Control(IDC_DO_IT));
+    EXPECT_EQ(TextOf(IDC_STATUS), volpra::kStatusBuildFailed);
+    const std::string line = "int y = \"текст\";";
+    ASSERT_TRUE(platform::ProcessEventsUntil([] { return MessageWindow() != nullptr; }, 5000));
+    CQD_MessageBox* window = MessageWindow();
+    EXPECT_TRUE(platform::ProcessEventsUntil([&] { return ListHolds(window, line); }, 5000));
+    EXPECT_TRUE(platform::ProcessEventsUntil([&] { return ListHolds(window, "ERROR!!!"); }, 5000));
+    const std::string log = Slurp(root_ + "Logs/LogFile2.log");
+    const size_t heading = log.find("========= Компиляция CPP->LIB =========");
+    ASSERT_NE(heading, std::string::npos) << log;
+    EXPECT_NE(log.find(line, heading), std::string::npos) << log;
+    // Not the letters' UTF-8 form read as code page 1251.
+    EXPECT_EQ(log.find("\xD1\x82\xD0\xB5"), std::string::npos) << log;
+}
+
 TEST_F(VolpraDlgTest, EndToEndAFailedBuildLeavesNoLibrary) {
     // The real r.sh on a text that translates, against a run-time header the
     // compiler refuses, so the build itself fails.
