@@ -32,6 +32,7 @@ const char kStatusOutputIsSource[] = "Выходной файл совпадае
 const char kStatusNoBuildInput[] =
     "Компиляция ЛУРМ->CPP завершилась успешно. Не удается записать файл ./Brevix/lib.cpp, сборка не запускалась";
 const char kStatusNotFiled[] = "Библиотека собрана, но не удается записать ее в ";
+const char kStatusBadLibraryName[] = "Недопустимое имя библиотеки, конвертация не выполнялась";
 
 namespace {
 
@@ -79,7 +80,35 @@ bool RunBuildScript(const BuildWait& wait) {
     return true;
 }
 
+// The name as a message shows it: a control character as \xNN.
+std::string ShownName(const std::string& name) {
+    std::string shown;
+    for (const char c : name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 }  // namespace
+
+bool IsFileableLibraryName(const std::string& library_name) {
+    if (library_name.empty()) return false;
+    // A blank, a tab, or the no-break space of code page 1251.
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\xA0'; };
+    if (blank(library_name.front()) || blank(library_name.back())) return false;
+    for (const char c : library_name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) return false;
+    }
+    return true;
+}
 
 platform::ClockHook& BuildClock() {
     static platform::ClockHook hook;
@@ -105,6 +134,15 @@ void ReadBuildReport(FILE* report, const std::function<void(const std::string&)>
 int BuildOne(const std::string& source, const std::string& output, const std::string& library_name,
              std::string& status, const BuildWait& wait) {
     status.clear();
+    // The name becomes a file name in Alg/: it may lead nowhere else.
+    if (!IsFileableLibraryName(library_name)) {
+        ShowTranslatorMessage(("Недопустимое имя библиотеки <" + ShownName(library_name) +
+                               ">: имя не может быть пустым, начинаться или кончаться пробелом, содержать "
+                               "знаки / и \\ или управляющие знаки")
+                                  .c_str());
+        status = kStatusBadLibraryName;
+        return kNotTranslated;
+    }
     if (SameFile(source, output)) {
         ShowTranslatorMessage(("Выходной файл <" + output + "> совпадает с входным").c_str());
         status = kStatusOutputIsSource;

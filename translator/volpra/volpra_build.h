@@ -23,8 +23,9 @@ enum BuildResult : int {
     kBuildFailed = -1,
     // r.sh left no report (also when it was stopped at its time limit).
     kNoBuildReport = -2,
-    // Nothing was translated: the translation failed, or its output would
-    // have overwritten the protocol text.
+    // Nothing was translated: the translation failed, its output would
+    // have overwritten the protocol text, or the library name cannot name a
+    // file in Alg/.
     kNotTranslated = -3,
     // The code file could not be copied into the build folder; no build ran.
     kNoBuildInput = -4,
@@ -47,6 +48,7 @@ extern const char kStatusOutputIsSource[];
 extern const char kStatusNoBuildInput[];
 // Followed by the path of the library that could not be filed.
 extern const char kStatusNotFiled[];
+extern const char kStatusBadLibraryName[];
 
 // How long r.sh may run; a build still running then is stopped.
 constexpr int64_t kBuildTimeLimitMs = 10 * 60 * 1000;
@@ -59,11 +61,17 @@ using BuildWait = std::function<void()>;
 
 // Where a built library is filed: <data root>Alg/<library name>.so.
 std::string FiledLibraryPath(const std::string& library_name);
+// False for a library name that would file the library anywhere but under
+// its own name in Alg/, or under a name hard to see: an empty one, one with
+// a blank, tab or no-break space at either end, one that holds '/', '\\' or a control
+// character.
+bool IsFileableLibraryName(const std::string& library_name);
 
 // Translates `source` into `output`, copies the code file to
 // ./Brevix/lib.cpp, runs "/bin/sh ./Brevix/r.sh" from the current folder,
 // reads ./Brevix/lib.out into the translator's messages and, on success,
-// files ./Brevix/rez/libNuvor.so under the library name. `status` gets the
+// files ./Brevix/rez/libNuvor.so under the library name. A library name
+// that IsFileableLibraryName refuses stops it before anything is translated. `status` gets the
 // status line's text. Returns one of the BuildResult values; a library
 // filed by a report that ends in an error is removed again.
 int BuildOne(const std::string& source, const std::string& output, const std::string& library_name,

@@ -289,6 +289,49 @@ TEST_F(VolpraBuildTest, NamesReachNoShell) {
     EXPECT_FALSE(fs::exists(work_ + "INJECTED2"));
 }
 
+// The library name becomes a file name in Alg/: a name that would file the
+// library elsewhere, or under a name hard to see, is refused before
+// anything is translated, and nothing is filed anywhere.
+TEST_F(VolpraBuildTest, ALibraryNameThatLeavesAlgIsRefusedBeforeTranslating) {
+    Script(std::string(kMakesLibrary) + "echo SUCCESS > Brevix/lib.out\n");
+    fs::create_directories(root_ + "Protocol");
+    Write(root_ + "Protocol/libNuvor.so", "WORKSTATION'S PROTOCOL");
+    const std::string source = Text("p.txt", kGoodText);
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"../Protocol/libNuvor", "../Protocol/libNuvor"},
+        {"../../../../tmp/x", "../../../../tmp/x"},
+        {"a\\..\\b", "a\\..\\b"},
+        {" good ", " good "},
+        {"good ", "good "},
+        {"\tgood", "\\x09good"},
+        {"\xA0good", "\xA0good"},
+        {"", ""},
+        {"go\nod", "go\\x0Aod"},
+        {"go\x7Fod", "go\\x7Fod"},
+        {"go\x01od", "go\\x01od"},
+    };
+    for (const auto& c : cases) {
+        status_ = "old";
+        fs::remove(work_ + "p.cpp");
+        EXPECT_EQ(volpra::BuildOne(source, work_ + "p.cpp", c.name, status_), volpra::kNotTranslated) << c.shown;
+        EXPECT_EQ(status_, volpra::kStatusBadLibraryName) << c.shown;
+        EXPECT_FALSE(fs::exists(work_ + "p.cpp")) << c.shown;
+        EXPECT_NE(Log().find("Недопустимое имя библиотеки <" + c.shown + ">"), std::string::npos) << c.shown;
+    }
+    EXPECT_EQ(Runs(), 0);
+    EXPECT_FALSE(fs::exists(work_ + "Brevix/TranslateQ.h"));
+    EXPECT_EQ(Slurp(root_ + "Protocol/libNuvor.so"), "WORKSTATION'S PROTOCOL");
+    EXPECT_FALSE(fs::exists(root_ + "Alg"));
+    // Names that stay in Alg/ are taken as they are.
+    for (const std::string name : {"rdsv", "мой протокол", "a.b", "..x", "v-1_2"}) {
+        EXPECT_EQ(volpra::BuildOne(source, work_ + "p.cpp", name, status_), volpra::kBuilt) << name;
+        EXPECT_EQ(Slurp(platform::ToFsPath(Filed(name))), "LIBRARY") << name;
+    }
+}
+
 bool ProcessGone(const std::string& pid) {
     std::ifstream stat("/proc/" + pid + "/stat");
     std::string text;

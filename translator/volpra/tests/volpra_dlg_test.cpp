@@ -497,6 +497,39 @@ TEST_F(VolpraDlgTest, MessageWindowAndTheWindowThatOpenedItBothTakeInput) {
     EXPECT_NE(Store().find("s m_lib_name\nabcde\n"), std::string::npos);
 }
 
+// The library name as typed: one that would file the library outside Alg/
+// or under a name hard to see is refused with the status line and a
+// message, and nothing is translated or filed.
+TEST_F(VolpraDlgTest, ALibraryNameThatLeavesAlgIsRefused) {
+    Write(work_ + "Brevix/r.sh", kStandInScript);
+    WriteLurm("p.txt", kGoodText);
+    fs::create_directories(root_ + "Protocol");
+    Write(root_ + "Protocol/libNuvor.so", "WORKSTATION'S PROTOCOL");
+    Open();
+    Browse("p.txt");
+    ASSERT_TRUE(platform::ProcessEventsUntil([] { return MessageWindow() != nullptr; }, 5000));
+    CQD_MessageBox* window = MessageWindow();
+    for (const std::string name : {"../Protocol/libNuvor", " good ", ""}) {
+        TypeInto(EditOf(IDC_LIB_NAME), name);
+        if (name.empty()) Key(EditOf(IDC_LIB_NAME), Qt::Key_Backspace);
+        ASSERT_EQ(TextOf(IDC_LIB_NAME), name);
+        Click(Control(IDC_DO_IT));
+        EXPECT_EQ(TextOf(IDC_STATUS), volpra::kStatusBadLibraryName) << name;
+        EXPECT_TRUE(platform::ProcessEventsUntil(
+            [&] { return ListHolds(window, "Недопустимое имя библиотеки <" + name + ">"); }, 5000))
+            << name;
+    }
+    EXPECT_EQ(Runs(), 0);
+    EXPECT_FALSE(fs::exists(platform::ToFsPath(Lurm("p.cpp"))));
+    EXPECT_EQ(Slurp(root_ + "Protocol/libNuvor.so"), "WORKSTATION'S PROTOCOL");
+    EXPECT_FALSE(fs::exists(root_ + "Alg"));
+    // A name that stays in Alg/ builds.
+    TypeInto(EditOf(IDC_LIB_NAME), "good");
+    Click(Control(IDC_DO_IT));
+    EXPECT_EQ(TextOf(IDC_STATUS), volpra::kStatusBuilt);
+    EXPECT_EQ(Slurp(root_ + "Alg/good.so"), "LIB");
+}
+
 TEST_F(VolpraDlgTest, EndToEndTheShippedProtocolIntoAlgWithTheBuildsRsh) {
     nuvor::PrepareBrevixFolder(work_);
     std::ifstream shipped(KAVREL_SOURCE_DIR "/protocol-library/protocols/rdsv.txt", std::ios::binary);
