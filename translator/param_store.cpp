@@ -24,12 +24,17 @@ bool IsKnownType(char type) {
     return type != '\0' && kKnownTypes.find(type) != std::string_view::npos;
 }
 
+// The longest line of a store file: a long text and its "\r", with room.
+constexpr size_t kMaxFileLine = 8191;
+
 class FileLineReader : public ParamLineReader {
 public:
     explicit FileLineReader(FILE* f) : f_(f) {}
+    // A line longer than kMaxFileLine ends the reading there.
     bool Next(std::string& line, bool& had_end) override {
         line.clear();
         had_end = false;
+        if (too_long_) return false;
         int c;
         bool any = false;
         while ((c = std::fgetc(f_)) != EOF) {
@@ -38,14 +43,20 @@ public:
                 had_end = true;
                 break;
             }
+            if (line.size() == kMaxFileLine) {
+                too_long_ = true;
+                return false;
+            }
             line += static_cast<char>(c);
         }
         if (had_end && !line.empty() && line.back() == '\r') line.pop_back();
         return any;
     }
+    bool TooLong() const { return too_long_; }
 
 private:
     FILE* f_;
+    bool too_long_ = false;
 };
 
 class TextLineReader : public ParamLineReader {
@@ -232,6 +243,11 @@ void ParamStore::Load() {
     FileLineReader lines(f);
     ReadRecords(lines);
     std::fclose(f);
+    if (lines.TooLong()) {
+        platform::ShowMessageBox("Строка файла " + FilePath() + " длиннее " + std::to_string(kMaxFileLine) +
+                                     " знаков: записи начиная с нее не прочитаны",
+                                 "", platform::MB_OK);
+    }
 }
 
 void ParamStore::LoadText(std::string_view contents) {

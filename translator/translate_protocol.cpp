@@ -36,19 +36,24 @@ std::string TrimWhiteSpace(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
+// The longest physical or logical line of a protocol text.
+constexpr size_t kMaxLineLength = 4999;
+
 // Where the physical lines of a protocol text come from: its file, or the
 // text itself.
 class LineSource {
 public:
     virtual ~LineSource() = default;
-    // One line without its "\n" or "\r\n"; false at the end of the text.
-    virtual bool Read(std::string& line) = 0;
+    // One line without its "\n" or "\r\n", of at most kMaxLineLength
+    // characters; kTooLong (and no further reading) for a longer one, kEnd
+    // at the end of the text.
+    virtual platform::LineRead Read(std::string& line) = 0;
 };
 
 class FileLines : public LineSource {
 public:
     explicit FileLines(FILE* file) : file_(file) {}
-    bool Read(std::string& line) override { return platform::ReadLine(file_, line); }
+    platform::LineRead Read(std::string& line) override { return platform::ReadLine(file_, line, kMaxLineLength); }
 
 private:
     FILE* file_;
@@ -57,14 +62,20 @@ private:
 class TextLines : public LineSource {
 public:
     explicit TextLines(std::string_view text) : text_(text) {}
-    bool Read(std::string& line) override {
-        if (at_ >= text_.size()) return false;
+    platform::LineRead Read(std::string& line) override {
+        if (at_ >= text_.size()) return platform::LineRead::kEnd;
         size_t end = text_.find('\n', at_);
         if (end == std::string_view::npos) end = text_.size();
-        line.assign(text_.substr(at_, end - at_));
+        std::string_view piece = text_.substr(at_, end - at_);
         at_ = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
+        if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+        if (piece.size() > kMaxLineLength) {
+            line.assign(piece.substr(0, kMaxLineLength));
+            at_ = text_.size();
+            return platform::LineRead::kTooLong;
+        }
+        line.assign(piece);
+        return platform::LineRead::kLine;
     }
 
 private:
@@ -75,23 +86,38 @@ private:
 // Where pass 2 writes the code file.
 using CodeWriter = std::function<void(std::string_view)>;
 
+std::string TooLongLine(int number) {
+    return "Строка #" + std::to_string(number) + ": строка длиннее " + std::to_string(kMaxLineLength) +
+           " знаков, трансляция не выполнялась";
+}
+
+enum class LogicalLine { kRead, kEnd, kTooLong };
+
+// The result of a translation that stops at a refused line.
+int RefusalCode(LogicalLine) { return kCannotRead; }
+
 // Reads one logical line (physical lines joined where one ends in a
-// backslash) into LineBuffer and sets LineNumber and LineContext. False at
-// the end of the source.
-bool ReadLogicalLine(LineSource& source) {
+// backslash) into LineBuffer and sets LineNumber and LineContext. A logical
+// line too long for the line buffer is refused and reported.
+LogicalLine ReadLogicalLine(LineSource& source) {
     std::string line;
-    if (!source.Read(line)) return false;
+    if (source.Read(line) == platform::LineRead::kEnd) return LogicalLine::kEnd;
     ++Work.LineNumber;
     std::string next;
-    while (!line.empty() && line.back() == '\\' && source.Read(next)) {
+    while (!line.empty() && line.back() == '\\') {
+        if (source.Read(next) == platform::LineRead::kEnd) break;
         line.pop_back();
         line += next;
         ++Work.LineNumber;
+        if (line.size() > kMaxLineLength) {
+            ShowMessage(TooLongLine(Work.LineNumber));
+            return LogicalLine::kTooLong;
+        }
     }
     Work.LineContext = "Строка #" + std::to_string(Work.LineNumber) + ": <" + TrimWhiteSpace(line) + ">\n";
     charclass::TrimLine(line);
     Work.LineBuffer = line;
-    return true;
+    return LogicalLine::kRead;
 }
 
 // Length of the well-formed UTF-8 sequence at `at`, or 0.
@@ -142,7 +168,13 @@ bool IsUtf8CyrillicLine(std::string_view line) {
 // line.
 int CheckTextEncoding(LineSource& source) {
     std::string line;
-    for (int number = 1; source.Read(line); ++number) {
+    for (int number = 1;; ++number) {
+        const platform::LineRead read = source.Read(line);
+        if (read == platform::LineRead::kEnd) break;
+        if (read == platform::LineRead::kTooLong) {
+            ShowMessage(TooLongLine(number));
+            return kCannotRead;
+        }
         const bool byte_order_mark = number == 1 && line.starts_with("\xEF\xBB\xBF");
         if (byte_order_mark || IsUtf8CyrillicLine(line)) {
             ShowMessage("Строка #" + std::to_string(number) +
@@ -205,7 +237,11 @@ int CollectBlockNames(LineSource& source) {
     Work.LineContext.clear();
     Work.LineNumber = 0;
     int result = kTranslated;
-    while (ReadLogicalLine(source)) {
+    for (LogicalLine read; (read = ReadLogicalLine(source)) != LogicalLine::kEnd;) {
+        if (read != LogicalLine::kRead) {
+            result = RefusalCode(read);
+            break;
+        }
         const std::string line = Work.LineBuffer;
         const bool split = SplitCurrentLine();
         const int n = Work.WordCount();
@@ -408,7 +444,10 @@ int TranslateLines(LineSource& source, const CodeWriter& write) {
     Work.LineContext.clear();
     Work.LineNumber = 0;
     write("#include \"stdafx.h\"\n#include \"TranslateQ.h\"\n");
-    while (ReadLogicalLine(source)) {
+    for (LogicalLine read; (read = ReadLogicalLine(source)) != LogicalLine::kEnd;) {
+        // The first pass has refused such a line already; a text that
+        // changed since then stops here as well.
+        if (read != LogicalLine::kRead) return RefusalCode(read);
         Work.LoopBodyStopCheck = false;
         if (Work.LineNumber == 1 && StartsWith(Work.LineBuffer, "//")) {
             Work.AlgorithmName = Work.LineBuffer.substr(2);

@@ -10,7 +10,7 @@ namespace translator {
 // Result codes of TranslateProtocol.
 enum : int {
     kTranslated = 0,
-    kCannotRead = -1,          // source unreadable, a block name twice, a block without period
+    kCannotRead = -1,          // source unreadable or with a line too long, a block name twice, a block without period
     kCannotWrite = -2,         // header or code file cannot be written
     kCannotSplit = -3,         // a line cannot be split into words
     kBadVariables = -4,        // переменные refused

@@ -80,6 +80,45 @@ TEST_F(DriverTest, NoWrittenLineEndsInABackslash) {
                           "double a;\n");
 }
 
+// Lines are read up to the line buffer's 4999 characters: a longer physical
+// or joined line, or a source without end, is refused before anything is
+// written.
+TEST_F(DriverTest, LinesLongerThanTheLineBufferAreRefused) {
+    const std::string refusal = ": строка длиннее 4999 знаков, трансляция не выполнялась";
+    const std::string fits = "// " + std::string(4996, 'x');
+    ASSERT_EQ(fits.size(), 4999u);
+    ASSERT_EQ(Translate(fits + "\r\nблок вход\nконец_блока\n"), 0);
+    EXPECT_TRUE(messages_.empty());
+    const struct {
+        std::string source;
+        int line;
+    } cases[] = {
+        {"блок вход\n" + fits + "y\nконец_блока\n", 2},
+        {"блок вход\nконец_блока\n" + fits + "y", 3},
+        // Joined from three lines that fit.
+        {"блок вход\nx = " + std::string(2000, '1') + "\\\n" + std::string(2000, '2') + "\\\n" +
+             std::string(1000, '3') + "\nконец_блока\n",
+         4},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        std::filesystem::remove_all(dir_ / "out");
+        std::filesystem::create_directories(dir_ / "out");
+        EXPECT_EQ(Translate(c.source), kCannotRead) << c.line;
+        EXPECT_EQ(messages_, std::vector<std::string>{"Строка #" + std::to_string(c.line) + refusal});
+        EXPECT_FALSE(std::filesystem::exists(output_path_));
+        std::string code, header;
+        messages_.clear();
+        EXPECT_EQ(TranslateProtocolText(c.source, code, header), kCannotRead);
+        EXPECT_EQ(messages_, std::vector<std::string>{"Строка #" + std::to_string(c.line) + refusal});
+    }
+    // A device that never ends a line.
+    messages_.clear();
+    EXPECT_EQ(TranslateProtocol("/dev/zero", output_path_.string()), kCannotRead);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Строка #1" + refusal});
+    EXPECT_FALSE(std::filesystem::exists(output_path_));
+}
+
 // "(int)" goes after the "[" of code only: string and character literals
 // and comments are written as they stand.
 TEST_F(DriverTest, IndexCastsNeverEnterLiteralsOrComments) {
@@ -430,8 +469,9 @@ TEST_F(DriverTest, LongDeclarationsAndMergesTakeLinearTime) {
     EXPECT_NE(code.find("\ndouble a19999=1;\nextern \"C\" int PASCAL EXPORT vkhod()\n{a0=1;a1=1;"), std::string::npos);
     EXPECT_NE(code.find("a19998=1;a19999=1;CString VSetText;\n"), std::string::npos);
 
+    // The longest line the line buffer takes, full of dose units to merge.
     std::string line = "x";
-    for (int i = 0; i < 30000; ++i) line += " 5 мг / час ,";
+    while (line.size() + 13 <= 4999) line += " 5 мг / час ,";
     EXPECT_LT(time_of("блок вход\n" + line + "\nконец_блока\n"), kLinearBudget);
     EXPECT_EQ(Body(), "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n  " + line +
                           "\nWaitThreadsEnd();\nreturn 0;\n}\n");

@@ -218,6 +218,40 @@ TEST_F(ParamStoreTest, SaveResults) {
     fs::remove(root_ + "pars");
 }
 
+// Lines are read up to a bound: a longer one ends the reading with a box,
+// and the records before it stay.
+TEST_F(ParamStoreTest, ALineLongerThanTheBoundEndsTheReadingWithABox) {
+    const std::string box = "Строка файла " + StorePath() + " длиннее 8191 знаков: записи начиная с нее не прочитаны|";
+    Write(StorePath(), "s m_s_to\n/a.cpp\ns m_s_from\n" + std::string(100000, 'x') + "\ns m_lib_name\nq\n");
+    {
+        ParamStore store;
+        store.Load();
+        ASSERT_EQ(boxes_, std::vector<std::string>{box});
+        EXPECT_EQ(Text(store, "m_s_to"), "/a.cpp");
+        EXPECT_EQ(Text(store, "m_s_from"), "<none>");
+        EXPECT_EQ(Text(store, "m_lib_name"), "<none>");
+        store.dirty = 0;
+    }
+    // A long text that fits is read whole.
+    boxes_.clear();
+    Write(StorePath(), "L k\n" + std::string(5119, 'y') + "\r\ns a\nb\n");
+    {
+        ParamStore store;
+        store.Load();
+        EXPECT_TRUE(boxes_.empty());
+        EXPECT_EQ(Text(store, "a"), "b");
+        store.dirty = 0;
+    }
+    // A store file that never ends a line.
+    boxes_.clear();
+    fs::remove(StorePath());
+    fs::create_symlink("/dev/zero", StorePath());
+    ParamStore store;
+    store.Load();
+    EXPECT_EQ(boxes_, std::vector<std::string>{box});
+    store.dirty = 0;
+}
+
 TEST_F(ParamStoreTest, DestructorSavesALoadedStore) {
     Write(StorePath(), "e k\n5\n");
     {

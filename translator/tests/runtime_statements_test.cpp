@@ -124,20 +124,23 @@ TEST_F(RuntimeStatementTest, InfusionsWithTheirUnits) {
         });
 }
 
-// A staged infusion of many stages, with far more than 99 commas and stage
-// texts longer than 1024 characters, is written in full.
+// A staged infusion of many stages, with far more than 99 commas and a
+// stage text longer than 1024 characters, is written in full; the line
+// still fits the line buffer's 4999 characters.
 TEST_F(RuntimeStatementTest, LongStagedInfusionIsWrittenInFull) {
-    std::string dose = "1";
-    for (int i = 0; i < 400; ++i) dose += " + 1";
     std::string line = "вводить(1, нитро";
     std::string expected = "SetInjection(VSetText,1,1,5,\"нитро\"";
-    std::string dose_code = "1";
-    for (int i = 0; i < 400; ++i) dose_code += "+1";
     for (int stage = 0; stage < 60; ++stage) {
+        std::string dose = "1", dose_code = "1";
+        for (int i = 0; i < (stage == 30 ? 300 : 0); ++i) {
+            dose += " + 1";
+            dose_code += "+1";
+        }
         line += ", " + dose + " мг/час, " + std::to_string(stage + 1) + " сек";
         expected += "," + dose_code + ",UnitMG," + std::to_string(stage + 1);
     }
     line += ")";
+    ASSERT_LT(line.size(), 4999u);
     expected += ");VSetText=\"\";";
     EXPECT_EQ(Statement(line), expected);
     EXPECT_TRUE(messages_.empty());
