@@ -86,27 +86,54 @@ private:
 // Where pass 2 writes the code file.
 using CodeWriter = std::function<void(std::string_view)>;
 
+// True when `text` holds a comment: "//" outside a quoted text. A quoted
+// text ends at the next double quote that no backslash stands before, as
+// the splitter takes it.
+bool HoldsComment(std::string_view text) {
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (quoted) {
+            if (text[i] == '"' && text[i - 1] != '\\') quoted = false;
+        } else if (text[i] == '"') {
+            quoted = true;
+        } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string TooLongLine(int number) {
     return "Строка #" + std::to_string(number) + ": строка длиннее " + std::to_string(kMaxLineLength) +
            " знаков, трансляция не выполнялась";
 }
 
-enum class LogicalLine { kRead, kEnd, kTooLong };
+enum class LogicalLine { kRead, kEnd, kCommentSwallowsLine, kTooLong };
 
 // The result of a translation that stops at a refused line.
-int RefusalCode(LogicalLine) { return kCannotRead; }
+int RefusalCode(LogicalLine read) { return read == LogicalLine::kTooLong ? kCannotRead : kBadStatement; }
 
 // Reads one logical line (physical lines joined where one ends in a
-// backslash) into LineBuffer and sets LineNumber and LineContext. A logical
-// line too long for the line buffer is refused and reported.
+// backslash) into LineBuffer and sets LineNumber and LineContext. A line
+// whose comment ends in a backslash is refused, since the comment would
+// swallow the line after it; so is a logical line too long for the line
+// buffer. Both are reported.
 LogicalLine ReadLogicalLine(LineSource& source) {
     std::string line;
     if (source.Read(line) == platform::LineRead::kEnd) return LogicalLine::kEnd;
     ++Work.LineNumber;
     std::string next;
     while (!line.empty() && line.back() == '\\') {
+        const std::string joined = line;
         if (source.Read(next) == platform::LineRead::kEnd) break;
         line.pop_back();
+        if (HoldsComment(line)) {
+            ShowMessage("Строка #" + std::to_string(Work.LineNumber) + ": <" + TrimWhiteSpace(joined) +
+                        ">\nКомментарий кончается знаком \"\\\": строка #" + std::to_string(Work.LineNumber + 1) +
+                        " <" + TrimWhiteSpace(next) +
+                        "> стала бы его продолжением. Уберите \"\\\" в конце комментария");
+            return LogicalLine::kCommentSwallowsLine;
+        }
         line += next;
         ++Work.LineNumber;
         if (line.size() > kMaxLineLength) {

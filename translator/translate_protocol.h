@@ -14,7 +14,7 @@ enum : int {
     kCannotWrite = -2,         // header or code file cannot be written
     kCannotSplit = -3,         // a line cannot be split into words
     kBadVariables = -4,        // переменные refused
-    kBadStatement = -5,        // declarations, blocks, conditions, loops, injections, sleeps
+    kBadStatement = -5,        // declarations, blocks, conditions, loops, injections, sleeps; a comment that ends in a backslash
     kBadClosing = -6,          // a closing statement without its opening one, or left open
     kBadRuntimeStatement = -7, // diuresis, activation, doctor call, output, exits, multiple choice
     kBadAssignment = -8,       // assignments

@@ -43,9 +43,9 @@ TEST_F(DriverTest, AlgorithmNameIsEscapedAsCString) {
 }
 
 TEST_F(DriverTest, ContinuedLinesJoinAndNumberTheLastPhysicalLine) {
-    ASSERT_EQ(Translate("// имя\\\nпродолжение\nпеременные 1\\\n\\\n2\n"), kBadVariables);
-    // No GetAlgName: line 1 is continued, so the logical line starts at line 1
-    // but ends on line 2.
+    ASSERT_EQ(Translate("/\\\n/ имя продолжение\nпеременные 1\\\n\\\n2\n"), kBadVariables);
+    // No GetAlgName: line 1 is continued, so the logical line, a comment once
+    // joined, starts at line 1 but ends on line 2.
     EXPECT_EQ(Code().find("GetAlgName"), std::string::npos);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], "Строка #5: <переменные 12>\nПеременная <12> должна начинаться с буквы или "
@@ -78,6 +78,45 @@ TEST_F(DriverTest, NoWrittenLineEndsInABackslash) {
                           "extern \"C\" const char* PASCAL EXPORT GetAlgName(){static char s[]=\"Имя\\\\\";return s;}\n"
                           "//имя\n"
                           "double a;\n");
+}
+
+// A comment that ends in a backslash would take the next line into
+// itself: such a line is refused in the first pass, naming both lines, and
+// nothing is written.
+TEST_F(DriverTest, ACommentThatEndsInABackslashIsRefused) {
+    const std::string advice = "> стала бы его продолжением. Уберите \"\\\" в конце комментария";
+    const struct {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"блок вход\nвывод(\"Стоп\") // См. ниже\\\nостановить_алгоритм\nконец_блока\n",
+         "Строка #2: <вывод(\"Стоп\") // См. ниже\\>\nКомментарий кончается знаком \"\\\": строка #3 "
+         "<остановить_алгоритм"},
+        {"// заметка\\\r\n  остановить_алгоритм  \r\n",
+         "Строка #1: <// заметка\\>\nКомментарий кончается знаком \"\\\": строка #2 <остановить_алгоритм"},
+        // A continued line whose second part is a comment ending so.
+        {"блок вход\nx = 1 \\\n// и ещё\\\nостановить_алгоритм\nконец_блока\n",
+         "Строка #3: <x = 1 // и ещё\\>\nКомментарий кончается знаком \"\\\": строка #4 <остановить_алгоритм"},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        std::filesystem::remove_all(dir_ / "out");
+        std::filesystem::create_directories(dir_ / "out");
+        EXPECT_EQ(Translate(c.source), kBadStatement) << c.source;
+        EXPECT_EQ(messages_, std::vector<std::string>{c.message + advice}) << c.source;
+        EXPECT_FALSE(std::filesystem::exists(output_path_));
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "TranslateQ.h"));
+        std::string code, header;
+        messages_.clear();
+        EXPECT_EQ(TranslateProtocolText(c.source, code, header), kBadStatement);
+        EXPECT_EQ(messages_.size(), 1u);
+    }
+    // "//" in a quoted text is no comment, and a backslash at the end of the
+    // last line continues nothing.
+    messages_.clear();
+    ASSERT_EQ(Translate("блок вход\nвывод(\"a // b\") \\\n\nконец_блока\n// конец \\"), 0);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_NE(Body().find("  Output(\"a // b\");\n"), std::string::npos) << Body();
 }
 
 // Lines are read up to the line buffer's 4999 characters: a longer physical
