@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -22,6 +23,44 @@ constexpr int kPollMs = 5;
 
 int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
+// The process groups of the ChildProcess programs running now (0: a free
+// place), read by a signal handler. A program beyond the last place is not
+// stopped when this program ends.
+constexpr int kGroupPlaces = 64;
+std::atomic<pid_t> running_groups[kGroupPlaces];
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void RememberGroup(pid_t group) {
+    for (std::atomic<pid_t>& place : running_groups) {
+        pid_t free = 0;
+        if (place.compare_exchange_strong(free, group)) return;
+    }
+}
+
+void ForgetGroup(pid_t group) {
+    for (std::atomic<pid_t>& place : running_groups) {
+        pid_t held = group;
+        if (place.compare_exchange_strong(held, 0)) return;
+    }
+}
+
+// Async-signal-safe.
+void StopRunningGroups() {
+    for (std::atomic<pid_t>& place : running_groups) {
+        const pid_t group = place.load();
+        if (group > 0) kill(-group, SIGKILL);
+    }
+}
+
+void OnEndingSignal(int signal_number) {
+    const int saved = errno;
+    StopRunningGroups();
+    // SA_RESETHAND has put the default action back: the signal, raised
+    // again, ends the program once this handler returns.
+    raise(signal_number);
+    errno = saved;
+}
+
 // `own_group`: the program leads a new process group, so that a stop reaches
 // the programs it starts too.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
@@ -35,10 +74,18 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
+    // The program starts with the signal mask this caller had before it
+    // blocked the ending signals (see ChildProcess::Start).
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    for (const int signal_number : kEndingSignals) sigdelset(&mask, signal_number);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    short flags = POSIX_SPAWN_SETSIGMASK;
     if (own_group) {
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        flags |= POSIX_SPAWN_SETPGROUP;
         posix_spawnattr_setpgroup(&attributes, 0);
     }
+    posix_spawnattr_setflags(&attributes, flags);
     pid_t pid = kNotStarted;
     // glibc reports a program that cannot be executed as a failed spawn.
     const int failed = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
@@ -80,13 +127,30 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     return true;
 }
 
+void StopChildrenWhenEnded() {
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (const int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
+    static const bool at_exit = std::atexit(StopRunningGroups) == 0;
+    (void)at_exit;
+}
+
 ChildProcess::~ChildProcess() { Stop(); }
 
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& folder) {
     Stop();
     exit_code_ = -1;
+    // No ending signal between the start and the group's place in the list.
+    sigset_t ending, previous;
+    sigemptyset(&ending);
+    for (const int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
+    pthread_sigmask(SIG_BLOCK, &ending, &previous);
     const pid_t pid = Spawn(program, arguments, folder, true);
+    if (pid != kNotStarted) RememberGroup(pid);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (pid == kNotStarted) return false;
     pid_ = pid;
     return true;
@@ -98,11 +162,13 @@ bool ChildProcess::WaitForEnd(int timeout_ms) {
         int status = 0;
         const pid_t ended = waitpid(pid_, &status, WNOHANG);
         if (ended == pid_) {
+            ForgetGroup(pid_);
             exit_code_ = ExitCodeOf(status);
             pid_ = -1;
             break;
         }
         if (ended < 0 && errno != EINTR) {
+            ForgetGroup(pid_);
             pid_ = -1;
             break;
         }
@@ -118,6 +184,7 @@ void ChildProcess::Stop() {
     if (pid_ <= 0) return;
     kill(-pid_, SIGKILL);
     WaitForExit(pid_);
+    ForgetGroup(pid_);
     exit_code_ = -1;
     pid_ = -1;
 }

@@ -23,6 +23,13 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
 // be started. Its end is collected in the background.
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
 
+// From now on, when this program is ended by SIGTERM, SIGINT or SIGHUP, or
+// ends through exit(), every ChildProcess still running is stopped first,
+// with everything it started in its group; the signal then ends the program
+// as it would have. Such programs run in groups of their own, so no signal
+// that reaches this program reaches them.
+void StopChildrenWhenEnded();
+
 // A program started by its caller, who waits for its end without giving up
 // its own work meanwhile, and may stop it.
 class ChildProcess {

@@ -27,7 +27,7 @@ endif()
 if(NOT KAVREL_FUZZ)
   # The window through real input; end to end with the build's r.sh.
   kavrel_add_test(volpra_dlg_tests QT
-      SOURCES ${volpra_dir}/tests/volpra_dlg_test.cpp
+      SOURCES ${volpra_dir}/tests/volpra_dlg_test.cpp ${volpra_dir}/volpra_app.cpp
       LIBS translator_volpra_ui nuvor_testhost Qt6::Test)
 endif()
 

@@ -1,4 +1,6 @@
 // The translator program: runs its window; when it closes, the program ends.
+// Ended by a signal (SIGTERM, SIGINT, SIGHUP), it stops a running build
+// first.
 #pragma once
 
 class CVolpraApp {

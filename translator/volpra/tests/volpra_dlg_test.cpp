@@ -17,12 +17,18 @@
 #include <QtTest/QtTest>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "logwindow/log_threads.h"
@@ -36,6 +42,7 @@
 #include "protocol-library/testing/test_host.h"
 #include "translator/tests/temp_root.h"
 #include "translator/volpra/volpra_about_dlg.h"
+#include "translator/volpra/volpra_app.h"
 #include "translator/volpra/volpra_dlg.h"
 #include "translator/volpra/volpra_file_dialog.h"
 
@@ -528,6 +535,66 @@ TEST_F(VolpraDlgTest, ALibraryNameThatLeavesAlgIsRefused) {
     Click(Control(IDC_DO_IT));
     EXPECT_EQ(TextOf(IDC_STATUS), volpra::kStatusBuilt);
     EXPECT_EQ(Slurp(root_ + "Alg/good.so"), "LIB");
+}
+
+bool ProcessGone(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t close = text.rfind(')');
+    return text.empty() || (close != std::string::npos && text.compare(close + 2, 1, "Z") == 0);
+}
+
+// The program ended by a signal while "DO IT" builds: r.sh and what it
+// started end with it, and do not run on beside the next build. The
+// program runs as it starts (its application object), in a child process
+// that the signal ends.
+TEST_F(VolpraDlgTest, TheProgramEndedBySignalEndsItsRunningBuild) {
+    WriteLurm("p.txt", kGoodText);
+    Write(root_ + "pars/CVolpraDlg.par", "s m_s_to\n" + work_ + "p.cpp\ns m_s_from\n" + Lurm("p.txt") +
+                                             "\ns m_lib_name\np\n");
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        const std::string pids = work_ + "pids" + std::to_string(signal_number);
+        // The compiler stands in as a child that would run for a minute.
+        Write(work_ + "Brevix/r.sh", "echo $$ > " + pids + ".tmp\nsleep 60 &\necho $! >> " + pids + ".tmp\nmv " +
+                                         pids + ".tmp " + pids + "\nwait\n");
+        const auto run_program = [&] {
+            // The program as started holds no descriptor of the test's own:
+            // the death test's pipe, left to the build, would keep the test
+            // waiting until the build ended by itself.
+            for (int fd = 3; fd < 1024; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            QTimer do_it, end;
+            do_it.setSingleShot(true);
+            QObject::connect(&do_it, &QTimer::timeout, [&] {
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    auto* dlg = dynamic_cast<CVolpraDlg*>(top);
+                    if (!dlg || !dlg->isVisible()) continue;
+                    auto* button = dlg->findChild<QWidget*>(QString::number(IDC_DO_IT));
+                    QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {},
+                                      button->mapTo(dlg, button->rect().center()));
+                    return;
+                }
+                do_it.start(10);
+            });
+            QObject::connect(&end, &QTimer::timeout, [&] {
+                if (fs::exists(pids)) ::kill(::getpid(), signal_number);
+            });
+            do_it.start(10);
+            end.start(10);
+            theApp.InitInstance();
+            std::_Exit(3);
+        };
+        EXPECT_EXIT(run_program(), testing::KilledBySignal(signal_number), "");
+        std::ifstream in(pids);
+        std::string script, child;
+        in >> script >> child;
+        ASSERT_FALSE(child.empty()) << signal_number;
+        for (int i = 0; i < 300 && !(ProcessGone(script) && ProcessGone(child)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(ProcessGone(script)) << signal_number;
+        EXPECT_TRUE(ProcessGone(child)) << signal_number;
+        if (!ProcessGone(child)) ::kill(std::stoi(child), SIGKILL);
+    }
 }
 
 TEST_F(VolpraDlgTest, EndToEndTheShippedProtocolIntoAlgWithTheBuildsRsh) {
