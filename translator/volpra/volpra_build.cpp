@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "platform/process.h"
 #include "platform/files.h"
@@ -44,6 +48,8 @@ constexpr char kShell[] = "/bin/sh";
 constexpr size_t kReportPiece = 1023;
 // How long one wait for r.sh lasts before the caller's windows get their turn.
 constexpr int kWaitSliceMs = 20;
+// How often the time limit is looked at while r.sh runs.
+constexpr int kWatchSliceMs = 5;
 
 const char kReportHeading[] = "========= Компиляция CPP->LIB =========";
 const char kVerdictBuilt[] = "SUCCESS";
@@ -63,21 +69,47 @@ bool SameFile(const std::string& source, const std::string& output) {
     return !error && a == b;
 }
 
-// Runs r.sh and waits for it, up to the time limit. False when it had to be
+// Runs r.sh and waits for it, up to the time limit. The limit counts the
+// script's own run: a thread of its own waits for the script and stops it
+// at the limit, so that whatever the caller's windows do meanwhile (a
+// question left open in `wait` for minutes), a script that has ended counts
+// as ended and one that runs on is stopped on time. False when it had to be
 // stopped.
 bool RunBuildScript(const BuildWait& wait) {
     platform::ChildProcess script;
     if (!script.Start(kShell, {kBuildScript})) return true;  // shows as a missing report
     platform::Clock& clock = BuildClock().Get();
     const int64_t started = clock.NowMs();
-    while (!script.WaitForEnd(kWaitSliceMs)) {
-        if (wait) wait();
-        if (clock.NowMs() - started >= kBuildTimeLimitMs) {
-            script.Stop();
-            return false;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+    bool stopped = false;
+    const auto watch = [&] {
+        while (!script.WaitForEnd(kWatchSliceMs)) {
+            if (clock.NowMs() - started >= kBuildTimeLimitMs) {
+                script.Stop();
+                stopped = true;
+                break;
+            }
         }
+        std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+        changed.notify_all();
+    };
+    std::thread watcher;
+    try {
+        watcher = std::thread(watch);
+    } catch (const std::system_error&) {
+        watch();  // no thread to be had: the limit is watched here
     }
-    return true;
+    for (std::unique_lock<std::mutex> lock(mutex);
+         !changed.wait_for(lock, std::chrono::milliseconds(kWaitSliceMs), [&] { return ended; });) {
+        lock.unlock();
+        if (wait) wait();
+        lock.lock();
+    }
+    if (watcher.joinable()) watcher.join();
+    return !stopped;
 }
 
 // The name as a message shows it: a control character as \xNN.

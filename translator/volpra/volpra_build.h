@@ -50,13 +50,15 @@ extern const char kStatusNoBuildInput[];
 extern const char kStatusNotFiled[];
 extern const char kStatusBadLibraryName[];
 
-// How long r.sh may run; a build still running then is stopped.
+// How long r.sh may run, counted on its own run whatever else the program
+// does meanwhile; a build still running then is stopped.
 constexpr int64_t kBuildTimeLimitMs = 10 * 60 * 1000;
 // The clock that measures that time.
 platform::ClockHook& BuildClock();
 
 // Called again and again while r.sh runs, so that the caller's windows keep
-// painting.
+// painting. It may hold the caller for as long as a window of its own asks
+// (the time limit runs on meanwhile); it runs on the caller's thread.
 using BuildWait = std::function<void()>;
 
 // Where a built library is filed: <data root>Alg/<library name>.so.

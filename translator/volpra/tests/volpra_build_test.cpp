@@ -370,6 +370,61 @@ TEST_F(VolpraBuildTest, ABuildPastItsTimeLimitIsStoppedAndCountsAsNoReport) {
     EXPECT_TRUE(ProcessGone(pid)) << pid;
 }
 
+// The limit counts the build's own run, not the time the caller's windows
+// keep the caller: a question left open there for eleven minutes while the
+// build ends in a moment leaves a build that has ended, read as such.
+TEST_F(VolpraBuildTest, ABuildThatEndedWhileTheCallerWasHeldIsReadAsEnded) {
+    Script("sleep 0.2\n" + std::string(kMakesLibrary) + "echo SUCCESS > Brevix/lib.out\n");
+    platform::VirtualClock clock;
+    volpra::BuildClock().Set(&clock);
+    int waits = 0;
+    const std::string source = Text("p.txt", kGoodText);
+    const int result = volpra::BuildOne(source, work_ + "p.cpp", "p", status_, [&] {
+        if (waits++) return;
+        // The question stands until the build has ended, and for eleven
+        // minutes of the clock.
+        for (int i = 0; i < 500 && !fs::exists(work_ + "Brevix/lib.out"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        clock.Advance(11 * 60 * 1000, 0);
+    });
+    EXPECT_GT(waits, 0);
+    EXPECT_EQ(result, volpra::kBuilt);
+    EXPECT_EQ(status_, volpra::kStatusBuilt);
+    EXPECT_EQ(Slurp(Filed()), "LIBRARY");
+    EXPECT_EQ(Log().find("дольше 10 минут"), std::string::npos);
+}
+
+// A build that runs on is stopped at its limit even while the caller is held.
+TEST_F(VolpraBuildTest, ABuildPastItsLimitIsStoppedWhileTheCallerIsHeld) {
+    Script("sleep 20 &\necho $! > child\necho SUCCESS > Brevix/lib.out\nwait\n");
+    platform::VirtualClock clock;
+    volpra::BuildClock().Set(&clock);
+    bool asked = false, stopped_while_asked = false;
+    const std::string source = Text("p.txt", kGoodText);
+    const int result = volpra::BuildOne(source, work_ + "p.cpp", "p", status_, [&] {
+        if (asked || !fs::exists(work_ + "child")) return;
+        asked = true;
+        std::string pid;
+        for (int i = 0; i < 500 && pid.empty(); ++i) {
+            const std::string child = Slurp(work_ + "child");
+            if (child.find('\n') != std::string::npos) pid = child.substr(0, child.find('\n'));
+            else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        clock.Advance(11 * 60 * 1000, 0);
+        for (int i = 0; i < 1000 && !stopped_while_asked; ++i) {
+            stopped_while_asked = !pid.empty() && ProcessGone(pid);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(stopped_while_asked);
+    EXPECT_EQ(result, volpra::kNoBuildReport);
+    EXPECT_EQ(status_, volpra::kStatusNoReport);
+    EXPECT_FALSE(fs::exists(Filed()));
+    EXPECT_NE(Log().find("дольше 10 минут"), std::string::npos);
+}
+
 TEST_F(VolpraBuildTest, ProtocolTextsOfAFolder) {
     const std::string folder = work_ + "texts/";
     for (const char* name : {"a.txt", "B.TXT", "c.cpp", "txt", "d.txt.bak"}) Write(folder + name, kGoodText);
