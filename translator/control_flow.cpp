@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "translator/charclass/char_classes.h"
 #include "translator/charclass/translit.h"
@@ -95,6 +96,20 @@ int TranslateCondition(bool else_if) {
     int then_first = 0, then_end = 0, else_first = 0, else_end = 0;
     bool has_else = false;
     bool closed = false;
+    // Every "то" begins the statement afresh: the condition up to it, the
+    // first "иначе" after it, and each "конец_если" after that, which closes
+    // one open если. From the end of the line: the first "иначе" at or
+    // after each place, and the number of "конец_если" there, so that each
+    // "то" costs the same whatever follows it.
+    std::vector<int> next_else(static_cast<size_t>(n) + 1, n);
+    std::vector<int> ends_from(static_cast<size_t>(n) + 1, 0);
+    int last_end = -1;
+    for (int j = n - 1; j >= 1; --j) {
+        next_else[j] = Work.Words[j] == "иначе" ? j : next_else[j + 1];
+        const bool end = Work.Words[j] == "конец_если";
+        ends_from[j] = ends_from[j + 1] + (end ? 1 : 0);
+        if (end && last_end < 0) last_end = j;
+    }
     for (int i = 1; i < n; ++i) {
         if (Work.Words[i] != "то") continue;
         condition_end = i;
@@ -104,20 +119,17 @@ int TranslateCondition(bool else_if) {
         then_first = i + 1;
         then_end = n;
         int scan = i + 1;
-        for (int e = i + 1; e < n; ++e) {
-            if (Work.Words[e] != "иначе") continue;
+        if (const int e = next_else[i + 1]; e < n) {
             has_else = true;
             then_end = e;
             else_first = e + 1;
             else_end = n;
             scan = e + 1;
-            break;
         }
-        for (int j = scan; j < n; ++j) {
-            if (Work.Words[j] != "конец_если") continue;
-            --Work.OpenIfCount;
+        if (const int ends = ends_from[scan]; ends > 0) {
+            Work.OpenIfCount -= ends;
             closed = true;
-            (has_else ? else_end : then_end) = j;
+            (has_else ? else_end : then_end) = last_end;
         }
     }
     if (condition_end < 0 || !(closed || Work.Words[n - 1] == "то")) {

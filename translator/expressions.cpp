@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -137,12 +138,80 @@ std::string TranslateExpression(int first, int count) {
     return text;
 }
 
+namespace {
+
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) c = charclass::ToLowerChar(c);
+    return lowered;
+}
+
+// The names of one declaration table by their lower-cased form and as
+// written, each to its first place in the table. A table only grows while
+// a translation runs; the index takes the names added since its last look.
+// It starts afresh when told so (a table emptied for a new translation),
+// and when the table has shrunk or its first or last indexed name differs
+// (a table set as a whole).
+class NameIndex {
+public:
+    int FindIgnoringCase(const std::vector<std::string>& names, const std::string& latin) {
+        Follow(names);
+        const auto found = lowered_.find(Lowered(latin));
+        return found == lowered_.end() ? -1 : found->second;
+    }
+    int Find(const std::vector<std::string>& names, const std::string& latin) {
+        Follow(names);
+        const auto found = exact_.find(latin);
+        return found == exact_.end() ? -1 : found->second;
+    }
+    void Reset() {
+        lowered_.clear();
+        exact_.clear();
+        indexed_ = 0;
+    }
+
+private:
+    void Follow(const std::vector<std::string>& names) {
+        if (names.size() < indexed_ || (indexed_ > 0 && (names.front() != first_ || names[indexed_ - 1] != last_)))
+            Reset();
+        for (; indexed_ < names.size(); ++indexed_) {
+            const int place = static_cast<int>(indexed_);
+            lowered_.emplace(Lowered(names[indexed_]), place);
+            exact_.emplace(names[indexed_], place);
+        }
+        if (indexed_ > 0) {
+            first_ = names.front();
+            last_ = names[indexed_ - 1];
+        }
+    }
+
+    std::unordered_map<std::string, int> lowered_;
+    std::unordered_map<std::string, int> exact_;
+    size_t indexed_ = 0;
+    std::string first_, last_;
+};
+
+NameIndex& IndexOf(const std::vector<std::string>& names) {
+    static NameIndex variables, strings;
+    return &names == &Work.StringNames ? strings : variables;
+}
+
+}  // namespace
+
+void ResetDeclaredNameIndex() {
+    IndexOf(Work.VariableNames).Reset();
+    IndexOf(Work.StringNames).Reset();
+}
+
+const std::string* FindDeclaredIgnoringCase(const std::vector<std::string>& names, const std::string& latin) {
+    const int place = IndexOf(names).FindIgnoringCase(names, latin);
+    return place < 0 ? nullptr : &names[static_cast<size_t>(place)];
+}
+
 const std::string* DeclaredName(const std::string& word) {
     const std::string latin = charclass::TranslitIdentifier(word);
     for (const std::vector<std::string>* names : {&Work.VariableNames, &Work.StringNames}) {
-        for (const std::string& name : *names) {
-            if (EqualIgnoringCase(name, latin)) return &name;
-        }
+        if (const std::string* name = FindDeclaredIgnoringCase(*names, latin)) return name;
     }
     return nullptr;
 }
@@ -188,9 +257,7 @@ int TranslateElementAssignment() {
 }
 
 bool IsVariableName(const std::string& latin_name) {
-    for (const std::string& name : Work.VariableNames) {
-        if (name == latin_name) return true;
-    }
+    if (IndexOf(Work.VariableNames).Find(Work.VariableNames, latin_name) >= 0) return true;
     ShowMessage("стока " + std::to_string(Work.LineNumber) + ": " + latin_name +
                 " не является именем переменной");
     return false;

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace translator {
 
@@ -33,6 +34,12 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // predefined names their C++ texts; everything else stays as written.
 // Joined without blanks.
 std::string TranslateExpression(int first, int count);
+
+// The first of `names` (Work.VariableNames or Work.StringNames) equal to
+// `latin` ignoring case, or null; found in constant time.
+const std::string* FindDeclaredIgnoringCase(const std::vector<std::string>& names, const std::string& latin);
+// Tells the lookups that the declaration tables were emptied.
+void ResetDeclaredNameIndex();
 
 // The declared name (double first, then CString) whose Latin form matches
 // the word's without regard to case, or null.

@@ -82,11 +82,7 @@ bool IsStringLiteral(const std::string& word) {
 
 // A declared CString variable's C++ name, or null.
 const std::string* StringVariable(const std::string& word) {
-    const std::string latin = charclass::TranslitIdentifier(word);
-    for (const std::string& name : Work.StringNames) {
-        if (EqualIgnoringCase(name, latin)) return &name;
-    }
-    return nullptr;
+    return FindDeclaredIgnoringCase(Work.StringNames, charclass::TranslitIdentifier(word));
 }
 
 // A text argument taken as one word: a declared CString variable under its

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/files.h"
@@ -245,6 +246,7 @@ void StartTranslation(bool load_drug_file) {
     Work.VariableInits.clear();
     Work.StringNames.clear();
     Work.StringInits.clear();
+    ResetDeclaredNameIndex();
     Work.BlockNames.clear();
     Work.InBlock = false;
     Work.InEntryBlock = false;
@@ -264,6 +266,7 @@ int CollectBlockNames(LineSource& source) {
     Work.LineContext.clear();
     Work.LineNumber = 0;
     int result = kTranslated;
+    std::unordered_set<std::string> seen(Work.BlockNames.begin(), Work.BlockNames.end());
     for (LogicalLine read; (read = ReadLogicalLine(source)) != LogicalLine::kEnd;) {
         if (read != LogicalLine::kRead) {
             result = RefusalCode(read);
@@ -274,7 +277,7 @@ int CollectBlockNames(LineSource& source) {
         const int n = Work.WordCount();
         if (n > 2 && Work.Words[0] == "блок") {
             const std::string& name = Work.Words[1];
-            if (std::find(Work.BlockNames.begin(), Work.BlockNames.end(), name) != Work.BlockNames.end()) {
+            if (!seen.insert(name).second) {
                 ShowMessage(Work.LineContext + "Блок <" + name + "> встречается дважды");
                 result = kCannotRead;
                 break;
@@ -463,6 +466,7 @@ int TranslateLines(LineSource& source, const CodeWriter& write) {
     Work.VariableInits.clear();
     Work.StringNames.clear();
     Work.StringInits.clear();
+    ResetDeclaredNameIndex();
     Work.Words.clear();
     Work.IndentLevel = 0;
     Work.OpenIfCount = 0;

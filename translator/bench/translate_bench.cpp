@@ -1,15 +1,18 @@
 // Translation of a generated protocol of 10,000 lines, next to the build of
-// the same output by r.sh.
+// the same output by r.sh; and the shapes whose cost must grow with their
+// size, not with its square: used declarations, many blocks, many "то".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/locale.h"
 #include "platform/testing/temp_folder.h"
 #include "protocol-library/testing/test_host.h"
+#include "translator/control_flow.h"
 #include "translator/translate_protocol.h"
 #include "translator/work_state.h"
 
@@ -112,12 +115,13 @@ void BM_Translate20000DeclarationLines(benchmark::State& state) {
 }
 BENCHMARK(BM_Translate20000DeclarationLines)->Unit(benchmark::kMillisecond);
 
-// One line of about 390 KB with 30,000 dose units written as three words,
-// each merged into one word without moving the rest of the line.
-void BM_TranslateLineWith30000UnitMerges(benchmark::State& state) {
-    std::string text = "блок вход\nx";
-    for (int i = 0; i < 30000; ++i) text += " 5 мг / час ,";
-    text += "\nконец_блока\n";
+// The longest line the line buffer takes (4999 characters), full of dose
+// units written as three words, each merged into one word without moving
+// the rest of the line.
+void BM_TranslateLongestLineOfUnitMerges(benchmark::State& state) {
+    std::string line = "x";
+    while (line.size() + 13 <= 4999) line += " 5 мг / час ,";
+    const std::string text = "блок вход\n" + line + "\nконец_блока\n";
     translator::SetMessageHookForTests([](const std::string&) {});
     std::string code, header;
     for (auto _ : state) {
@@ -128,7 +132,71 @@ void BM_TranslateLineWith30000UnitMerges(benchmark::State& state) {
     }
     state.counters["source_bytes"] = static_cast<double>(text.size());
 }
-BENCHMARK(BM_TranslateLineWith30000UnitMerges)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranslateLongestLineOfUnitMerges)->Unit(benchmark::kMillisecond);
+
+void TranslateOrSkip(benchmark::State& state, const std::string& text, const char* problem) {
+    translator::SetMessageHookForTests([](const std::string&) {});
+    std::string code, header;
+    for (auto _ : state) {
+        if (translator::TranslateProtocolText(text, code, header) != 0) {
+            state.SkipWithError(problem);
+            return;
+        }
+    }
+    state.counters["source_bytes"] = static_cast<double>(text.size());
+}
+
+// N declarations, and N/10 conditions in the entry block that use them:
+// every name of those lines is looked up among the declared ones.
+void BM_TranslateUsedDeclarations(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "переменные а" + std::to_string(i) + " = 1\n";
+    text += "блок вход\n";
+    for (int i = 0; i < n / 10; ++i) {
+        const std::string a = std::to_string(i * 7 % n), b = std::to_string((i * 13 + 5) % n);
+        text += "если а" + a + " > а" + b + " то а" + a + " = а" + b + " конец_если\n";
+    }
+    text += "конец_блока\n";
+    TranslateOrSkip(state, text, "the declarations do not translate");
+}
+BENCHMARK(BM_TranslateUsedDeclarations)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// N periodic blocks: every block name is checked against the ones before.
+void BM_TranslateBlocks(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "блок б" + std::to_string(i) + " ( интервал = 1 сек )\nконец_блока\n";
+    text += "блок вход\nконец_блока\n";
+    TranslateOrSkip(state, text, "the blocks do not translate");
+}
+BENCHMARK(BM_TranslateBlocks)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One если statement of N "то" words, each followed by a statement word,
+// closed by конец_если on the same line. A text line holds only about 1,600
+// such words, so the statement's handler gets the words directly.
+void BM_TranslateIfWithManyThens(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::string> words = {"если", "x", ">", "1"};
+    for (int i = 0; i < n; ++i) {
+        words.push_back("то");
+        words.push_back("y");
+    }
+    words.push_back("конец_если");
+    translator::SetMessageHookForTests([](const std::string&) {});
+    for (auto _ : state) {
+        translator::Work.Words = words;
+        translator::Work.OpenIfCount = 0;
+        translator::Work.NextIndentLevel = 0;
+        if (translator::TranslateIf() != 0) {
+            state.SkipWithError("the statement does not translate");
+            return;
+        }
+        benchmark::DoNotOptimize(translator::Work.LineBuffer);
+    }
+    state.counters["words"] = static_cast<double>(words.size());
+}
+BENCHMARK(BM_TranslateIfWithManyThens)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 void BM_BuildTranslatedOutputWithRsh(benchmark::State& state) {
     Workspace work;

@@ -1,6 +1,10 @@
 // Declarations, blocks, conditions and loops, as the driver writes them.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "translator/control_flow.h"
 #include "translator/tests/translate_fixture.h"
 #include "translator/translate_protocol.h"
 #include "translator/work_state.h"
@@ -141,6 +145,46 @@ TEST_F(ControlFlowTest, Conditions) {
         {"конец_если", "", kBadClosing, "Строка #1: <конец_если>\nОператору `конец_если' не предшествует оператор `если'"},
     };
     Check(cases, std::size(cases));
+}
+
+// Each "то" of a line begins the statement afresh, and each "конец_если"
+// after the first "иначе" behind a "то" (or after the "то") closes one open
+// если: the handlers' words, text, open count and next level for lines of
+// several "то", "иначе" and "конец_если".
+TEST_F(ControlFlowTest, SeveralThensOnOneLine) {
+    const struct {
+        bool else_if;
+        std::vector<std::string> words;
+        int result;
+        const char* text;
+        int open_ifs;   // from 3
+        int next_level; // from 1
+    } cases[] = {
+        {false, {"если", "а", "то", "б", "то", "в", "конец_если"}, 0, "if(атоб){;}", 2, 1},
+        {false, {"если", "а", "то", "б", "иначе", "в", "то", "г", "конец_если", "конец_если"}, 0, "if(атобиначев){гконец_если;}", 0, 1},
+        {false, {"если", "а", "то", "то", "то"}, 0, "if(атото){", 4, 2},
+        {false, {"если", "а", "то", "б", "конец_если", "то", "в", "конец_если"}, 0, "if(атобконец_если){;}", 1, 1},
+        {true, {"иначе", "если", "а", "то", "б", "иначе", "в", "конец_если", "то"}, 0, "} else if(атобиначевконец_если){;}", 2, 1},
+        {false, {"если", "а", "то", "иначе", "то", "иначе", "б", "конец_если"}, 0, "if(атоиначе){;} else {;}", 2, 1},
+        {false, {"если", "то", "конец_если"}, 0, "if(){;}", 3, 1},
+        {false, {"если", "а", "то", "б", "иначе", "в"}, -1001, "если а то б иначе в ", 4, 1},
+        {false, {"если", "а", "конец_если", "то", "б"}, -1001, "если а конец_если то б ", 4, 1},
+        {true, {"иначе", "если", "а", "то", "б", "то", "в", "иначе", "г", "конец_если"}, 0, "} else if(атоб){;} else {;}", 1, 1},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& word : c.words) line += word + " ";
+        Work.Words = c.words;
+        Work.LineContext = "Строка #1: <" + line + ">\n";
+        Work.LineBuffer = line;
+        Work.OpenIfCount = 3;
+        Work.NextIndentLevel = 1;
+        const int result = c.else_if ? TranslateElseIf() : TranslateIf();
+        EXPECT_EQ(result, c.result) << line;
+        EXPECT_EQ(Work.LineBuffer, c.text) << line;
+        EXPECT_EQ(Work.OpenIfCount, c.open_ifs) << line;
+        EXPECT_EQ(Work.NextIndentLevel, c.next_level) << line;
+    }
 }
 
 TEST_F(ControlFlowTest, Loops) {
