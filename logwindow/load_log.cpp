@@ -1,8 +1,10 @@
 #include "logwindow/load_log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <strings.h>
 
+#include "logwindow/log_file.h"
 #include "platform/files.h"
 
 long CountTextLines(std::string_view contents) {
@@ -10,11 +12,12 @@ long CountTextLines(std::string_view contents) {
     long pieces = 0;
     size_t pos = 0;
     while (pos < contents.size()) {
-        size_t end = contents.find('\n', pos);
-        end = end == std::string_view::npos ? contents.size() : end + 1;
-        if (end - pos > kPieceMax) end = pos + kPieceMax;
+        // A line end is looked for within the piece only, so a long line
+        // costs its length and not its square.
+        const size_t end_in_piece = contents.substr(pos, kPieceMax).find('\n');
+        pos = end_in_piece == std::string_view::npos ? std::min(contents.size(), pos + kPieceMax)
+                                                     : pos + end_in_piece + 1;
         ++pieces;
-        pos = end;
     }
     return pieces;
 }
@@ -114,8 +117,11 @@ bool LoadLogFile(const std::string& path, bool showWarnings, bool withMarker, st
         std::string contents;
         char block[65536];
         size_t got;
-        while ((got = std::fread(block, 1, sizeof block, f)) > 0) contents.append(block, got);
-        // A read error ends the reading; what was read is shown.
+        // A read error, or the read limit, ends the reading; what was read is
+        // shown.
+        while (static_cast<long long>(contents.size()) < kLogReadLimit &&
+               (got = std::fread(block, 1, sizeof block, f)) > 0)
+            contents.append(block, got);
         std::fclose(f);
         list = BuildLogList(contents, showWarnings);
         if (withMarker) {

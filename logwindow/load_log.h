@@ -30,9 +30,10 @@ std::vector<std::string> BuildLogList(std::string_view contents, bool showWarnin
 // "====----<< Date=<month>.<day>; Time=<h>.<m>.<s>>>----===" in local time.
 std::string LogMarkerLine(std::time_t now);
 
-// The whole load of the file at `path`: fills `list` (top first, with the
-// marker line on top when `withMarker`) and appends the marker, or an empty
-// line, to the file. False, with `list` unchanged, when the file cannot be
-// read; the empty line is appended then too.
+// The whole load of the file at `path` (its first kLogReadLimit bytes, see
+// log_file.h): fills `list` (top first, with the marker line on top when
+// `withMarker`) and appends the marker, or an empty line, to the file.
+// False, with `list` unchanged, when the file cannot be read; the empty
+// line is appended then too.
 bool LoadLogFile(const std::string& path, bool showWarnings, bool withMarker, std::time_t now,
                  std::vector<std::string>& list);

@@ -1,5 +1,6 @@
 #include "logwindow/log_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -10,16 +11,25 @@
 
 namespace {
 
-// Reads the whole file; false when it cannot be opened or read.
+// Reads the whole file; false when it cannot be opened or read, or is
+// longer than kLogReadLimit.
 bool ReadWholeFile(std::string_view path, std::string& contents) {
     contents.clear();
     FILE* f = platform::OpenFile(path, "rb");
     if (!f) return false;
     char block[65536];
     size_t got;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0) contents.append(block, got);
-    bool ok = !std::ferror(f);
+    bool too_long = false;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) {
+        if (static_cast<long long>(contents.size() + got) > kLogReadLimit) {
+            too_long = true;
+            break;
+        }
+        contents.append(block, got);
+    }
+    bool ok = !std::ferror(f) && !too_long;
     std::fclose(f);
+    if (!ok) contents.clear();
     return ok;
 }
 
@@ -31,7 +41,8 @@ long CountFileLines(std::string_view path) {
     long count = 0;
     char block[65536];
     size_t got;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0) {
+    for (long long read = 0; read < kLogReadLimit && (got = std::fread(block, 1, sizeof block, f)) > 0;
+         read += static_cast<long long>(got)) {
         const char* end = block + got;
         for (const char* at = block; (at = static_cast<const char*>(std::memchr(at, '\n', end - at))); ++at) ++count;
     }
@@ -50,12 +61,14 @@ bool TrimLogFile(std::string_view path, long count) {
     const size_t kPieceMax = 9999;
     long piece = 0;
     size_t pos = 0;
-    while (pos < contents.size() && piece <= count - kLogMaxLines) {
-        size_t end = contents.find('\n', pos);
-        end = end == std::string::npos ? contents.size() : end + 1;
-        if (end - pos > kPieceMax) end = pos + kPieceMax;
+    const std::string_view text(contents);
+    while (pos < text.size() && piece <= count - kLogMaxLines) {
+        // A line end is looked for within the piece only, so a long line
+        // costs its length and not its square.
+        const size_t end_in_piece = text.substr(pos, kPieceMax).find('\n');
+        pos = end_in_piece == std::string_view::npos ? std::min(text.size(), pos + kPieceMax)
+                                                     : pos + end_in_piece + 1;
         ++piece;
-        pos = end;
     }
     return platform::ReplaceFile(path, std::string_view(contents).substr(pos));
 }

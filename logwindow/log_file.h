@@ -8,12 +8,19 @@
 constexpr long kLogMaxLines = 10000;
 constexpr long kLogKeptLines = 9999;
 
-// The number of '\n' characters in the file; 0 when it cannot be opened.
+// The most of a log file that is ever read: far more than a log kept to
+// its last lines holds, so that a file without end (a device in its place)
+// is never read to its end.
+constexpr long long kLogReadLimit = 128LL * 1024 * 1024;
+
+// The number of '\n' characters in the file (in its first kLogReadLimit
+// bytes); 0 when it cannot be opened.
 long CountFileLines(std::string_view path);
 
 // Cuts a file of `count` lines (as CountFileLines counts them) back to its
-// last 9999 lines when `count` exceeds 10000. A file that cannot be read or
-// replaced stays as it is; false then.
+// last 9999 lines when `count` exceeds 10000. A file that cannot be read,
+// is longer than kLogReadLimit or cannot be replaced stays as it is; false
+// then.
 bool TrimLogFile(std::string_view path, long count);
 
 // Appends the lines of one message, the last line first. A line that starts

@@ -1,7 +1,9 @@
 #include "logwindow/log_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "logwindow/load_log.h"
 #include "logwindow/log_ring.h"
 #include "logwindow/tests/log_test_support.h"
 
@@ -121,6 +123,20 @@ TEST(LogRing, HoldsAtMost999AndWrapsAround) {
         EXPECT_EQ(entry.text, std::to_string(i));
     }
     EXPECT_FALSE(LogRingPop(ring, entry));
+}
+
+// A log file without end (a device in its place) is read only up to the
+// read limit: counting, trimming, writing and loading it all end.
+TEST(LogFile, AFileWithoutEndIsReadOnlyUpToTheLimit) {
+    TempDataRoot root;
+    const std::string path = root.Path() + "Logs/LogFile2.log";
+    ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+    EXPECT_EQ(CountFileLines(path), 0);
+    EXPECT_FALSE(TrimLogFile(path, 2 * kLogMaxLines));
+    WriteMessageToLog(path, "message");
+    std::vector<std::string> list;
+    EXPECT_TRUE(LoadLogFile(path, true, false, 1700000000, list));
+    EXPECT_LE(list.size(), static_cast<size_t>(kLogShownLines));
 }
 
 }  // namespace
