@@ -173,18 +173,19 @@ bool MainWindowPumps::SendDueStop(int pump) {
     // 0, or the instruction to the staff. Without a driver object a USB-CAN
     // or AITECS stop waits for the next link; one that cannot go out has
     // been told and is tried again then. The timer stays armed until then.
-    bool done;
+    auto disarm = [this, pump] {
+        stopDue_[pump - 1] = false;
+        KillTimer(static_cast<uintptr_t>(kPumpStopTimerIds[pump - 1]));
+    };
     if (PumpKind == kPumpKindManual) {
+        // Handed to the staff: disarmed before the instruction waits for
+        // their OK, so that no second turn of the timer repeats it.
+        disarm();
         TInfusomat::ShowManualStop(pump);
-        done = true;
-    } else if (!InfusomatLink) {
-        done = false;
-    } else {
-        done = InfusomatLink->Stop(pump);
+        return true;
     }
-    if (!done) return false;
-    stopDue_[pump - 1] = false;
-    KillTimer(static_cast<uintptr_t>(kPumpStopTimerIds[pump - 1]));
+    if (!InfusomatLink || !InfusomatLink->Stop(pump)) return false;
+    disarm();
     return true;
 }
 
