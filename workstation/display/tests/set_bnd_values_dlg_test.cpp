@@ -35,7 +35,7 @@ TEST_F(BoundsDialog, OnePairShowsItsValuesAndHidesTheOthers) {
     EXPECT_EQ(LabelText(dlg, 1004), "T min");
     EXPECT_EQ(LabelText(dlg, 1000), "T max");
     EXPECT_EQ(Edit(dlg, 135)->text(), QStringLiteral("35.5"));
-    EXPECT_EQ(Edit(dlg, 136)->text(), QStringLiteral("37"));
+    EXPECT_EQ(Edit(dlg, 136)->text(), QStringLiteral("37.5"));
     for (int i = 2; i < 6; ++i) {
         EXPECT_FALSE(Edit(dlg, kEdits[i])->isVisible()) << kEdits[i];
         EXPECT_FALSE(dlg.findChild<QLabel*>(QString::number(kLabels[i]))->isVisible()) << kLabels[i];
