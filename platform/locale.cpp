@@ -40,8 +40,9 @@ bool ReadWholeNumber(std::string_view text, double& value) {
         number += '.';
         size_t fraction = 0;
         for (++i; i < end && digit(text[i]); ++i, ++fraction) number += text[i];
-        // "5." and "5," are no numbers, nor is a lone point.
-        if (fraction == 0) return false;
+        // "5." is 5 (the pump keypad's point may stand last); a lone point
+        // is no number.
+        if (fraction == 0) number += '0';
         digits += fraction;
     }
     if (digits == 0 || i != end) return false;

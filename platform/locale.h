@@ -14,7 +14,7 @@ void SetNumericLocaleC();
 // comma (a Russian keyboard's) with digits after it ("36,6" is 36.6).
 // Refused as unreadable: an empty text, anything that is not wholly such a
 // number ("36.6abc", hexadecimal "0x48", an exponent "1e3", "nan", "inf",
-// "1.2.3", "5,"), and a number beyond the range of the result's type.
+// "1.2.3", ","), and a number beyond the range of the result's type.
 // Every dialog where the staff type a number reads it through this.
 bool ReadWholeNumber(std::string_view text, double& value);
 bool ReadWholeNumber(std::string_view text, float& value);

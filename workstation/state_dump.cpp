@@ -64,9 +64,9 @@ std::string StateText() {
         text += head;
         text += window->windowTitle().toStdString() + '\n';
         for (QLabel* label : window->findChildren<QLabel*>())
-            if (label->isVisible()) text += "shows " + std::to_string(id) + ' ' + label->text().toStdString() + '\n';
+            if (label->isVisible() && label->window() == window) text += "shows " + std::to_string(id) + ' ' + label->text().toStdString() + '\n';
         for (QLineEdit* field : window->findChildren<QLineEdit*>())
-            if (field->isVisible() && field->isReadOnly())
+            if (field->isVisible() && field->isReadOnly() && field->window() == window)
                 text += "shows " + std::to_string(id) + ' ' + field->text().toStdString() + '\n';
     }
     platform::SingleLock lock(ShowStrMutex);

@@ -139,7 +139,7 @@ TEST(NumericLocale, TypedNumbersAreReadWholeAndFinite) {
         {"nan", false, 0},      {"inf", false, 0},       {"-inf", false, 0},
         {"infinity", false, 0}, {"0x48", false, 0},      {"0X1p3", false, 0},
         {"1e2", false, 0},      {"1e999", false, 0},     {"1.2.3", false, 0},
-        {"1,2,3", false, 0},    {"5,", false, 0},        {"5.", false, 0},
+        {"1,2,3", false, 0},    {"5,", true, 5},         {"5.", true, 5},
         {".", false, 0},        {",", false, 0},         {"-", false, 0},
         {"+-5", false, 0},      {"- 5", false, 0},       {"36 ,6", false, 0},
     };

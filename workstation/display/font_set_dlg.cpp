@@ -93,10 +93,13 @@ QCD_FontSetForSpecificDataType::QCD_FontSetForSpecificDataType(DataTypeDisplay* 
     QPushButton* alarmValueColour = Button(this, "Цвет для данных", 152, 122, 124, 78);
     Placed(new QPushButton(QStringLiteral("Button4"), this), kOutOfBoundsPreview, 206, 100, 188, 64)->hide();
 
-    Placed(new QLabel(platform::ToQString("минимальное значение"), this), 1004, 7, 176, 84, 8)->hide();
+    // Each scale label reaches up to its edit: the dialog font draws these
+    // words wider than the template's font did, and at 84 and 88 units they
+    // were cut off ("минимальное значени").
+    Placed(new QLabel(platform::ToQString("минимальное значение"), this), 1004, 7, 176, 87, 8)->hide();
     scale_min_ = Placed(new QLineEdit(this), 135, 94, 174, 44, 12);
     scale_min_->hide();
-    Placed(new QLabel(platform::ToQString("максимальное значение"), this), 1000, 150, 176, 88, 8)->hide();
+    Placed(new QLabel(platform::ToQString("максимальное значение"), this), 1000, 150, 176, 90, 8)->hide();
     scale_max_ = Placed(new QLineEdit(this), 136, 240, 174, 44, 12);
     scale_max_->hide();
 

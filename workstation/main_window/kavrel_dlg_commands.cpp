@@ -16,6 +16,7 @@
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/links/monitor_link.h"
 #include "workstation/main_window/patient_info_dlg.h"
+#include "workstation/panels/kavrel_panels.h"
 #include "workstation/links/serial_routines.h"
 
 namespace {

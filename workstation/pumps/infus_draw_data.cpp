@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/locale.h"
+
 namespace {
 
 constexpr int kSecondsPerHour = 3600;
@@ -233,8 +235,23 @@ void KeypadClear(std::string& field) { field.clear(); }
 
 std::optional<double> ReadEntryNumber(const std::string& text) {
     double value = 0;
-    if (std::sscanf(text.c_str(), "%lg", &value) != 1 || !std::isfinite(value)) return std::nullopt;
+    if (!platform::ReadWholeNumber(text, value)) return std::nullopt;
     return value;
+}
+
+namespace {
+
+bool Blank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+}
+
+}  // namespace
+
+int UnreadableTimeField(const std::string& hours, const std::string& minutes, const std::string& seconds) {
+    const std::string* fields[3] = {&hours, &minutes, &seconds};
+    for (int i = 0; i < 3; ++i)
+        if (!Blank(*fields[i]) && !ReadEntryNumber(*fields[i])) return i;
+    return -1;
 }
 
 std::optional<int> TimeEntrySeconds(const std::string& hours, const std::string& minutes,
@@ -243,10 +260,10 @@ std::optional<int> TimeEntrySeconds(const std::string& hours, const std::string&
     double parts[3] = {0, 0, 0};
     const std::string* fields[3] = {&hours, &minutes, &seconds};
     for (int i = 0; i < 3; ++i) {
-        double value = 0;
-        if (std::sscanf(fields[i]->c_str(), "%lg", &value) != 1) continue;  // counts 0
-        if (!std::isfinite(value)) return std::nullopt;
-        parts[i] = value;
+        if (Blank(*fields[i])) continue;  // counts 0
+        const std::optional<double> value = ReadEntryNumber(*fields[i]);
+        if (!value) return std::nullopt;
+        parts[i] = *value;
     }
     const double total = std::trunc(parts[0] * kSecondsPerHour + 0.5 + parts[1] * kSecondsPerMinute + parts[2]);
     if (!std::isfinite(total) || total < INT_MIN || total > INT_MAX) return std::nullopt;

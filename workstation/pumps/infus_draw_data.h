@@ -149,17 +149,21 @@ void KeypadPoint(std::string& field);
 void KeypadBackspace(std::string& field);
 void KeypadClear(std::string& field);
 
-// A number as the entry dialogs read it ("%lg"): none when nothing can be
-// read or what is read is not a finite number.
+// A number as the entry dialogs read it: a decimal number, with a decimal
+// point or comma (platform::ReadWholeNumber); none when the text is not
+// wholly such a number.
 std::optional<double> ReadEntryNumber(const std::string& text);
 
 // The run time of the time dialog's three fields: none while all three are
-// empty or when the entry cannot be read (a field holding a number that is
-// not finite, a total whose seconds do not fit an int). An empty field, or
-// one without a number, counts 0.
+// empty or when the entry cannot be read (a field that holds text but not a
+// decimal number, a total whose seconds do not fit an int). An empty field
+// counts 0.
 std::optional<int> TimeEntrySeconds(const std::string& hours, const std::string& minutes,
                                     const std::string& seconds);
 // The time dialog's summary: "1ч 30мин " for "1", "30" and "".
+// The first of the three fields (0 hours, 1 minutes, 2 seconds) that holds
+// text but no decimal number; -1 when there is none.
+int UnreadableTimeField(const std::string& hours, const std::string& minutes, const std::string& seconds);
 std::string TimeEntrySummary(const std::string& hours, const std::string& minutes,
                              const std::string& seconds);
 // The time dialog's fields for a run time; all empty for 0 or less.

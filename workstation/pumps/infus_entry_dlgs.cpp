@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <cstdio>
 
+#include "platform/qt/entry_field.h"
 #include "platform/qt/owner_modal.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/globals.h"
@@ -171,7 +172,14 @@ void QCDInfus_SetTime::UpdateSummary() {
 void QCDInfus_SetTime::OnBnClickedOk() {
     TakeFields();
     const std::optional<int> seconds = TimeEntrySeconds(hours_, minutes_, seconds_);
-    if (!seconds) return;  // nothing entered, or nothing readable: the dialog stays
+    if (!seconds) {
+        // Nothing entered, or nothing readable: the dialog stays, with the
+        // refused field ready to be typed over.
+        QLineEdit* fields[3] = {hoursEdit_, minutesEdit_, secondsEdit_};
+        const int unreadable = UnreadableTimeField(hours_, minutes_, seconds_);
+        platform::SelectForRetyping(*fields[unreadable >= 0 ? unreadable : 0]);
+        return;
+    }
     runTime = *seconds;
     done(QDialog::Accepted);
 }
@@ -252,7 +260,10 @@ void QCDInfus_SetVelocity::OnBnClickedOk() {
                            rate != UnsetValue;
     if (!unchanged) {
         const std::optional<double> entered = RateFromEntry(value_, amountUnit, timeUnit);
-        if (!entered) return;  // empty or unreadable: the dialog stays
+        if (!entered) {  // empty or unreadable: the dialog stays, ready to be typed over
+            platform::SelectForRetyping(*valueEdit_);
+            return;
+        }
         rate = *entered;
     }
     done(QDialog::Accepted);
@@ -326,7 +337,10 @@ void QCDInfus_SetVolume::OnBnClickedOk() {
     const bool unchanged = value_ == shownValue_ && amountUnit == shownAmountUnit_ && dose != UnsetValue;
     if (!unchanged) {
         const std::optional<double> entered = DoseFromEntry(value_, amountUnit);
-        if (!entered) return;  // empty or unreadable: the dialog stays
+        if (!entered) {  // empty or unreadable: the dialog stays, ready to be typed over
+            platform::SelectForRetyping(*valueEdit_);
+            return;
+        }
         dose = *entered;
     }
     done(QDialog::Accepted);

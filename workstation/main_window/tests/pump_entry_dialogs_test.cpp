@@ -95,7 +95,8 @@ TEST_F(TimeDialog, OkRules) {
         {"1.5", "", "", true, 5400},
         {"0", "0", "0", true, 0},
         {"", "", "", false, 0},            // nothing entered
-        {"abc", "2", "", true, 120},       // no number counts 0
+        {"abc", "2", "", false, 0},        // text that is no number is refused
+        {"1,5", "", "", true, 5400},       // a decimal comma is the point
         {"nan", "", "", false, 0},         // not a finite number
         {"", "", "inf", false, 0},
         {"596524", "", "", false, 0},      // seconds beyond an int
@@ -218,6 +219,41 @@ TEST_F(RateDialog, AnEmptyOrUnreadableEntryKeepsItOpen) {
         Press(&d, Qt::Key_Escape);
         EXPECT_EQ(d.result(), QDialog::Rejected);
     }
+}
+
+// Typed by a Russian nurse: a decimal comma is the point; a text that is no
+// decimal number is refused, and the field's text is then selected, so
+// that the number typed next replaces it.
+TEST_F(RateDialog, ADecimalCommaCountsAndARefusedEntryIsTypedOver) {
+    QCDInfus_SetVelocity d(0, &main_->Pumps(), nullptr);
+    Open(d);
+    ClickIndicator(Radio(&d, 1007));  // мл
+    ClickIndicator(Radio(&d, 1011));  // час
+    QLineEdit* value = Edit(&d, 135);
+    real_input::Retype(value, QStringLiteral("0x48"));
+    Press(&d, Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(real_input::FocusedWidget(), value);
+    real_input::TypeText(QStringLiteral("2,5"));
+    EXPECT_EQ(Text(value), "2,5");
+    Press(&d, Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.rate, 2.5);
+}
+
+TEST_F(TimeDialog, ARefusedFieldIsSelectedForTypingOver) {
+    QCDInfus_SetTime d(0, &main_->Pumps(), 0, nullptr);
+    Open(d);
+    Type(Edit(&d, 135), "1");
+    Type(Edit(&d, 136), "3o");
+    Press(&d, Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(real_input::FocusedWidget(), Edit(&d, 136));
+    real_input::TypeText(QStringLiteral("30"));
+    EXPECT_EQ(Text(Edit(&d, 136)), "30");
+    Press(&d, Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.runTime, 5400);
 }
 
 TEST_F(RateDialog, ARateConfirmedUnchangedKeepsItsStoredValue) {

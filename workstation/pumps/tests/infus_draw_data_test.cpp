@@ -297,8 +297,11 @@ TEST(PumpEntry, TimeFields) {
         {"0", "0", "0", 0},
         {"", "", "", std::nullopt},           // all empty: stays open
         {"", "", "90", 90},
-        {"abc", "2", "", 120},                // no number counts 0
-        {"1x", "", "", 3600},                 // what "%lg" reads
+        {"abc", "2", "", std::nullopt},       // text that is no number is refused
+        {"1x", "", "", std::nullopt},
+        {"0x2", "", "", std::nullopt},        // hexadecimal is no decimal number
+        {"1,5", "", "", 5400},                // a decimal comma is the point
+        {" ", "2", "", 120},                  // a blank field counts 0
         {"-1", "", "", -3599},                // taken as typed; + 0.5 truncates toward zero
         {"nan", "", "", std::nullopt},        // not a finite number
         {"", "inf", "", std::nullopt},
@@ -331,11 +334,14 @@ TEST(PumpEntry, RateAndDose) {
     EXPECT_EQ(RateFromEntry("2", kUnitMl, kUnitHour), 2);
     EXPECT_EQ(RateFromEntry("2", kUnitG, kUnitHour), 2000);
     EXPECT_EQ(RateFromEntry("-4", kUnitMl, kUnitHour), -4);  // taken as typed
-    for (const char* bad : {"", "abc", "nan", "inf", "-inf", "1e308"})
+    EXPECT_EQ(RateFromEntry("2,5", kUnitMl, kUnitHour), 2.5);
+    EXPECT_EQ(RateFromEntry("125.", kUnitMl, kUnitHour), 125);  // the keypad's point last
+    for (const char* bad : {"", "abc", "nan", "inf", "-inf", "1e308", "1e3", "0x10", "2,5,1", "12abc"})
         EXPECT_EQ(RateFromEntry(bad, kUnitL, kUnitSec), std::nullopt) << bad;
     EXPECT_EQ(DoseFromEntry("1.5", kUnitG), 1500);
     EXPECT_EQ(DoseFromEntry("1.5", kUnitMl), 1.5);
-    for (const char* bad : {"", "x", "NAN", "infinity", "1e306"})
+    EXPECT_EQ(DoseFromEntry("1,5", kUnitMl), 1.5);
+    for (const char* bad : {"", "x", "NAN", "infinity", "1e306", "0x48", "1,5ml"})
         EXPECT_EQ(DoseFromEntry(bad, kUnitL), std::nullopt) << bad;
 
     // Shown again in the same units.
