@@ -11,4 +11,8 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.err"; exit 1; }
+# Under LeakSanitizer: the D-Bus library that Qt's X platform loads keeps a
+# buffer of its own to the end of the program; it is not ours to free.
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb "$1"
