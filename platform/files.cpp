@@ -216,6 +216,12 @@ bool FileExists(std::string_view system_path) {
     return stat(ToFsPath(system_path).c_str(), &st) == 0;
 }
 
+bool IsSameFile(std::string_view first, std::string_view second) {
+    struct stat a, b;
+    if (stat(ToFsPath(first).c_str(), &a) != 0 || stat(ToFsPath(second).c_str(), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool RemoveFile(std::string_view system_path) {
     return unlink(ToFsPath(system_path).c_str()) == 0 || errno == ENOENT;
 }

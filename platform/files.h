@@ -47,6 +47,10 @@ bool CopyFile(std::string_view from, std::string_view to);
 int RemoveStaleTemporaries(std::string_view system_path);
 
 bool FileExists(std::string_view system_path);
+// True when both paths lead to one and the same file (device and inode,
+// symbolic links followed), however each is spelt; false when either
+// cannot be looked at.
+bool IsSameFile(std::string_view first, std::string_view second);
 // Removes a file; true when it is gone afterwards (also when it never was).
 bool RemoveFile(std::string_view system_path);
 

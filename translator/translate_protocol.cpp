@@ -1,6 +1,7 @@
 #include "translator/translate_protocol.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <functional>
@@ -515,6 +516,27 @@ int TranslateLines(LineSource& source, const CodeWriter& write) {
     return CheckNothingOpenAtEnd() == 0 ? kTranslated : kBadClosing;
 }
 
+// The files a translation into `output_path` writes: the code file, the
+// header beside it and the header's copy in the build folder.
+std::array<std::string, 3> FilesWritten(const std::string& output_path) {
+    return {output_path, platform::FolderOfPath(output_path) + "TranslateQ.h", std::string(kBuildFolderHeader)};
+}
+
+// The translation removes the old code file first and replaces the header
+// beside it and its copy in the build folder: none of them may be the
+// protocol text itself, whatever path leads to it. Refused before anything
+// is written.
+int RefuseWritingOverSource(const std::string& source_path, const std::string& output_path) {
+    for (const std::string& written : FilesWritten(output_path)) {
+        if (platform::IsSameFile(source_path, written)) {
+            ShowMessage("Не удается открыть файл <" + written + ">: это файл исходного текста <" + source_path +
+                        ">, трансляция не выполнялась");
+            return kCannotWrite;
+        }
+    }
+    return kTranslated;
+}
+
 }  // namespace
 
 int TranslateProtocol(const std::string& source_path, const std::string& output_path) {
@@ -522,6 +544,10 @@ int TranslateProtocol(const std::string& source_path, const std::string& output_
     {
         FILE* source = OpenSource(source_path);
         if (!source) return kCannotRead;
+        if (int result = RefuseWritingOverSource(source_path, output_path)) {
+            std::fclose(source);
+            return result;
+        }
         FileLines lines(source);
         int result = CheckTextEncoding(lines);
         if (result == kTranslated) {
@@ -532,8 +558,7 @@ int TranslateProtocol(const std::string& source_path, const std::string& output_
         if (result) return result;
     }
     // Temporaries left by a run that was killed while it replaced these files.
-    for (const std::string& replaced :
-         {output_path, platform::FolderOfPath(output_path) + "TranslateQ.h", std::string(kBuildFolderHeader)})
+    for (const std::string& replaced : FilesWritten(output_path))
         platform::RemoveStaleTemporaries(replaced);
     // The code file goes first and comes back last: a run that ends early
     // never leaves a new header beside an old code file that would build.

@@ -25,7 +25,9 @@ enum : int {
 // once through the translator's messages; 0 means both files were written.
 // The old code file is removed before the header is written and the new
 // one is put in its place last, so a run that ends early never leaves a new
-// header beside an old code file.
+// header beside an old code file. None of the files written may be the
+// protocol text itself (by file, not by spelling of the path): such a
+// translation is refused with kCannotWrite before anything is written.
 int TranslateProtocol(const std::string& source_path, const std::string& output_path);
 
 // The same translation of a protocol text held in memory, with no file read

@@ -267,6 +267,22 @@ TEST_F(Files, ReadingProblemsOfFilesThatExist) {
     EXPECT_EQ(lockedProblem, "нет прав на чтение");
 }
 
+TEST_F(Files, IsSameFileComparesFilesNotSpellings) {
+    std::ofstream(Path("a.txt")) << "a";
+    std::ofstream(Path("b.txt")) << "a";
+    fs::create_directory(Path("sub"));
+    fs::create_symlink(Path("a.txt"), Path("link.txt"));
+    fs::create_hard_link(Path("a.txt"), Path("hard.txt"));
+    EXPECT_TRUE(platform::IsSameFile(Path("a.txt"), Path("a.txt")));
+    EXPECT_TRUE(platform::IsSameFile(Path("a.txt"), Path("sub/../a.txt")));
+    EXPECT_TRUE(platform::IsSameFile(Path("link.txt"), Path("a.txt")));
+    EXPECT_TRUE(platform::IsSameFile(Path("hard.txt"), Path("a.txt")));
+    // Equal contents are not the same file; a missing file is none.
+    EXPECT_FALSE(platform::IsSameFile(Path("a.txt"), Path("b.txt")));
+    EXPECT_FALSE(platform::IsSameFile(Path("missing"), Path("missing")));
+    EXPECT_FALSE(platform::IsSameFile(Path("a.txt"), Path("missing")));
+}
+
 TEST_F(Files, MakeFoldersCreatesParents) {
     ASSERT_TRUE(platform::MakeFolders(Path("a/b/c")));
     EXPECT_TRUE(platform::FileExists(Path("a/b/c")));

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 
 #include "translator/tests/translate_fixture.h"
 #include "translator/translate_protocol.h"
@@ -273,6 +274,56 @@ TEST_F(DriverTest, HeaderWrittenIntoTheBuildFolderItselfStaysWhole) {
     WriteFile(source_path_, "блок а ( интервал = 1 сек )\nконец_блока\n");
     ASSERT_EQ(TranslateProtocol(source_path_.string(), "./Brevix/lib.cpp"), 0);
     EXPECT_NE(ReadFile(dir_ / "Brevix" / "TranslateQ.h").find("PASCAL EXPORT a(); // блок а"), std::string::npos);
+}
+
+// Every file a translation writes (the code file, the header beside it,
+// the header's copy in the build folder) is checked against the protocol
+// text by file, not by the spelling of its path: a translation that would
+// write over its own source is refused, and no file anywhere changes.
+TEST_F(DriverTest, AFileWrittenThatIsTheSourceIsRefusedAndNothingChanges) {
+    namespace fs = std::filesystem;
+    const std::string text = "// алгоритм\nблок вход\nконец_блока\n";
+    fs::create_directory_symlink(dir_, dir_ / "alias");
+    const auto files = [this] {
+        std::map<fs::path, std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_))
+            if (entry.is_regular_file() && !entry.is_symlink()) found[entry.path()] = ReadFile(entry.path());
+        return found;
+    };
+    const fs::path code = dir_ / "out" / "lib.cpp";
+    const struct {
+        fs::path text;    // where the protocol text lies
+        fs::path source;  // the source path given
+        std::string output;
+        fs::path refused;  // the file that is the source, as the message names it
+        bool link = false;  // the source path is a symbolic link to the text
+    } cases[] = {
+        {source_path_, source_path_, source_path_.string(), source_path_},
+        {source_path_, source_path_, "protocol.txt", "protocol.txt"},
+        {source_path_, "protocol.txt", (dir_ / "out" / ".." / "protocol.txt").string(),
+         dir_ / "out" / ".." / "protocol.txt"},
+        {source_path_, source_path_, (dir_ / "alias" / "protocol.txt").string(), dir_ / "alias" / "protocol.txt"},
+        // A source named through a link to the code file.
+        {code, dir_ / "link.txt", code.string(), code, true},
+        {dir_ / "out" / "TranslateQ.h", dir_ / "out" / "TranslateQ.h", code.string(), dir_ / "out" / "TranslateQ.h"},
+        {dir_ / "Brevix" / "TranslateQ.h", dir_ / "Brevix" / "TranslateQ.h", code.string(),
+         "./Brevix/TranslateQ.h"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.string() + " -> " + c.output);
+        messages_.clear();
+        WriteFile(c.text, text);
+        if (c.link) fs::create_symlink(c.text, c.source);
+        const auto before = files();
+        EXPECT_EQ(TranslateProtocol(c.source.string(), c.output), kCannotWrite);
+        EXPECT_EQ(files(), before);
+        EXPECT_EQ(ReadFile(c.text), text);
+        EXPECT_EQ(messages_, std::vector<std::string>{"Не удается открыть файл <" + c.refused.string() +
+                                                      ">: это файл исходного текста <" + c.source.string() +
+                                                      ">, трансляция не выполнялась"});
+        if (c.link) fs::remove(c.source);
+        fs::remove(c.text);
+    }
 }
 
 TEST_F(DriverTest, SplitFailureInBothPasses) {

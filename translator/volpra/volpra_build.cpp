@@ -175,10 +175,15 @@ int BuildOne(const std::string& source, const std::string& output, const std::st
         status = kStatusBadLibraryName;
         return kNotTranslated;
     }
-    if (SameFile(source, output)) {
-        ShowTranslatorMessage(("Выходной файл <" + output + "> совпадает с входным").c_str());
-        status = kStatusOutputIsSource;
-        return kNotTranslated;
+    // The code file is copied over the build folder's lib.cpp after the
+    // translation: neither may be the text. The translation itself refuses
+    // a header that would be.
+    for (const std::string& written : {output, std::string(kBuildInput)}) {
+        if (SameFile(source, written)) {
+            ShowTranslatorMessage(("Выходной файл <" + written + "> совпадает с входным").c_str());
+            status = kStatusOutputIsSource;
+            return kNotTranslated;
+        }
     }
     if (translator::TranslateProtocol(source, output) != translator::kTranslated) {
         status = kStatusNotTranslated;

@@ -278,6 +278,44 @@ TEST_F(VolpraBuildTest, AnOutputThatIsTheSourceIsRefusedBeforeTranslating) {
     EXPECT_FALSE(fs::exists(work_ + "Brevix/TranslateQ.h"));
 }
 
+// A text chosen from the window whose translation or build would write
+// over it: the header beside the derived code file, the build folder's
+// header copy, the build folder's lib.cpp. Refused, the text stays whole
+// and no build runs.
+TEST_F(VolpraBuildTest, ATextThatAFileOfTheBuildWouldOverwriteIsRefused) {
+    Script(std::string(kMakesLibrary) + "echo SUCCESS > Brevix/lib.out\n");
+    const struct {
+        const char* name;
+        const char* output;  // empty: derived from the text's name
+        const char* status;
+        std::string message;
+    } cases[] = {
+        {"TranslateQ.h", "", volpra::kStatusNotTranslated,
+         "Не удается открыть файл <" + work_ + "TranslateQ.h>: это файл исходного текста <" + work_ + "TranslateQ.h>"},
+        {"Brevix/TranslateQ.h", "x.cpp", volpra::kStatusNotTranslated,
+         "Не удается открыть файл <./Brevix/TranslateQ.h>: это файл исходного текста <" + work_ +
+             "Brevix/TranslateQ.h>"},
+        {"Brevix/lib.cpp", "x.cpp", volpra::kStatusOutputIsSource,
+         "Выходной файл <./Brevix/lib.cpp> совпадает с входным"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = Text(c.name, kGoodText);
+        std::string output = work_ + c.output, library = "alg1";
+        if (!*c.output) volpra::DeriveFromSource(source, output, library);
+        status_ = "old";
+        EXPECT_EQ(volpra::BuildOne(source, output, "alg1", status_), volpra::kNotTranslated);
+        EXPECT_EQ(status_, c.status);
+        EXPECT_EQ(Slurp(source), kGoodText);
+        EXPECT_FALSE(fs::exists(output));
+        fs::remove(source);
+    }
+    EXPECT_EQ(Runs(), 0);
+    EXPECT_FALSE(fs::exists(Filed("alg1")));
+    const std::string log = Log();
+    for (const auto& c : cases) EXPECT_NE(log.find(c.message), std::string::npos) << c.message << "\n" << log;
+}
+
 TEST_F(VolpraBuildTest, NamesReachNoShell) {
     // The script gets no text of the author's: a name that a shell would
     // run a command from is only a name.
