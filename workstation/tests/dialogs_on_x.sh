@@ -18,59 +18,8 @@
 # Usage: dialogs_on_x.sh BIN_DIR    (exit 77: no Xvfb or xdotool here)
 set -uo pipefail
 bin=$(cd "$1" && pwd)
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed (Debian packages xvfb, xdotool)"; exit 77; }
-done
-
-work=$(mktemp -d)
-started=$SECONDS
-pids=()
-names=()
-# start NAME COMMAND...: runs the command in the background, remembered for
-# the clean-up and for the report on failure.
-start() {
-    local name=$1; shift
-    "$@" &
-    pids+=($!)
-    names+=("$name")
-}
-finish() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap finish EXIT
-# On failure: the step, the time into the test, which programs still run
-# (or how they ended), the windows by title (* the focused one), the last
-# state dump and the programs' output.
-fail() {
-    echo "FAILED after $((SECONDS - started)) s: $*"
-    echo "--- programs:"
-    for i in "${!pids[@]}"; do
-        if kill -0 "${pids[$i]}" 2>/dev/null; then
-            echo "  ${names[$i]}: running"
-        else
-            wait "${pids[$i]}"
-            echo "  ${names[$i]}: ended with status $?"
-        fi
-    done
-    echo "--- windows (DISPLAY=${DISPLAY:-}):"; windows
-    echo "--- dump:"; cat "$work/dump" 2>/dev/null
-    for log in kavrel.out sim.out xvfb.err; do
-        echo "--- $log:"; tail -20 "$work/$log" 2>/dev/null
-    done
-    exit 1
-}
-
-# Xvfb picks a free display number itself and writes it to the descriptor.
-# -noreset: by default the server resets when its last client leaves and
-# drops every connection that is still being set up; a short xdotool call
-# ending while the workstation connects would cut the workstation off.
-start Xvfb Xvfb -displayfd 3 -noreset -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err"
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-export QT_QPA_PLATFORM=xcb
+source "$(dirname "$0")/x11_harness.sh"
+start_xvfb
 
 start monitor-sim "$bin/monitor-sim" --link "$work/com1" >"$work/sim.out" 2>&1
 for _ in $(seq 200); do [ -e "$work/com1" ] && break; sleep 0.05; done
@@ -88,16 +37,6 @@ main_title="Комплекс поддержания жизнедеятельно
 entry_title="Ввод значения"
 stop_line="line Алгоритм 'Алгоритм РДСВ' остановлен"
 
-# wait_for SECONDS COMMAND...: until the command succeeds, at most SECONDS.
-wait_for() {
-    local deadline=$((SECONDS + $1)); shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-# The shown windows whose title matches the pattern, by id.
-shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 windows() {
     local focus; focus=$(xdotool getwindowfocus 2>/dev/null)
     for w in $(shown '.'); do

@@ -11,44 +11,14 @@
 # Usage: pump_window_on_x.sh BIN_DIR    (exit 77: no Xvfb or xdotool here)
 set -uo pipefail
 bin=$(cd "$1" && pwd)
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed (Debian packages xvfb, xdotool)"; exit 77; }
-done
-
-work=$(mktemp -d)
-started=$SECONDS
-pids=()
-names=()
-start() {
-    local name=$1; shift
-    "$@" &
-    pids+=($!)
-    names+=("$name")
-}
-finish() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap finish EXIT
-fail() {
-    echo "FAILED after $((SECONDS - started)) s: $*"
-    echo "--- windows (DISPLAY=${DISPLAY:-}):"
+source "$(dirname "$0")/x11_harness.sh"
+logs="kavrel.out can.out xvfb.err"
+windows() {
     for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
         echo "  $(xdotool getwindowname "$w" 2>/dev/null) $(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ')"
     done
-    echo "--- dump:"; cat "$work/dump" 2>/dev/null
-    for log in kavrel.out can.out xvfb.err; do
-        echo "--- $log:"; tail -20 "$work/$log" 2>/dev/null
-    done
-    exit 1
 }
-
-start Xvfb Xvfb -displayfd 3 -noreset -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err"
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-export QT_QPA_PLATFORM=xcb
+start_xvfb
 
 start can-pump-sim "$bin/can-pump-sim" --bus "$work/bus" >"$work/can.bus" 2>"$work/can.out"
 for _ in $(seq 200); do [ -s "$work/can.bus" ] && break; sleep 0.05; done
@@ -61,14 +31,6 @@ start kavrel env -C "$work/root" KAVREL_DATA_ROOT="$work/root" KAVREL_CAN="sim:$
     KAVREL_STATE_DUMP="$work/dump" "$bin/kavrel" >"$work/kavrel.out" 2>&1
 
 main_title="Комплекс поддержания жизнедеятельности"
-wait_for() {
-    local deadline=$((SECONDS + $1)); shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 dump_has() { grep -qxF -- "$1" "$work/dump" 2>/dev/null; }
 dump_lacks() { [ -s "$work/dump" ] && ! grep -qxF -- "$1" "$work/dump"; }
 main_focused() {

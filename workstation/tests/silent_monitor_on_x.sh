@@ -11,53 +11,13 @@
 # Usage: silent_monitor_on_x.sh BIN_DIR    (exit 77: no Xvfb or xdotool here)
 set -uo pipefail
 bin=$(cd "$1" && pwd)
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed (Debian packages xvfb, xdotool)"; exit 77; }
-done
+source "$(dirname "$0")/x11_harness.sh"
 
 # The simulator's seconds until it falls silent: time enough to start, to
 # connect and for one cuff measurement (about 14 s) on a loaded machine.
 silent_after=50
 
-work=$(mktemp -d)
-started=$SECONDS
-pids=()
-names=()
-start() {
-    local name=$1; shift
-    "$@" &
-    pids+=($!)
-    names+=("$name")
-}
-finish() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap finish EXIT
-fail() {
-    echo "FAILED after $((SECONDS - started)) s: $*"
-    echo "--- programs:"
-    for i in "${!pids[@]}"; do
-        if kill -0 "${pids[$i]}" 2>/dev/null; then
-            echo "  ${names[$i]}: running"
-        else
-            wait "${pids[$i]}"
-            echo "  ${names[$i]}: ended with status $?"
-        fi
-    done
-    echo "--- dump:"; cat "$work/dump" 2>/dev/null
-    for log in kavrel.out sim.out xvfb.err; do
-        echo "--- $log:"; tail -20 "$work/$log" 2>/dev/null
-    done
-    exit 1
-}
-
-start Xvfb Xvfb -displayfd 3 -noreset -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err"
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-export QT_QPA_PLATFORM=xcb
+start_xvfb
 
 start monitor-sim "$bin/monitor-sim" --link "$work/com1" --silent-after "$silent_after" >"$work/sim.out" 2>&1
 sim_started=$SECONDS
@@ -71,14 +31,6 @@ start kavrel env -C "$work/root" KAVREL_DATA_ROOT="$work/root" KAVREL_COM1="$wor
 main_title="Комплекс поддержания жизнедеятельности"
 silent_line="line! Монитор не отвечает: данные от монитора не поступают"
 
-wait_for() {
-    local deadline=$((SECONDS + $1)); shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 has_focus_id() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 dump_has() { grep -qxF -- "$1" "$work/dump" 2>/dev/null; }
 dump_matches() { grep -qE -- "$1" "$work/dump" 2>/dev/null; }
