@@ -88,12 +88,22 @@ void CKavrelDlg::DrawClientArea(platform::QtDeviceContext& dc, const Rect& area)
     for (const CurveDrawData* panel : placed_curves_)
         if (panel->samples.Capacity() > 0) background -= ToQRect(panel->rect);
     for (const QRect& part : background) dc.FillSolidRect(FromQRect(part), kMainWindowBackground);
-    info_geometry_ = DrawInfoRegion(dc, layout_.infoRegion, PatientInfoLines);
+    const bool wholeArea = area == Rect{0, 0, client_rect_.width(), client_rect_.height()};
+    // The information region draws inside its raised panel, but for the
+    // patient lines, which are not cut at its right edge: they may run on
+    // to the right across the window. A part of the window outside both (a
+    // curve's columns) leaves it as the last whole paint drew it, and its
+    // geometry with it.
+    Rect patientRows = layout_.infoRegion;
+    patientRows.right = client_rect_.width();
+    patientRows.bottom = std::max(patientRows.top, info_geometry_.separatorY + 2);
+    if (wholeArea || !whole_paint_.valid || Meet(RaisedPanelExtent(layout_.infoRegion), area) ||
+        Meet(patientRows, area))
+        info_geometry_ = DrawInfoRegion(dc, layout_.infoRegion, PatientInfoLines);
     // A part of the window that lies outside the rows of the value boxes
     // (a curve's columns) leaves them as the last whole paint placed them.
     Rect valueRows = whole_paint_.valueBand;
     valueRows.right = client_rect_.width();
-    const bool wholeArea = area == Rect{0, 0, client_rect_.width(), client_rect_.height()};
     if (wholeArea || !whole_paint_.valid || Meet(valueRows, area))
         DrawValueBoxes(dc, layout_.valuePanel, layout_.valueRows, VitalValues, &value_band_,
                        Panels().Sinks().PressureOutdated());

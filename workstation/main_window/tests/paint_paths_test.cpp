@@ -166,6 +166,46 @@ TEST_F(PaintPaths, PaintOfTheChangedPartsLeavesTheScreenAsAWholePaint) {
     }
 }
 
+// A patient line longer than the information region runs on to the right,
+// across the value panel: a repaint of the value boxes draws it again over
+// them, and one of a curve's columns leaves it as it was.
+TEST_F(PaintPaths, PartRepaintsKeepAPatientLineThatRunsOnAcrossTheValues) {
+    const QSize size(1280, 720);
+    CKavrelDlg dlg;
+    ShowScene(dlg, size);
+    dlg.PatientInfoLines[1] = std::string(200, 'W');
+    QImage screen(size, QImage::Format_RGB32);
+    Paint(dlg, screen);
+    ASSERT_GT(dlg.InfoRegion().separatorY, 0);
+
+    struct Step {
+        const char* name;
+        std::function<void(MonitorSink&)> readings;
+        unsigned parts;
+    };
+    const Step steps[] = {
+        {"a pressure wider than the one shown", [](MonitorSink& s) { s.SetPressure(101, 233, 0); }, kShownValueBoxes},
+        {"ECG samples",
+         [](MonitorSink& s) {
+             for (int i = 0; i < 20; ++i)
+                 s.AddEcgSamples(Record(monitorsim::EcgRecord(0, 0, i * 7 % 120 - 60, i % 50, -i % 40), 1));
+         },
+         kShownEcgLead1 | kShownEcgLead2},
+    };
+    dlg.RegionOfParts(kShownEcgLead1 | kShownEcgLead2);  // from now on the panels know what is shown
+    for (const Step& step : steps) {
+        const char* name = step.name;
+        step.readings(dlg.Sinks());
+        const QRegion region = dlg.RegionOfParts(step.parts);
+        ASSERT_FALSE(region.isEmpty()) << name;
+        ASSERT_NE(region, QRegion(0, 0, size.width(), size.height())) << name;
+        Paint(dlg, screen, region);
+        QImage whole(size, QImage::Format_RGB32);
+        Paint(dlg, whole);
+        EXPECT_EQ(Difference(screen, whole), "") << name;
+    }
+}
+
 // A few samples at a time, as the link delivers them: each repaint covers
 // the columns they changed, round the ring's end and on.
 TEST_F(PaintPaths, NewSamplesRepaintTheirColumns) {
