@@ -211,7 +211,10 @@ TEST_F(PaintPaths, PartRepaintsKeepAPatientLineThatRunsOnAcrossTheValues) {
 TEST_F(PaintPaths, NewSamplesRepaintTheirColumns) {
     const QSize size(1280, 720);
     CKavrelDlg dlg;
-    ShowScene(dlg, size);
+    // The curve buttons stay as the mouse move left them, however long the
+    // steps take (under a sanitizer they pass five seconds).
+    platform::VirtualClock clock;
+    ShowScene(dlg, size, &clock);
     QImage screen(size, QImage::Format_RGB32);
     Paint(dlg, screen);
     const Rect lead1 = dlg.Panels().Ecg(1).rect;
