@@ -41,7 +41,16 @@ std::time_t VirtualClock::WallNow() {
 void VirtualClock::SleepMs(int64_t ms) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (ms <= 0) return;
-    int64_t wake = now_ms_ + ms;
+    SleepLocked(lock, now_ms_ + ms);
+}
+
+void VirtualClock::SleepUntilMs(int64_t deadline_ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (deadline_ms <= now_ms_) return;
+    SleepLocked(lock, deadline_ms);
+}
+
+void VirtualClock::SleepLocked(std::unique_lock<std::mutex>& lock, int64_t wake) {
     auto it = wakeups_.emplace(wake, next_id_++);
     changed_.notify_all();
     changed_.wait(lock, [&] { return now_ms_ >= wake; });

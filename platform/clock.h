@@ -18,6 +18,10 @@ public:
     // Wall-clock time in seconds since 1970.
     virtual std::time_t WallNow() = 0;
     virtual void SleepMs(int64_t ms) = 0;
+    // Sleeps until NowMs() reads `deadline_ms`. A sleep in steps towards one
+    // end uses this, so that time passing between its reading of the clock
+    // and its going to sleep never carries a step past the end.
+    virtual void SleepUntilMs(int64_t deadline_ms) { SleepMs(deadline_ms - NowMs()); }
 };
 
 // The real clocks: steady_clock, time() and nanosleep.
@@ -31,6 +35,7 @@ public:
     int64_t NowMs() override;
     std::time_t WallNow() override;
     void SleepMs(int64_t ms) override;
+    void SleepUntilMs(int64_t deadline_ms) override;
 
     // Moves time forward by `ms`, stopping at every sleeper's wake-up time on
     // the way. After each stop it waits (in real time, up to `settle_ms`)
@@ -45,6 +50,8 @@ public:
     bool WaitForSleepers(int count, int timeout_ms = 5000);
 
 private:
+    void SleepLocked(std::unique_lock<std::mutex>& lock, int64_t wake);
+
     std::mutex mutex_;
     std::condition_variable changed_;
     int64_t now_ms_ = 0;

@@ -5,6 +5,7 @@
 #define SET_FIRST
 #include "TranslateQ.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <string>
@@ -74,11 +75,21 @@ ThBlock* OwnRecord() {
     throw BlockStopped{};
 }
 
-// Waits `seconds` one second at a time; false as soon as the block is asked
-// to stop.
+// Sleeps towards `until_ms` for at most a second; true while time is left.
+bool SleepStepTowards(platform::Clock& clock, int64_t until_ms) {
+    const int64_t now = clock.NowMs();
+    if (now >= until_ms) return false;
+    clock.SleepUntilMs(std::min(until_ms, now + 1000));
+    return clock.NowMs() < until_ms;
+}
+
+// Waits `seconds`, looking at the stop flags once a second; false as soon as
+// the block is asked to stop.
 bool WaitSeconds(int seconds, const ThBlock& record) {
-    for (int i = 0; i < seconds; ++i) {
-        SleepMs(1000);
+    platform::Clock& clock = BrevixClock().Get();
+    const int64_t until = clock.NowMs() + static_cast<int64_t>(seconds) * 1000;
+    for (bool left = seconds > 0; left;) {
+        left = SleepStepTowards(clock, until);
         if (AskedToStop(record)) return false;
     }
     return true;
@@ -377,8 +388,8 @@ int SetInterval(INT_TYPE type, int /*Interval*/) {
 int FSleep(int Interval) {
     platform::Clock& clock = BrevixClock().Get();
     const int64_t until = clock.NowMs() + static_cast<int64_t>(Interval) * 1000;
-    for (int64_t left = until - clock.NowMs(); left > 0 && !HostAsksStop(); left = until - clock.NowMs())
-        clock.SleepMs(left < 1000 ? left : 1000);
+    while (!HostAsksStop() && SleepStepTowards(clock, until)) {
+    }
     return 0;
 }
 

@@ -760,6 +760,70 @@ TEST_F(Runtime, FSleepSleepsItsTimeButEndsWithinASecondOfTheHostsStop) {
     EXPECT_EQ(SetDiurez(10), 0);
 }
 
+// A virtual clock that moves on by 300 ms just after a reading of
+// `move_at_ms`: the reader then goes to sleep on a time already past, as a
+// thread does that the scheduler holds between the two while a test jumps
+// the clock.
+class ClockMovingUnderItsReader : public platform::VirtualClock {
+public:
+    std::atomic<int64_t> move_at_ms{-1};
+    int64_t NowMs() override {
+        const int64_t now = VirtualClock::NowMs();
+        int64_t expected = now;
+        if (move_at_ms.compare_exchange_strong(expected, -1)) Advance(300, 0, 0);
+        return now;
+    }
+    int64_t TrueNowMs() { return VirtualClock::NowMs(); }
+};
+ClockMovingUnderItsReader& moving_clock = *new ClockMovingUnderItsReader;
+
+// A sleep in one-second steps ends at its end, not a step's length later,
+// however far the clock moved between a step's reading of it and its going
+// to sleep: FSleep(2) returns at 2 s, and a block of period 2 runs again at
+// 2 s.
+TEST_F(Runtime, SleepsInStepsEndOnTimeWhenTheClockMovesUnderTheSleeper) {
+    int (*recording_block)() = [] {
+        std::lock_guard<std::mutex> lock(times_mutex);
+        run_times.push_back(moving_clock.TrueNowMs());
+        return 0;
+    };
+    for (const bool block : {false, true}) {
+        SCOPED_TRACE(block ? "block period" : "FSleep");
+        ASSERT_TRUE(moving_clock.Reset());
+        {
+            std::lock_guard<std::mutex> lock(times_mutex);
+            run_times.clear();
+        }
+        SetStop(0);
+        BrevixClock().Set(&moving_clock);
+        std::thread sleeper;
+        if (block) {
+            ASSERT_EQ(ActivateBlock(recording_block, 2, "шаг", 0), 0);
+        } else {
+            sleeper = std::thread([&] { FSleep(2), recording_block(); });
+        }
+        ASSERT_TRUE(moving_clock.WaitForSleepers(1));
+        moving_clock.move_at_ms = 1000;
+        moving_clock.Advance(1000, 1);  // the first step ends; its reading moves the clock on
+        EXPECT_EQ(moving_clock.TrueNowMs(), 1300);
+        moving_clock.Advance(700, 0);
+        const size_t expected = block ? 2 : 1;
+        auto ran = [&] {
+            std::lock_guard<std::mutex> lock(times_mutex);
+            return run_times.size() >= expected;
+        };
+        EXPECT_TRUE(WaitUntil(ran, 2000)) << "the sleep runs past its end";
+        SetStop(1);
+        for (int i = 0; i < 10 && !WaitUntil([&] { return ran() && NoneRunning(); }, 10); ++i)
+            moving_clock.Advance(1000, 0);
+        if (sleeper.joinable()) sleeper.join();
+        BrevixClock().Set(&clock_);
+        std::lock_guard<std::mutex> lock(times_mutex);
+        ASSERT_GE(run_times.size(), expected);
+        EXPECT_EQ(run_times[expected - 1], 2000);
+    }
+}
+
 TEST_F(Runtime, ToStringFormatsInTheCLocaleWhateverTheProgramsLocale) {
     if (!std::setlocale(LC_ALL, "ru_RU.UTF-8") && !std::setlocale(LC_ALL, "ru_RU.utf8"))
         GTEST_SKIP() << "no Russian locale on this machine";
