@@ -10,7 +10,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
     clang libclang-rt-14-dev \
-    fonts-dejavu-core xvfb xauth xdotool \
+    fonts-dejavu-core xvfb xauth xdotool qt6-gtk-platformtheme \
     locales >/dev/null
 # A Russian locale lets the tests prove that numbers are formatted in the C locale.
 if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then

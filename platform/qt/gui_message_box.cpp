@@ -73,6 +73,10 @@ int ShowQtMessageBox(const std::string& text, const std::string& caption, int ty
 
 void InitApplication() {
     SetNumericLocaleC();
+    // Qt's own font, colour and file dialogs, never the desktop's: those speak
+    // Russian with the programs, open over the window that asked and give it
+    // the keyboard back, and take a file name that does not exist yet.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     SetMessageBoxGuiHandler(ShowQtMessageBox);
     LoadQtTranslation();
 }

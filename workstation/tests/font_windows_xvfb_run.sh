@@ -10,13 +10,20 @@
 # Each of these windows is read back from the X server (window-shot) while
 # it stands over the fonts-and-colours dialog, at once and again a while
 # later, and must not be one colour.
-# Usage: font_windows_xvfb_run.sh BIN_DIR    (exit 77: no xvfb-run or xdotool)
+# With a GTK platform theme plugin, the same on a desktop whose Qt takes
+# the GTK theme (as GNOME's may): the choosers are still the program's own.
+# Usage: font_windows_xvfb_run.sh BIN_DIR [GTK_THEME_PLUGIN]
+#   (exit 77: no xvfb-run or xdotool, or the theme plugin is not installed)
 set -uo pipefail
 bin=$(cd "$1" && pwd)
 if [ "${2:-}" != --inside ]; then
     for tool in xvfb-run xauth Xvfb xdotool; do
         command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed (Debian packages xvfb, xauth, xdotool)"; exit 77; }
     done
+    if [ -n "${2:-}" ]; then
+        [ -f "$2" ] || { echo "SKIPPED: no GTK platform theme at $2 (Debian package qt6-gtk-platformtheme)"; exit 77; }
+        export QT_QPA_PLATFORMTHEME=gtk3
+    fi
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM xvfb-run -a bash "$0" "$bin" --inside
     exit $?
 fi
