@@ -33,71 +33,8 @@ start_kavrel() {
     kavrel_pid=${pids[-1]}
 }
 
-main_title="Комплекс поддержания жизнедеятельности"
 entry_title="Ввод значения"
 stop_line="line Алгоритм 'Алгоритм РДСВ' остановлен"
-
-windows() {
-    local focus; focus=$(xdotool getwindowfocus 2>/dev/null)
-    for w in $(shown '.'); do
-        echo "  $([ "$w" = "$focus" ] && echo '*' || echo ' ') $(xdotool getwindowname "$w" 2>/dev/null)"
-    done
-}
-has_focus_id() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-gone() { ! has_focus_id "$1" && ! shown '.' | grep -qx "$1"; }
-dump_has() { grep -qxF -- "$1" "$work/dump" 2>/dev/null; }
-values_shown() { grep -qE '^vitals [0-9.]+ [0-9.]+ ' "$work/dump" 2>/dev/null; }
-count_lines() { grep -cxF -- "$1" "$work/dump" 2>/dev/null; }
-
-# fresh_focus TITLE: a shown window of that title, not answered before, has
-# the keyboard; its id goes to $win.
-answered=" "
-fresh_focus() {
-    local id
-    id=$(xdotool getwindowfocus 2>/dev/null) || return 1
-    [[ $answered != *" $id "* ]] || return 1
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] || return 1
-    shown '.' | grep -qx "$id" || return 1
-    win=$id
-}
-# answer TITLE [TEXT]: the next window of that title takes the keyboard, the
-# text is typed into it and Enter closes it.
-answer() {
-    wait_for 30 fresh_focus "$1" || fail "no window \"$1\" took the keyboard${2:+ for $2}"
-    [ -z "${2:-}" ] || xdotool type --delay 20 "$2"
-    xdotool key Return
-    wait_for 15 gone "$win" || fail "\"$1\" did not close on Enter${2:+ after $2}"
-    answered+="$win "
-}
-# The open menu: a shown window that Qt names after the program (a name
-# that xdotool's search by name does not see, so every shown window is
-# looked at).
-menu_shown() {
-    local id
-    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do [ "$(xdotool getwindowname "$id" 2>/dev/null)" = kavrel ] && return 0; done
-    return 1
-}
-menu_closed() { ! menu_shown; }
-# The item of the menu "Алгоритмы", the first one of the menu bar: a click on
-# its title, then Down to the first enabled item and Enter. The menu is
-# waited for until it has closed, so that the command has been taken before
-# the next step moves the focus.
-protocol_menu() {
-    xdotool mousemove --window "$main" 30 10 click 1
-    wait_for 10 menu_shown || fail "the menu \"Алгоритмы\" did not open on a click"
-    xdotool key Down Return
-    wait_for 10 menu_closed || fail "the menu \"Алгоритмы\" did not close on Enter"
-}
-main_has_focus() {
-    has_focus_id "$main" && return 0
-    # Without a window manager nothing else may give it back: XSetInputFocus,
-    # as a window manager does on a click.
-    xdotool windowfocus "$main" 2>/dev/null
-    return 1
-}
-
-
-main_focused() { main=$(shown "^$main_title\$" | head -1) && [ -n "$main" ] && has_focus_id "$main"; }
 # geometry ID: "x y" of the window's frame on the screen.
 position() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | awk -F= '$1=="X"{x=$2} $1=="Y"{y=$2} END{print x, y}'; }
 # The window that shows this text, by the dump.

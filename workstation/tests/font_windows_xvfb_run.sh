@@ -28,36 +28,8 @@ if [ "${2:-}" != --inside ]; then
     exit $?
 fi
 
-work=$(mktemp -d)
-started=$SECONDS
-pids=()
-finish() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap finish EXIT
-windows() {
-    for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-        echo "  $w $(xdotool getwindowname "$w" 2>/dev/null)"
-    done
-}
-fail() {
-    echo "FAILED after $((SECONDS - started)) s: $*"
-    echo "--- windows (DISPLAY=${DISPLAY:-}):"; windows
-    for log in kavrel.out sim.out; do echo "--- $log:"; tail -20 "$work/$log" 2>/dev/null; done
-    exit 1
-}
-wait_for() {
-    local deadline=$((SECONDS + $1)); shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
-has_focus_id() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-values_shown() { grep -qE '^vitals [0-9.]+ [0-9.]+ ' "$work/dump" 2>/dev/null; }
+source "$(dirname "$0")/x11_harness.sh"
+logs="kavrel.out sim.out"
 # The newest shown window that Qt names after the program (a menu, a list's
 # popup, a box without a caption), which a search by name does not see.
 unnamed=""
@@ -111,21 +83,15 @@ over_font_set() {
 for sim in monitor-sim aitecs-pump-sim can-pump-sim window-shot kavrel; do
     [ -x "$bin/$sim" ] || fail "$bin/$sim is not built"
 done
-"$bin/monitor-sim" --link "$work/com1" >"$work/sim.out" 2>&1 &
-pids+=($!)
-"$bin/aitecs-pump-sim" --link "$work/com2" >>"$work/sim.out" 2>&1 &
-pids+=($!)
-"$bin/can-pump-sim" --bus "$work/can-bus" >>"$work/sim.out" 2>&1 &
-pids+=($!)
+start monitor-sim "$bin/monitor-sim" --link "$work/com1" >"$work/sim.out" 2>&1
+start aitecs-pump-sim "$bin/aitecs-pump-sim" --link "$work/com2" >>"$work/sim.out" 2>&1
+start can-pump-sim "$bin/can-pump-sim" --bus "$work/can-bus" >>"$work/sim.out" 2>&1
 ready() { [ -e "$work/com1" ] && [ -e "$work/com2" ] && [ -S "$work/can-bus" ]; }
 wait_for 20 ready || fail "the simulators made no lines"
 mkdir -p "$work/root/pars"
-env -C "$work/root" KAVREL_DATA_ROOT="$work/root" KAVREL_COM1="$work/com1" KAVREL_COM2="$work/com2" \
-    KAVREL_CAN="sim:$work/can-bus" KAVREL_STATE_DUMP="$work/dump" "$bin/kavrel" >"$work/kavrel.out" 2>&1 &
-pids+=($!)
+start kavrel env -C "$work/root" KAVREL_DATA_ROOT="$work/root" KAVREL_COM1="$work/com1" KAVREL_COM2="$work/com2" \
+    KAVREL_CAN="sim:$work/can-bus" KAVREL_STATE_DUMP="$work/dump" "$bin/kavrel" >"$work/kavrel.out" 2>&1
 
-main_title="Комплекс поддержания жизнедеятельности"
-main_focused() { main=$(shown "^$main_title\$" | head -1) && [ -n "$main" ] && has_focus_id "$main"; }
 wait_for 60 main_focused || fail "the main window did not open with the focus"
 xdotool key ctrl+f
 wait_for 30 values_shown || fail "Ctrl+F brought no vital values"

@@ -30,13 +30,7 @@ printf '102\n1\n3600\n' >"$work/root/pars/GlobalParams.txt"
 start kavrel env -C "$work/root" KAVREL_DATA_ROOT="$work/root" KAVREL_CAN="sim:$(head -1 "$work/can.bus")" \
     KAVREL_STATE_DUMP="$work/dump" "$bin/kavrel" >"$work/kavrel.out" 2>&1
 
-main_title="Комплекс поддержания жизнедеятельности"
-dump_has() { grep -qxF -- "$1" "$work/dump" 2>/dev/null; }
 dump_lacks() { [ -s "$work/dump" ] && ! grep -qxF -- "$1" "$work/dump"; }
-main_focused() {
-    main=$(shown "^$main_title\$" | head -1) && [ -n "$main" ] &&
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]
-}
 linked() { grep -q 'init 1' "$work/can.out"; }
 control_shown() { [ -n "$(shown "Управление инфузионным насосом №$1\$")" ]; }
 control_gone() { [ -z "$(shown "Управление инфузионным насосом №$1\$")" ] && dump_lacks "pump $1 window"; }

@@ -28,21 +28,10 @@ mkdir -p "$work/root/pars"
 start kavrel env -C "$work/root" KAVREL_DATA_ROOT="$work/root" KAVREL_COM1="$work/com1" KAVREL_STATE_DUMP="$work/dump" \
     "$bin/kavrel" >"$work/kavrel.out" 2>&1
 
-main_title="Комплекс поддержания жизнедеятельности"
 silent_line="line! Монитор не отвечает: данные от монитора не поступают"
 
-has_focus_id() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-dump_has() { grep -qxF -- "$1" "$work/dump" 2>/dev/null; }
 dump_matches() { grep -qE -- "$1" "$work/dump" 2>/dev/null; }
-count_lines() { grep -cxF -- "$1" "$work/dump" 2>/dev/null; }
-menu_shown() {
-    local id
-    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do [ "$(xdotool getwindowname "$id" 2>/dev/null)" = kavrel ] && return 0; done
-    return 1
-}
-menu_closed() { ! menu_shown; }
 
-main_focused() { main=$(shown "^$main_title\$" | head -1) && [ -n "$main" ] && has_focus_id "$main"; }
 wait_for 60 main_focused || fail "the main window did not open with the focus"
 
 xdotool key ctrl+f
