@@ -4,6 +4,25 @@ int MaxInt(int a, int b) { return a > b ? a : b; }
 int MinInt(int a, int b) { return a < b ? a : b; }
 int MaxIntDouble(int a, double b) { return b > a ? static_cast<int>(b) : a; }
 
+namespace {
+
+// The right-most column inside the value panel's raised frame.
+int InnerRight(const Rect& valuePanel) { return valuePanel.right - 3; }
+
+bool EveryBoxInside(const ValueBoxesGeometry& placed, const Rect& valuePanel) {
+    for (const ValueBoxGeometry& box : placed.boxes)
+        if (box.box.right > InnerRight(valuePanel)) return false;
+    return true;
+}
+
+int WidestBox(const ValueBoxesGeometry& placed) {
+    int widest = 0;
+    for (const ValueBoxGeometry& box : placed.boxes) widest = MaxInt(widest, box.box.Width());
+    return widest;
+}
+
+}  // namespace
+
 ValueBoxesGeometry PlaceValueBoxes(TextMeasurer& measurer, const ValueBoxDisplays& displays,
                                    const Rect& valuePanel, int mode) {
     ValueBoxesGeometry result;
@@ -20,13 +39,15 @@ ValueBoxesGeometry PlaceValueBoxes(TextMeasurer& measurer, const ValueBoxDisplay
     int firstRowWidth = 0;
 
     for (int i = 0; i < kValueBoxCount; ++i) {
-        if (i == kPressureBox && mode == 2) {
-            firstRowWidth = x - startX;
-            y += rowHeight + 3;
-            x = startX;
-        }
         const Size label = result.labelExtents[i];
         const Size value = result.valueExtents[i];
+        const bool pastTheEdge = x > startX && x + label.cx + value.cx + defaultDash + 1 > InnerRight(valuePanel);
+        if (mode >= 2 && (i == kPressureBox || pastTheEdge)) {
+            firstRowWidth += x - startX;
+            y += rowHeight + 3;
+            x = startX;
+            ++result.rows;
+        }
         ValueBoxGeometry& box = result.boxes[i];
         box.box = {x + 1, y - MaxInt(value.cy, label.cy) + 1, x + label.cx + value.cx + defaultDash + 1, y};
         box.labelAt = {x + 5, y - MaxInt(0, (value.cy - label.cy) / 2)};
@@ -71,6 +92,23 @@ MainLayout LayoutMainWindow(const LayoutInput& input, TextMeasurer& measurer,
     if (info.Width() < values.Width() / 2) {
         info.right = info.left + (info.Width() + values.Width()) / 3;
         values.left = info.right;
+    }
+
+    // Boxes that their rows would leave past the panel's right edge (a
+    // narrow window) are never hidden: the panel widens to the widest box,
+    // taking width from the information region down to a third of what the
+    // two share, and the boxes take as many rows as that width needs.
+    ValueBoxesGeometry placed = PlaceValueBoxes(measurer, displays, values, layout.valueRows);
+    if (placed.rows != layout.valueRows || !EveryBoxInside(placed, values)) {
+        const int needed = 3 + 1 + WidestBox(placed) + 3;
+        if (values.Width() < needed) {
+            values.left = MaxInt(values.right - needed, info.left + (values.right - info.left) / 3);
+            info.right = values.left - kLayoutGap;
+        }
+        placed = PlaceValueBoxes(measurer, displays, values, 2);
+        layout.valueRows = placed.rows;
+        values.bottom = MaxIntDouble(values.bottom, values.top + (layout.valueRows + 0.5) * digitsHeight);
+        for (const ValueBoxGeometry& box : placed.boxes) values.bottom = MaxInt(values.bottom, box.box.bottom + 3);
     }
 
     Rect& curves = layout.curveRegion;

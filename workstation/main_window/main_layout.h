@@ -56,11 +56,15 @@ struct ValueBoxesGeometry {
     std::array<ValueBoxGeometry, kValueBoxCount> boxes{};
     // Modes 0 and 1: the width of the one row; mode 2: both rows' widths added.
     int width = 0;
+    int rows = 1;
     friend bool operator==(const ValueBoxesGeometry&, const ValueBoxesGeometry&) = default;
 };
 
 // Places the five boxes in the value panel, in one row (modes 0 and 1) or
-// in two (mode 2: pressure and respiration rate in the second row).
+// in two (mode 2: pressure and respiration rate in the second row). In modes
+// 2 and up a box that would reach past the panel's right edge starts a
+// further row, so that a narrow panel shows every box (mode 2 is then the
+// number of rows that needs, as LayoutMainWindow gives it).
 ValueBoxesGeometry PlaceValueBoxes(TextMeasurer& measurer, const ValueBoxDisplays& displays,
                                    const Rect& valuePanel, int mode);
 

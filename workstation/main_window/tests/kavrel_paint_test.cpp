@@ -146,9 +146,9 @@ TEST_F(MainWindowPaint, TinyClientAreaIsNotCopied) {
 // up to 254 and temperatures up to 45.4) never runs into the next box's
 // label, at every window size from 800x600 up. Each record draws its label
 // and its value in colours of their own, so the pixels tell which is which.
-// Boxes that a narrow window leaves beyond its right edge show nothing to
-// compare.
-TEST_F(MainWindowPaint, NoValueRunsIntoTheNextLabel) {
+// However narrow the window, every box lies wholly inside the value panel,
+// its value drawn there.
+TEST_F(MainWindowPaint, NoValueRunsIntoTheNextLabelAndNoneLiesPastTheEdge) {
     CKavrelDlg dlg;
     ASSERT_TRUE(dlg.OnInitDialog());
     DataTypeDisplay* const records[] = {&HeartRateDisplay, &SpO2Display, &TemperatureDisplay, &PressureDisplay,
@@ -184,18 +184,23 @@ TEST_F(MainWindowPaint, NoValueRunsIntoTheNextLabel) {
             for (int width = 800; width <= 1920; width += 32) {  // 1024, 1280 and 1920 among them
                 SCOPED_TRACE(std::string(v.name) + " at " + std::to_string(width) + "x" + std::to_string(height));
                 const QImage image = Paint(dlg, width, height);
+                const platform::Rect panel = dlg.Regions().valuePanel;
+                for (const DataTypeDisplay* record : records) {
+                    EXPECT_GE(record->boxRect.left, panel.left) << record->label;
+                    EXPECT_LE(record->boxRect.right, panel.right - 3) << record->label << " lies past the edge";
+                    EXPECT_LE(record->boxRect.bottom, panel.bottom - 3) << record->label << " lies below the panel";
+                    const auto [first, last] = columns(image, record->boxRect, record->valueColour);
+                    EXPECT_NE(first, INT_MAX) << record->label << ": no value drawn";
+                    EXPECT_LT(last, panel.right - 3) << record->label << ": its value runs past the edge";
+                }
                 for (int i = 0; i + 1 < 5; ++i) {
                     const DataTypeDisplay& box = *records[i];
                     const DataTypeDisplay& next = *records[i + 1];
                     if (next.boxRect.top != box.boxRect.top) continue;  // the next box starts a row
-                    if (next.boxRect.left >= width) continue;
                     const int valueEnd = columns(image, box.boxRect, box.valueColour).second;
                     const int labelStart = columns(image, next.boxRect, next.labelColour).first;
                     ASSERT_NE(valueEnd, INT_MIN) << box.label;
-                    if (labelStart == INT_MAX) {  // the next box is cut by the window's edge
-                        EXPECT_GT(next.boxRect.right, width) << next.label;
-                        continue;
-                    }
+                    ASSERT_NE(labelStart, INT_MAX) << next.label;
                     EXPECT_LT(valueEnd, labelStart) << box.label << " runs into " << next.label;
                     ++compared;
                 }

@@ -113,6 +113,10 @@ TEST_F(LayoutTest, RegionsForClientWidths) {
         // 363 is narrower than 803 / 2: a third of 363 + 803, the value panel
         // starting right at its edge.
         {"widened information region", 1400, 1, {229, 2, 229 + 388, 597}, {617, 0, 1398, 67}},
+        // Two rows would leave boxes past the edge of 595..798: the panel
+        // widens to the pressure box (221 + 7) and the boxes wrap to its
+        // width: ЧСС SpO2 / Тем / АД / ЧДД, 4.5 x 30 tall.
+        {"narrow window", 800, 4, {229, 2, 567, 597}, {570, 0, 798, 135}},
     };
     for (const RegionCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,6 +127,12 @@ TEST_F(LayoutTest, RegionsForClientWidths) {
         EXPECT_EQ(layout.curveRegion, (Rect{c.values.left, c.values.bottom + 3, c.values.right, 597}));
         EXPECT_EQ(layout.pumpPanels[0], (Rect{2, 2, 226, 128}));
         EXPECT_EQ(layout.pumpPanels[2], (Rect{2, 2 + 2 * 129, 226, 128 + 2 * 129}));
+        const ValueBoxesGeometry placed = PlaceValueBoxes(measurer_, pointers_, layout.valuePanel, layout.valueRows);
+        EXPECT_EQ(placed.rows, c.rows);
+        for (const ValueBoxGeometry& box : placed.boxes) {
+            EXPECT_LE(box.box.right, layout.valuePanel.right - 3);
+            EXPECT_LE(box.box.bottom, layout.valuePanel.bottom - 3);
+        }
     }
 }
 
