@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/modality.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/qt/entry_field.h"
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/display/font_colour_choice.h"
@@ -181,13 +182,17 @@ void QCD_FontSetForSpecificDataType::RepaintPreviews() {
 void QCD_FontSetForSpecificDataType::accept() {
     if (scale_flag) {
         int scaleMin = copy_.scaleMin, scaleMax = copy_.scaleMax;
-        ReadScaleEnd(platform::FromQString(scale_min_->text()), scaleMin);
-        ReadScaleEnd(platform::FromQString(scale_max_->text()), scaleMax);
-        // A scale without range would leave the curves blank.
-        if (scaleMin >= scaleMax) {
-            platform::ShowMessageBox(kScaleOrderRefused, "", platform::MB_OK);
-            scale_min_->setFocus();
-            scale_min_->selectAll();
+        const char* refusal = nullptr;
+        QLineEdit* refused = nullptr;
+        if (ReadScaleEnd(platform::FromQString(scale_min_->text()), scaleMin) == ScaleEndEntry::kRefused)
+            refusal = kScaleMinUnreadable, refused = scale_min_;
+        else if (ReadScaleEnd(platform::FromQString(scale_max_->text()), scaleMax) == ScaleEndEntry::kRefused)
+            refusal = kScaleMaxUnreadable, refused = scale_max_;
+        else if (scaleMin >= scaleMax)  // a scale without range would leave the curves blank
+            refusal = kScaleOrderRefused, refused = scale_min_;
+        if (refusal) {
+            platform::ShowMessageBox(refusal, "", platform::MB_OK);
+            platform::SelectForRetyping(*refused);
             return;
         }
         copy_.scaleMin = scaleMin;

@@ -29,9 +29,13 @@ public:
     const DataTypeDisplay& WorkingCopy() const { return copy_; }
 
     // OK: the scale ends (when shown), then the working copy into the record,
-    // which is saved. A scale whose minimum is not below its maximum is
-    // refused with kScaleOrderRefused, and the dialog stays open.
+    // which is saved. An end that is not a whole number is refused with its
+    // message, a scale whose minimum is not below its maximum with
+    // kScaleOrderRefused; the dialog then stays open, the refused text
+    // selected.
     void accept() override;
+    static constexpr const char* kScaleMinUnreadable = "Минимальное значение шкалы должно быть целым числом";
+    static constexpr const char* kScaleMaxUnreadable = "Максимальное значение шкалы должно быть целым числом";
     static constexpr const char* kScaleOrderRefused = "Минимальное значение шкалы не меньше максимального";
     // Button 148: after the staff confirm, the working copy's fonts and
     // colours go to all five vital signs, each saved; the dialog closes with

@@ -68,7 +68,10 @@ BoundsCheck CheckBoundsEntry(const BoundsEntry& entry) {
     return check;
 }
 
-void ReadScaleEnd(std::string_view text, int& end) {
+ScaleEndEntry ReadScaleEnd(std::string_view text, int& end) {
+    if (text.find_first_not_of(" \t") == std::string_view::npos) return ScaleEndEntry::kKept;
     int value = 0;
-    if (platform::ReadWholeInt(text, value)) end = value;
+    if (!platform::ReadWholeInt(text, value)) return ScaleEndEntry::kRefused;
+    end = value;
+    return ScaleEndEntry::kTaken;
 }

@@ -30,6 +30,8 @@ struct BoundsCheck {
 };
 BoundsCheck CheckBoundsEntry(const BoundsEntry& entry);
 
-// Takes a typed end of a curve scale; a text that holds no whole number
-// leaves `end` as it was.
-void ReadScaleEnd(std::string_view text, int& end);
+// A typed end of a curve scale: an empty field keeps the end as it was, a
+// whole number is taken, and anything else ("12,5", "0x48", "12abc", "nan")
+// is refused as unreadable, the end left as it was.
+enum class ScaleEndEntry { kKept, kTaken, kRefused };
+ScaleEndEntry ReadScaleEnd(std::string_view text, int& end);

@@ -146,7 +146,7 @@ TEST_F(FontSetDialog, OkTakesTheCopyAndTheScaleAndSavesTheRecord) {
     // A typed period is shown only, never taken.
     dialog_input::Retype(Edit(dlg, 137), "5мин");
     dialog_input::Retype(Edit(dlg, 135), "-40");
-    dialog_input::Retype(Edit(dlg, 136), "12abc");  // not a number: the end stays
+    dialog_input::Retype(Edit(dlg, 136), "");  // an empty field: the end stays
     Press(Qt::Key_Return);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -202,6 +202,49 @@ TEST_F(FontSetDialog, AScaleWithoutRangeIsRefused) {
         EXPECT_EQ(Slurp("FontSpO2.bin"), file);
         Press(Qt::Key_Escape);
         EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    }
+}
+
+// A scale end that is not a whole number is refused with a message naming
+// the end, its text selected for retyping, the record and its file as they
+// were; typing over it then takes the scale.
+TEST_F(FontSetDialog, AScaleEndThatIsNoWholeNumberIsRefusedAndSelected) {
+    struct Case {
+        const char* min;
+        const char* max;
+        int refused_edit;
+        const char* message;
+    } cases[] = {{"0x48", "100", 135, "Минимальное значение шкалы должно быть целым числом"},
+                 {"-10", "12,5", 136, "Максимальное значение шкалы должно быть целым числом"},
+                 {"-10abc", "90", 135, "Минимальное значение шкалы должно быть целым числом"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.min) + " " + c.max);
+        boxes_.clear();
+        SpO2Display.scaleMin = -100;
+        SpO2Display.scaleMax = 200;
+        SpO2Display.Save();
+        const std::string file = Slurp("FontSpO2.bin");
+        QCD_FontSetForSpecificDataType dlg(&SpO2Display, "SpO2");
+        dlg.scale_flag = 1;
+        dlg.OnInitDialog();
+        ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+        dialog_input::Retype(Edit(dlg, 136), c.max);
+        dialog_input::Retype(Edit(dlg, 135), c.min);
+        Press(Qt::Key_Return);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, c.message);
+        EXPECT_TRUE(dlg.isVisible());
+        QLineEdit* refused = Edit(dlg, c.refused_edit);
+        EXPECT_EQ(QApplication::focusWidget(), refused);
+        EXPECT_EQ(refused->selectedText(), refused->text());
+        EXPECT_EQ(SpO2Display.scaleMin, -100);
+        EXPECT_EQ(SpO2Display.scaleMax, 200);
+        EXPECT_EQ(Slurp("FontSpO2.bin"), file);
+        // Typed over, as the selection lets the staff do.
+        dialog_input::TypeText("50");
+        Press(Qt::Key_Return);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(c.refused_edit == 135 ? SpO2Display.scaleMin : SpO2Display.scaleMax, 50);
     }
 }
 

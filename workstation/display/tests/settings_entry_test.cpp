@@ -94,15 +94,22 @@ TEST(BoundsEntryCheck, OnePairIgnoresTheOtherTexts) {
     EXPECT_TRUE(CheckBoundsEntry(entry).Passed());
 }
 
-TEST(ScaleEnd, ANonNumberKeepsTheEnd) {
-    const std::pair<const char*, int> cases[] = {
-        {"250", 250}, {" -20 ", -20}, {"", 7},     {"abc", 7},
-        {"12abc", 7}, {"5.5", 7},     {"nan", 7},  {"99999999999", 7},
+TEST(ScaleEnd, AWholeNumberIsTakenAnEmptyFieldKeepsTheEndAnythingElseIsRefused) {
+    using E = ScaleEndEntry;
+    const struct {
+        const char* text;
+        E entry;
+        int end;
+    } cases[] = {
+        {"250", E::kTaken, 250},  {" -20 ", E::kTaken, -20},  {"", E::kKept, 7},
+        {"  ", E::kKept, 7},      {"abc", E::kRefused, 7},    {"12abc", E::kRefused, 7},
+        {"5.5", E::kRefused, 7},  {"12,5", E::kRefused, 7},   {"0x48", E::kRefused, 7},
+        {"nan", E::kRefused, 7},  {"99999999999", E::kRefused, 7},
     };
-    for (const auto& [text, expected] : cases) {
+    for (const auto& c : cases) {
         int end = 7;
-        ReadScaleEnd(text, end);
-        EXPECT_EQ(end, expected) << text;
+        EXPECT_EQ(ReadScaleEnd(c.text, end), c.entry) << c.text;
+        EXPECT_EQ(end, c.end) << c.text;
     }
 }
 
