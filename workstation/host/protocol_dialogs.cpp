@@ -81,6 +81,35 @@ void PlaceBesideInfoRegion(QDialog& dialog) {
                 QPoint(step * offset, step * offset));
 }
 
+// A title bar's height: the style's, or a window manager's where that of
+// an open window is higher.
+int TitleBarStep(const QWidget& open) {
+    return std::max(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                    open.geometry().y() - open.frameGeometry().y());
+}
+
+// The place of a doctor call among those open at once.
+constexpr char kDoctorCallStep[] = "doctorCallStackStep";
+
+// A doctor call opened while others are open goes a title bar's height below
+// and right of the last of them, so that none hides another (two blocks may
+// call at once); the first one stands where the window system puts it.
+void StackOverOpenDoctorCalls(QDialog& dialog) {
+    QWidget* last = nullptr;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        const QVariant placed = other->property(kDoctorCallStep);
+        if (other == &dialog || !other->isVisible() || !placed.isValid()) continue;
+        if (!last || placed.toInt() > last->property(kDoctorCallStep).toInt()) last = other;
+    }
+    if (!last) {
+        dialog.setProperty(kDoctorCallStep, 0);
+        return;
+    }
+    const int step = TitleBarStep(*last);
+    dialog.setProperty(kDoctorCallStep, last->property(kDoctorCallStep).toInt() + 1);
+    dialog.move(last->frameGeometry().topLeft() + QPoint(step, step));
+}
+
 Qt::WindowFlags ModalFrame() {
     return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 }
@@ -296,6 +325,7 @@ void QCD_DoctorCall::Open() {
 bool QCD_DoctorCall::OnInitDialog() {
     findChild<QPlainTextEdit*>(QStringLiteral("135"))->setPlainText(platform::ToQString(text_));
     if (!header_.empty()) setWindowTitle(platform::ToQString(header_));
+    StackOverOpenDoctorCalls(*this);
     if (seconds_ < 0) {
         // Closed as soon as its loop runs: the red line stays in the shown strings.
         QTimer::singleShot(0, this, [this] { done(QDialog::Accepted); });

@@ -509,6 +509,42 @@ TEST_F(ProtocolDialogsRealInput, DoctorCallClosesByEnterEscOrItsCloseBox) {
     }
 }
 
+// Doctor calls of several blocks at once: each further one stands a title
+// bar below and right of the last one still open, so that none hides
+// another; with none open the next one takes the first one's place again.
+TEST_F(ProtocolDialogsRealInput, DoctorCallsOpenAtOnceStandEachATitleBarBelowTheLast) {
+    const int step = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    ASSERT_GT(step, 0);
+    auto place_of = [](QWidget* window) { return real_input::OnGui([&] { return window->frameGeometry().topLeft(); }); };
+    Asked<int> oxygen([] { return ShowDoctorCall(0, "Установите FiO2=0.3, PEEP=5", "Вызов врача из блока 'контроль_спо2'!!!"); });
+    QWidget* first = real_input::WaitForWindow(platform::ToQString("Вызов врача из блока 'контроль_спо2'!!!"));
+    ASSERT_NE(first, nullptr);
+    Asked<int> plateau([] { return ShowDoctorCall(0, "Понизить Vt до 455", "Вызов врача из блока 'контроль_пплато'!!!"); });
+    QWidget* second = real_input::WaitForWindow(platform::ToQString("Вызов врача из блока 'контроль_пплато'!!!"));
+    ASSERT_NE(second, nullptr);
+    const QPoint place = place_of(first);
+    EXPECT_EQ(place_of(second), place + QPoint(step, step));
+
+    // The first one answered: the next stands below the second.
+    real_input::Click(Child<QPushButton>(*first, 1));
+    ASSERT_TRUE(oxygen.WaitReady());
+    Asked<int> ph([] { return ShowDoctorCall(0, "Повысить PP до 35", "Вызов врача из блока 'контроль_пиаш'!!!"); });
+    QWidget* third = real_input::WaitForWindow(platform::ToQString("Вызов врача из блока 'контроль_пиаш'!!!"));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(place_of(third), place + QPoint(2 * step, 2 * step));
+    real_input::Click(Child<QPushButton>(*third, 1));
+    ASSERT_TRUE(ph.WaitReady());
+    real_input::Click(Child<QPushButton>(*second, 1));
+    ASSERT_TRUE(plateau.WaitReady());
+
+    Asked<int> again([] { return ShowDoctorCall(0, "Понизить Vt до 390", "Вызов врача из блока 'контроль_пплато'!!!"); });
+    QWidget* next = real_input::WaitForWindow(platform::ToQString("Вызов врача из блока 'контроль_пплато'!!!"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(place_of(next), place);
+    real_input::Click(Child<QPushButton>(*next, 1));
+    ASSERT_TRUE(again.WaitReady());
+}
+
 // A number entry and a doctor call of two blocks, open together: each takes
 // its own input and answers its own thread.
 TEST_F(ProtocolDialogsRealInput, TwoBlocksDialogsAtOnceEachAnsweredByItsOwnInput) {
