@@ -80,7 +80,8 @@ CVolpraDlg::CVolpraDlg(QWidget* parent)
     const auto at = [&f](int x, int y, int w, int h) { return platform::DialogRectToPixels(f, x, y, w, h); };
 
     // In the template's order, which is also the order of the Tab key.
-    Label(this, "from:", at(9, 11, 18, 8));
+    // 18 units in the template, which cut the text off by a pixel in this font.
+    Label(this, "from:", at(9, 11, 20, 8));
     from_edit_ = Edit(this, IDC_FROM, at(7, 20, 386, 14));
     QPushButton* browse_from = Button(this, "...", IDC_BROWSE_FROM, at(396, 20, 30, 14));
     Label(this, "to:", at(9, 38, 10, 8));

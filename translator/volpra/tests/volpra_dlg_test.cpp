@@ -38,6 +38,7 @@
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/testing/clipped_texts.h"
 #include "platform/testing/real_input.h"
 #include "protocol-library/testing/test_host.h"
 #include "translator/tests/temp_root.h"
@@ -169,6 +170,21 @@ protected:
     fs::path previous_;
     std::unique_ptr<CVolpraDlg> dlg_;
 };
+
+// The translator's window, its about box and its message window as they
+// open: no text of theirs is cut off.
+TEST_F(VolpraDlgTest, NoTextOfItsWindowsIsCutOff) {
+    CVolpraDlg& dlg = Open();
+    EXPECT_EQ(platform::ClippedTexts(dlg), std::vector<std::string>{});
+    CVolpraAboutDlg about;
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    EXPECT_EQ(platform::ClippedTexts(about), std::vector<std::string>{}) << "about box";
+    CQD_MessageBox messages(work_ + "LogFile2.log", nullptr);
+    messages.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&messages));
+    EXPECT_EQ(platform::ClippedTexts(messages), std::vector<std::string>{}) << "message window";
+}
 
 TEST_F(VolpraDlgTest, TemplateControlsTextsAndPlaces) {
     CVolpraDlg& dlg = Open();
