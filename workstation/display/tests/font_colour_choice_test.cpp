@@ -52,6 +52,38 @@ TEST(FontColourChoice, FontThenColourBothTaken) {
     EXPECT_EQ(colour, 0x008000u);
 }
 
+// OK in both dialogs without touching them keeps the font as it was: the
+// font dialog opens on the font's own style (a family names its upright
+// style "Book", which the dialog did not find: it marked the first style,
+// "Oblique", and OK made the font slanted).
+TEST(FontColourChoice, OkWithoutAChangeKeepsTheFont) {
+    struct Case {
+        const char* face;
+        int weight;
+        int italic;
+    } const cases[] = {{"DejaVu Sans", 400, 0}, {"DejaVu Sans", 700, 0}, {"DejaVu Sans", 400, 1},
+                       {"DejaVu Sans Mono", 400, 0}, {"DejaVu Serif", 700, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.weight) + (c.italic ? " italic" : ""));
+        LOGFONT font = StartFont();
+        platform::SetFaceName(font, c.face);
+        font.lfWeight = c.weight;
+        font.lfItalic = static_cast<uint8_t>(c.italic);
+        const LOGFONT start = font;
+        COLORREF colour = 0x0000FF;
+        dialog_input::WhenModal<QFontDialog>([&](QFontDialog*) {
+            dialog_input::WhenModal<QColorDialog>([&](QColorDialog*) { dialog_input::Press(Qt::Key_Return); });
+            dialog_input::Press(Qt::Key_Return);
+        });
+        ASSERT_TRUE(ChooseFontAndColour(nullptr, font, colour));
+        EXPECT_STREQ(font.lfFaceName, start.lfFaceName);
+        EXPECT_EQ(font.lfHeight, start.lfHeight);
+        EXPECT_EQ(font.lfWeight, start.lfWeight);
+        EXPECT_EQ(font.lfItalic, start.lfItalic);
+        EXPECT_EQ(colour, 0x0000FFu);
+    }
+}
+
 TEST(FontColourChoice, CancelInEitherDialogChangesNothing) {
     const LOGFONT start = StartFont();
     for (bool cancel_font : {true, false}) {
