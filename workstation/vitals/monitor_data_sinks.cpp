@@ -74,7 +74,13 @@ int MonitorDataSinks::SetCuffPulseRate(int rate) {
 
 int MonitorDataSinks::SetEcgHeartRate(int rate) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    TakePulse(ecg_, rate);
+    // The ECG's rate holds the heart rate against the oximeter's, so it is
+    // the one the heart rate shows: held without it, the heart rate would
+    // keep the oximeter's first rate for as long as the ECG gives rates.
+    if (TakePulse(ecg_, rate)) {
+        if (ReadVital(values_.heartRate) != static_cast<float>(rate)) Repaint();
+        Store(values_.heartRate, static_cast<float>(rate), heartRateStored_);
+    }
     return 0;
 }
 
@@ -84,8 +90,8 @@ int MonitorDataSinks::SetOximeterPulseRate(int rate) {
     return 0;
 }
 
-// Only the oximeter's rate reaches the heart rate, and only while no cuff or
-// ECG rate accepted within the last 20 s holds it.
+// The oximeter's rate reaches the heart rate only while no cuff or ECG rate
+// accepted within the last 20 s holds it.
 void MonitorDataSinks::CopyOximeterRateToHeartRate(int rate) {
     auto stale = [this](const PulseSource& s) {
         return s.rate > 0 && SecondsSince(s.acceptedAt) > 20;

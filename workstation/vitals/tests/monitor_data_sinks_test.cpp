@@ -122,7 +122,8 @@ TEST_F(Sinks, OximeterRateDebouncesExpiresAndFeedsTheHeartRate) {
 }
 
 // A cuff or ECG rate accepted within the last 20 s holds the heart rate
-// against the oximeter, although it is never copied itself.
+// against the oximeter; the ECG's rate is what the heart rate then shows,
+// the cuff's is never copied itself.
 TEST_F(Sinks, RecentCuffOrEcgRateHoldsTheHeartRateFor20Seconds) {
     for (bool use_ecg : {true, false}) {
         SCOPED_TRACE(use_ecg ? "ECG" : "cuff");
@@ -137,14 +138,15 @@ TEST_F(Sinks, RecentCuffOrEcgRateHoldsTheHeartRateFor20Seconds) {
         clock.At(100);
         other(60);
         EXPECT_EQ(use_ecg ? sinks.EcgPulseRate() : sinks.CuffPulseRate(), 60);
-        EXPECT_EQ(values.heartRate, 72);
+        const float held = use_ecg ? 60 : 72;
+        EXPECT_EQ(values.heartRate, held);
 
         clock.At(105);
         sinks.SetOximeterPulseRate(90);
-        EXPECT_EQ(values.heartRate, 72);
+        EXPECT_EQ(values.heartRate, held);
         clock.At(120);  // 20 s is not more than 20 s
         sinks.SetOximeterPulseRate(91);
-        EXPECT_EQ(values.heartRate, 72);
+        EXPECT_EQ(values.heartRate, held);
         clock.At(123);
         sinks.SetOximeterPulseRate(92);
         EXPECT_EQ(values.heartRate, 92);
@@ -158,24 +160,25 @@ TEST_F(Sinks, RecentCuffOrEcgRateHoldsTheHeartRateFor20Seconds) {
         sinks.SetOximeterPulseRate(95);
         EXPECT_EQ(values.heartRate, 95);
         other(70);
+        EXPECT_EQ(values.heartRate, use_ecg ? 70 : 95);
         clock.At(203);
         sinks.SetOximeterPulseRate(96);
-        EXPECT_EQ(values.heartRate, 95);
+        EXPECT_EQ(values.heartRate, use_ecg ? 70 : 95);
     }
 }
 
-TEST_F(Sinks, HeartRateWithoutValueTakesTheOximeterRateDespiteARecentEcgRate) {
+TEST_F(Sinks, HeartRateWithoutValueTakesTheOximeterRateDespiteARecentCuffRate) {
     clock_.At(50);
-    sinks_.SetEcgHeartRate(60);
+    sinks_.SetCuffPulseRate(60);
     clock_.At(51);
     sinks_.SetOximeterPulseRate(90);
     EXPECT_EQ(values_.heartRate, 90);
 
     // A stale cuff rate lets the oximeter through although the ECG rate is
     // recent.
-    sinks_.SetCuffPulseRate(70);  // at 51
     clock_.At(72);
     sinks_.SetEcgHeartRate(65);
+    EXPECT_EQ(values_.heartRate, 65);
     sinks_.SetOximeterPulseRate(99);
     EXPECT_EQ(values_.heartRate, 99);
 }
@@ -212,6 +215,38 @@ TEST_F(Sinks, SpO2FollowsOximetryRecordsAndExpires) {
     EXPECT_EQ(values_.spo2, -1);
 }
 
+// The heart rate follows the patient while the monitor gives ECG and
+// oximeter rates as it does: an ECG rate once a second, an oximetry record
+// every 20 ms. The pulse rises from 72 to 130, then the oximeter's probe
+// comes off (rate 255) while the ECG goes on, then the ECG leads come off
+// while the oximeter gives rates again.
+TEST_F(Sinks, HeartRateFollowsTheMonitorsStream) {
+    auto stream = [&](double from, double to, int ecg, int oximeter) {
+        for (int ms = static_cast<int>(from * 1000); ms < static_cast<int>(to * 1000); ms += 20) {
+            clock_.At(ms / 1000.0);
+            if (ms % 1000 == 0) sinks_.SetEcgHeartRate(ecg);
+            sinks_.SetOximeterPulseRate(oximeter);
+            if (ms % 1000 == 0) sinks_.ExpireStaleValues();
+        }
+    };
+    stream(0, 30, 72, 72);
+    EXPECT_EQ(values_.heartRate, 72);
+    stream(30, 60, 130, 130);
+    EXPECT_EQ(values_.heartRate, 130);
+    stream(60, 90, 110, 255);  // the oximeter has no rate: the ECG's is shown
+    EXPECT_EQ(sinks_.OximeterPulseRate(), -1);
+    EXPECT_EQ(values_.heartRate, 110);
+    stream(90, 120, 255, 95);  // no ECG rate: the oximeter's takes over
+    EXPECT_EQ(sinks_.EcgPulseRate(), -1);
+    EXPECT_EQ(values_.heartRate, 95);
+
+    // A rate typed in by hand is replaced by the monitor's next ECG rate.
+    stream(120, 150, 88, 88);
+    WriteVital(values_.heartRate, 140);
+    stream(150, 154, 88, 88);
+    EXPECT_EQ(values_.heartRate, 88);
+}
+
 // With no record at all, the window's tick empties what has gone stale.
 TEST_F(Sinks, StaleValuesExpireWithoutARecord) {
     clock_.At(0);
@@ -220,12 +255,12 @@ TEST_F(Sinks, StaleValuesExpireWithoutARecord) {
     sinks_.SetSpO2(97);
     sinks_.AddPlethAndSpO2(Oximetry(97, 80, 0));
     sinks_.SetTemperature(36.6);
-    ASSERT_EQ(values_.heartRate, 80);
+    ASSERT_EQ(values_.heartRate, 70);  // the ECG's rate
     Repaints();
 
     clock_.At(10);  // 10 s is not more than 10 s
     sinks_.ExpireStaleValues();
-    EXPECT_EQ(values_.heartRate, 80);
+    EXPECT_EQ(values_.heartRate, 70);
     EXPECT_EQ(values_.spo2, 97);
     EXPECT_FLOAT_EQ(values_.temperature, 36.6f);
     EXPECT_EQ(Repaints(), 0);
@@ -242,7 +277,8 @@ TEST_F(Sinks, StaleValuesExpireWithoutARecord) {
     EXPECT_EQ(Repaints(), 0);
 }
 
-// The heart rate lasts while any of its sources still gives a rate.
+// The heart rate lasts while any of its sources still gives a rate: here
+// the ECG's, which it shows.
 TEST_F(Sinks, HeartRateExpiresOnlyWhenEverySourceHas) {
     clock_.At(0);
     sinks_.SetOximeterPulseRate(80);
@@ -252,11 +288,11 @@ TEST_F(Sinks, HeartRateExpiresOnlyWhenEverySourceHas) {
         sinks_.ExpireStaleValues();
     }
     EXPECT_EQ(sinks_.OximeterPulseRate(), -1);
-    EXPECT_EQ(values_.heartRate, 80);
+    EXPECT_EQ(values_.heartRate, 70);
     clock_.At(40);
     sinks_.ExpireStaleValues();
     EXPECT_EQ(sinks_.EcgPulseRate(), 70);
-    EXPECT_EQ(values_.heartRate, 80);
+    EXPECT_EQ(values_.heartRate, 70);
     clock_.At(41);
     sinks_.ExpireStaleValues();
     EXPECT_EQ(values_.heartRate, -1);
