@@ -124,8 +124,17 @@ void DrawPressureBox(DeviceContext& dc, DataTypeDisplay& display, int needFlag, 
     if (IsProtocolRunning() && diastolic <= 0 && systolic <= 0 && mean <= 0)
         DrawMissingValueBox(dc, place.box, needFlag);
     char text[96] = "---";
-    if (diastolic > 0 || systolic > 0 || mean > 0)
-        std::snprintf(text, sizeof text, "%g/%g (%g)", diastolic, systolic, mean);
+    if (diastolic > 0 || systolic > 0 || mean > 0) {
+        // A part without a value shows dashes, as a box without one does:
+        // the -1 that marks it is no pressure.
+        char parts[3][32];
+        const float values[3] = {diastolic, systolic, mean};
+        for (int i = 0; i < 3; ++i) {
+            if (values[i] > 0) std::snprintf(parts[i], sizeof parts[i], "%g", values[i]);
+            else std::snprintf(parts[i], sizeof parts[i], "---");
+        }
+        std::snprintf(text, sizeof text, "%s/%s (%s)", parts[0], parts[1], parts[2]);
+    }
     if (outdated) {
         DrawBoxTexts(dc, display, place, DataTypeDisplay::kNoValueColour, DataTypeDisplay::kNoValueColour, text);
         return;

@@ -98,6 +98,8 @@ TEST_F(PaintingTest, ValuesInTheirColoursAndDashesForMissingOnes) {
     EXPECT_FALSE(RespirationDisplay.boxRect.IsRectEmpty());
 }
 
+// A part that has no value shows dashes, never the -1 that marks it: the
+// mean goes at once when a new cuff measurement starts, the pair stays.
 TEST_F(PaintingTest, PressureWithAnyValueShowsAllThreeAndWithNoneDashes) {
     struct Case {
         float diastolic, systolic, mean;
@@ -105,7 +107,10 @@ TEST_F(PaintingTest, PressureWithAnyValueShowsAllThreeAndWithNoneDashes) {
     } cases[] = {
         {-1, -1, -1, "---"},
         {-1, -1, 0, "---"},
-        {-1, 120, -1, "-1/120 (-1)"},
+        {-1, 120, -1, "---/120 (---)"},
+        {80, 120, -1, "80/120 (---)"},
+        {80, -1, 0, "80/--- (---)"},
+        {80, 120, 93, "80/120 (93)"},
     };
     for (const Case& c : cases) {
         VitalValueSet values;
