@@ -29,6 +29,10 @@ constexpr int kReplayFrameMs = 40;
 constexpr int kStopPasses = 50;
 constexpr int kMonitorBaud = 115200;
 constexpr int kCommandPollPasses = 50;
+// The pause after a search of the ports that found no monitor, while no
+// stop is asked for: without it a monitor that is off or unplugged is
+// looked for thousands of times a second.
+constexpr int kNoMonitorPauseMs = 100;
 
 constexpr unsigned char kFlagCuffRunning = 0x04;
 constexpr unsigned char kFlagOscillation = 0x20;
@@ -420,6 +424,8 @@ int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink) {
                 int number;
                 port->Assign(FindMonitorPort(&number));
                 lost_port = !port->IsOpen();
+                if (lost_port && ReplayFromFile.load() == 0 && MonitorStopCounter.load() == 0)
+                    clock.SleepMs(kNoMonitorPauseMs);
             }
         }
         sink.OnMonitorFrame();

@@ -428,6 +428,35 @@ TEST_F(MonitorLink, StopEndsTheThreadQuicklyOnASilentLineAndWithNoMonitorAtAll) 
     EXPECT_EQ(MonitorStopCounter, 0);
 }
 
+// A monitor that is off or unplugged leaves no port to read: the link looks
+// for it again a few times a second, not thousands of times in a busy loop
+// that takes a processor core of the bedside machine; it finds the monitor
+// as soon as one answers, and a stop still ends it at once.
+TEST_F(MonitorLink, NoMonitorIsLookedForAFewTimesASecond) {
+    Map(1, Relink("com1", (folder / "absent1").string()));
+    ASSERT_TRUE(StartMonitorLink(&sink));
+    std::this_thread::sleep_for(milliseconds(200));
+    const int before = sink.Passes();
+    const auto from = steady_clock::now();
+    std::this_thread::sleep_for(milliseconds(1000));
+    const int passes = sink.Passes() - before;
+    const double seconds_taken = duration<double>(steady_clock::now() - from).count();
+    EXPECT_GT(passes, 0);
+    EXPECT_LE(passes / seconds_taken, 50.0) << passes << " searches in " << seconds_taken << " s";
+
+    monitorsim::MonitorSimulator monitor;
+    ASSERT_TRUE(monitor.Ok());
+    monitor.Start();
+    Relink("com1", monitor.PortPath());
+    EXPECT_TRUE(SinkSees("SetSpO2(97)", seconds(5)));
+
+    monitor.silent = true;
+    std::this_thread::sleep_for(milliseconds(300));
+    const auto start = steady_clock::now();
+    EXPECT_TRUE(StopMonitorLink(10000));
+    EXPECT_LT(steady_clock::now() - start, seconds(2));
+}
+
 TEST_F(MonitorLink, ReplayOfARecordingGivesTheSameValuesEachTime) {
     const fs::path old_folder = fs::current_path();
     fs::current_path(folder);
