@@ -138,6 +138,11 @@ int TranslateCondition(bool else_if) {
                     "только если в конце строки стоит оператор 'КОНЕЦ_ЕСЛИ' ");
         return -1001;
     }
+    if (RefuseCommaOutsideBrackets(condition_first, condition_end - condition_first) ||
+        RefuseCommaOutsideBrackets(then_first, then_end - then_first) ||
+        RefuseCommaOutsideBrackets(else_first, else_end - else_first)) {
+        return -1001;
+    }
     std::string& text = Work.LineBuffer;
     text = else_if ? "} else if(" : "if(";
     text += TranslateExpression(condition_first, condition_end - condition_first) + "){";
@@ -295,6 +300,7 @@ int TranslateLoopWhile() {
     ++Work.OpenWhileCount;
     const int n = Work.WordCount();
     const bool parenthesised = Word(1) == "(" && Work.Words[n - 1] == ")";
+    if (RefuseCommaOutsideBrackets(1, n - 1)) return -1;
     const std::string condition =
         parenthesised ? TranslateExpression(2, n - 3) : TranslateExpression(1, n - 1);
     Work.LineBuffer = "while(" + condition + "){";

@@ -36,6 +36,11 @@ protected:
     }
 };
 
+// The refusal of a comma that separates no call's arguments.
+#define BARE_COMMA \
+    "Запятая вне скобок вызова функции: дробное число пишется через точку (например, 92.5), а значение перед " \
+    "запятой было бы потеряно"
+
 #define VKHOD "extern \"C\" int PASCAL EXPORT vkhod()\n{"
 #define VKHOD_END "WaitThreadsEnd();\nreturn 0;\n}\n"
 
@@ -143,6 +148,15 @@ TEST_F(ControlFlowTest, Conditions) {
          "Строка #2: <иначе если 2>\nВ операторе 'ЕСЛИ' после слова 'ТО' в той же строке допускаются операторы "
          "только если в конце строки стоит оператор 'КОНЕЦ_ЕСЛИ' "},
         {"конец_если", "", kBadClosing, "Строка #1: <конец_если>\nОператору `конец_если' не предшествует оператор `если'"},
+        // A decimal comma would make the condition C++'s comma operator, true
+        // whatever SpO2 is, and an assignment of 1,5 one of 1.
+        {"если спо2 < 92,5 то\nконец_если", "", kBadStatement, "Строка #1: <если спо2 < 92,5 то>\n" BARE_COMMA},
+        {"если ( спо2 < 92,5 ) то\nконец_если", "", kBadStatement,
+         "Строка #1: <если ( спо2 < 92,5 ) то>\n" BARE_COMMA},
+        {"переменные доза\nесли 1 то доза = 1,5 конец_если", "double doza;\n", kBadStatement,
+         "Строка #2: <если 1 то доза = 1,5 конец_если>\n" BARE_COMMA},
+        {"переменные доза\nесли 1 то\nиначе если 2 то доза = 2 иначе доза = 0,5 конец_если", "double doza;\nif(1){\n",
+         kBadStatement, "Строка #3: <иначе если 2 то доза = 2 иначе доза = 0,5 конец_если>\n" BARE_COMMA},
     };
     Check(cases, std::size(cases));
 }
@@ -203,6 +217,9 @@ TEST_F(ControlFlowTest, Loops) {
         {"повторять_в_течение ( 1 час 30 )", "CHK_TOTAL_STOP\n", kBadStatement,
          "Строка #1: <повторять_в_течение ( 1 час 30 )>\nВремя должно задаваться в виде '[x ч] [y мин] [z сек]'"},
         {"конец_пока", "", kBadClosing, "Строка #1: <конец_пока>\nОператору `конец_пока' не предшествует оператор `пока'"},
+        {"пока спо2 < 92,5\nконец_пока", "CHK_TOTAL_STOP\n", kBadStatement, "Строка #1: <пока спо2 < 92,5>\n" BARE_COMMA},
+        {"пока ( спо2 < 92,5 )\nконец_пока", "CHK_TOTAL_STOP\n", kBadStatement,
+         "Строка #1: <пока ( спо2 < 92,5 )>\n" BARE_COMMA},
         {"конец_повтора", "", kBadClosing,
          "Строка #1: <конец_повтора>\nОператору `конец_повтора' не предшествует оператор `повторять_в_течение'"},
     };

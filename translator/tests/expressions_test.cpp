@@ -18,6 +18,11 @@ using ExpressionTest = TranslateTest;
 
 const char kDeclarations[] = "переменные доза, масса, возраст, массив [ 3 ], н, флаг\nблок вход\n";
 
+// The refusal of a comma that separates no call's arguments.
+#define BARE_COMMA \
+    "Запятая вне скобок вызова функции: дробное число пишется через точку (например, 92.5), а значение перед " \
+    "запятой было бы потеряно"
+
 // One statement in the entry block after the declarations above: the
 // statement's written line (after its "CHK_TOTAL_STOP"), or its messages.
 struct Case {
@@ -50,6 +55,14 @@ TEST_F(ExpressionTest, Assignments) {
          {"стока 3: iks не является именем переменной", "Строка #3: <икс [ 1 ] = 1>\nНекорректное имя переменной 'iks'"}},
         {"массив [ н + 1 = 0", nullptr, {"нет закрывающейся фигурной скобки"}},
         {"массив [ н + 1 ] 0", nullptr, {"нет оператора присваивания"}},
+        // A comma separates only a call's arguments; anywhere else C++ would
+        // drop the value before it (1,5 would assign 1).
+        {"н = выбор(\"?\", \"да\", ( 1 + 2 ) * 3, \"нет\", массив [ 0 ])",
+         "  n=vybor(\"?\",\"да\",(1+2)*3,\"нет\",massiv[(int)0]);", {}},
+        {"доза = 1,5", nullptr, {"Строка #3: <доза = 1,5>\n" BARE_COMMA}},
+        {"доза = ( 1,5 ) * масса", nullptr, {"Строка #3: <доза = ( 1,5 ) * масса>\n" BARE_COMMA}},
+        {"массив [ 1,5 ] = 0", nullptr, {"Строка #3: <массив [ 1,5 ] = 0>\n" BARE_COMMA}},
+        {"массив [ 1 ] = масса * 0,5", nullptr, {"Строка #3: <массив [ 1 ] = масса * 0,5>\n" BARE_COMMA}},
     };
     for (const Case& c : cases) {
         messages_.clear();
