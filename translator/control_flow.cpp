@@ -87,6 +87,20 @@ int CloseStatement(int& open_count, const char* message) {
     return 0;
 }
 
+// True, after a message, when one of the `count` condition words from
+// `first` is "=": C++ would assign there instead of comparing (a vital
+// value would be overwritten and the branch taken whatever it was).
+bool RefuseAssignmentInCondition(int first, int count) {
+    for (int i = first; i < first + count && i < Work.WordCount(); ++i) {
+        if (Work.Words[i] != "=") continue;
+        ShowMessage(Work.LineContext +
+                    "В условии стоит знак '=', он присвоил бы значение вместо сравнения: для сравнения "
+                    "пишите '=='");
+        return true;
+    }
+    return false;
+}
+
 // если and иначе если: the condition up to "то", and on the same line an
 // optional then-part, "иначе" with an else-part and "конец_если".
 int TranslateCondition(bool else_if) {
@@ -138,7 +152,8 @@ int TranslateCondition(bool else_if) {
                     "только если в конце строки стоит оператор 'КОНЕЦ_ЕСЛИ' ");
         return -1001;
     }
-    if (RefuseCommaOutsideBrackets(condition_first, condition_end - condition_first) ||
+    if (RefuseAssignmentInCondition(condition_first, condition_end - condition_first) ||
+        RefuseCommaOutsideBrackets(condition_first, condition_end - condition_first) ||
         RefuseCommaOutsideBrackets(then_first, then_end - then_first) ||
         RefuseCommaOutsideBrackets(else_first, else_end - else_first)) {
         return -1001;
@@ -300,7 +315,7 @@ int TranslateLoopWhile() {
     ++Work.OpenWhileCount;
     const int n = Work.WordCount();
     const bool parenthesised = Word(1) == "(" && Work.Words[n - 1] == ")";
-    if (RefuseCommaOutsideBrackets(1, n - 1)) return -1;
+    if (RefuseAssignmentInCondition(1, n - 1) || RefuseCommaOutsideBrackets(1, n - 1)) return -1;
     const std::string condition =
         parenthesised ? TranslateExpression(2, n - 3) : TranslateExpression(1, n - 1);
     Work.LineBuffer = "while(" + condition + "){";

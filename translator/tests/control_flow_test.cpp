@@ -41,6 +41,10 @@ protected:
     "Запятая вне скобок вызова функции: дробное число пишется через точку (например, 92.5), а значение перед " \
     "запятой было бы потеряно"
 
+// The refusal of "=" in a condition.
+#define ASSIGNING_CONDITION \
+    "В условии стоит знак '=', он присвоил бы значение вместо сравнения: для сравнения пишите '=='"
+
 #define VKHOD "extern \"C\" int PASCAL EXPORT vkhod()\n{"
 #define VKHOD_END "WaitThreadsEnd();\nreturn 0;\n}\n"
 
@@ -153,6 +157,10 @@ TEST_F(ControlFlowTest, Conditions) {
         {"если спо2 < 92,5 то\nконец_если", "", kBadStatement, "Строка #1: <если спо2 < 92,5 то>\n" BARE_COMMA},
         {"если ( спо2 < 92,5 ) то\nконец_если", "", kBadStatement,
          "Строка #1: <если ( спо2 < 92,5 ) то>\n" BARE_COMMA},
+        // "=" would write the heart rate and take the branch whatever it was.
+        {"если чсс = 100 то\nконец_если", "", kBadStatement, "Строка #1: <если чсс = 100 то>\n" ASSIGNING_CONDITION},
+        {"переменные доза\nесли 1 то\nиначе если доза = 1 то доза = 2 конец_если", "double doza;\nif(1){\n",
+         kBadStatement, "Строка #3: <иначе если доза = 1 то доза = 2 конец_если>\n" ASSIGNING_CONDITION},
         {"переменные доза\nесли 1 то доза = 1,5 конец_если", "double doza;\n", kBadStatement,
          "Строка #2: <если 1 то доза = 1,5 конец_если>\n" BARE_COMMA},
         {"переменные доза\nесли 1 то\nиначе если 2 то доза = 2 иначе доза = 0,5 конец_если", "double doza;\nif(1){\n",
@@ -217,6 +225,8 @@ TEST_F(ControlFlowTest, Loops) {
         {"повторять_в_течение ( 1 час 30 )", "CHK_TOTAL_STOP\n", kBadStatement,
          "Строка #1: <повторять_в_течение ( 1 час 30 )>\nВремя должно задаваться в виде '[x ч] [y мин] [z сек]'"},
         {"конец_пока", "", kBadClosing, "Строка #1: <конец_пока>\nОператору `конец_пока' не предшествует оператор `пока'"},
+        {"пока ( чсс = 100 )\nконец_пока", "CHK_TOTAL_STOP\n", kBadStatement,
+         "Строка #1: <пока ( чсс = 100 )>\n" ASSIGNING_CONDITION},
         {"пока спо2 < 92,5\nконец_пока", "CHK_TOTAL_STOP\n", kBadStatement, "Строка #1: <пока спо2 < 92,5>\n" BARE_COMMA},
         {"пока ( спо2 < 92,5 )\nконец_пока", "CHK_TOTAL_STOP\n", kBadStatement,
          "Строка #1: <пока ( спо2 < 92,5 )>\n" BARE_COMMA},
