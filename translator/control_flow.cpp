@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "translator/charclass/char_classes.h"
@@ -75,14 +76,26 @@ int ReadArrayPart(int i) {
     return i + 1;
 }
 
+// True, after a message, when words follow the word `statement` at index
+// `at` of the line: nothing would translate them.
+bool RefuseWordsAfter(const char* statement, int at = 0) {
+    if (Work.WordCount() <= at + 1) return false;
+    std::string rest;
+    for (int i = at + 1; i < Work.WordCount(); ++i) rest += (i > at + 1 ? " " : "") + Work.Words[i];
+    ShowMessage(Work.LineContext + "После оператора `" + statement + "' в той же строке стоит <" + rest +
+                ">, оно не было бы выполнено: запишите его на отдельной строке");
+    return true;
+}
+
 // The common step of the closing statements.
-int CloseStatement(int& open_count, const char* message) {
+int CloseStatement(int& open_count, const char* statement, const char* message) {
     --Work.IndentLevel;
     --Work.NextIndentLevel;
     if (--open_count < 0) {
         ShowMessage(Work.LineContext + message);
         return -1;
     }
+    if (RefuseWordsAfter(statement)) return -1;
     Work.LineBuffer.assign(1, '}');
     return 0;
 }
@@ -150,6 +163,17 @@ int TranslateCondition(bool else_if) {
         ShowMessage(Work.LineContext +
                     "В операторе 'ЕСЛИ' после слова 'ТО' в той же строке допускаются операторы "
                     "только если в конце строки стоит оператор 'КОНЕЦ_ЕСЛИ' ");
+        return -1001;
+    }
+    // Words after the last "конец_если" that closes the last "то" are not
+    // translated.
+    if (closed && last_end > condition_end && RefuseWordsAfter("конец_если", last_end)) return -1001;
+    // A part of one word (выход, остановить_алгоритм) is not translated;
+    // it would vanish from the code.
+    for (const auto [first, end] : {std::pair{then_first, then_end}, std::pair{else_first, else_end}}) {
+        if (end - first != 1) continue;
+        ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' оператор <" + Work.Words[first] +
+                    "> в той же строке не был бы выполнен: запишите его на отдельной строке");
         return -1001;
     }
     if (RefuseAssignmentInCondition(condition_first, condition_end - condition_first) ||
@@ -286,6 +310,7 @@ int TranslateBlockEnd() {
         ShowMessage(Work.LineContext + problem);
         return -1;
     }
+    if (RefuseWordsAfter("конец_блока")) return -1;
     // The entry block waits until no block runs any more.
     Work.LineBuffer = Work.InEntryBlock ? "WaitThreadsEnd();\nreturn 0;\n}" : "return 0;\n}";
     Work.InEntryBlock = false;
@@ -301,13 +326,14 @@ int TranslateIf() {
 int TranslateElseIf() { return TranslateCondition(true); }
 
 int TranslateElse() {
-    Work.LineBuffer = "} else {";
     --Work.IndentLevel;
+    if (RefuseWordsAfter("иначе")) return -1;
+    Work.LineBuffer = "} else {";
     return 0;
 }
 
 int TranslateIfEnd() {
-    return CloseStatement(Work.OpenIfCount, "Оператору `конец_если' не предшествует оператор `если'");
+    return CloseStatement(Work.OpenIfCount, "конец_если", "Оператору `конец_если' не предшествует оператор `если'");
 }
 
 int TranslateLoopWhile() {
@@ -324,7 +350,7 @@ int TranslateLoopWhile() {
 }
 
 int TranslateLoopWhileEnd() {
-    return CloseStatement(Work.OpenWhileCount, "Оператору `конец_пока' не предшествует оператор `пока'");
+    return CloseStatement(Work.OpenWhileCount, "конец_пока", "Оператору `конец_пока' не предшествует оператор `пока'");
 }
 
 int TranslateRepeatFor() {
@@ -348,7 +374,7 @@ int TranslateRepeatFor() {
 }
 
 int TranslateRepeatEnd() {
-    return CloseStatement(Work.OpenRepeatCount,
+    return CloseStatement(Work.OpenRepeatCount, "конец_повтора",
                           "Оператору `конец_повтора' не предшествует оператор `повторять_в_течение'");
 }
 
