@@ -121,6 +121,24 @@ TEST_F(RuntimeStatementTest, InfusionsWithTheirUnits) {
             {"закончить_введение(н + 1)", "SetInjectionStop(n+1);"},
             {"изменить_скорость(1, нитро, 2 мл/кгчас)", "SetInjectionVelocity(1,5,\"нитро\",2,UnitMl);"},
             {"изменить_скорость(н, нора, доза г/кгчас)", "SetInjectionVelocity(n,6,\"нора\",doza*1000,UnitMG);"},
+            // A dose in grams is converted whole: доза + 0.5 г is (доза + 0.5)
+            // grams, not доза milligrams and 500 more.
+            {"ввести_быстро(1, нитро, доза + 0.5 г, в/в)",
+             "SetInjectionQuick(VSetText,1,5,\"нитро\",(doza+0.5)*1000,cVV,UnitMG);VSetText=\"\";"},
+            {"ввести(1, нитро, ( доза - 1 ) / 2 + а г/час, 1 ч)",
+             "SetInjection(VSetText,0,1,5,\"нитро\",((doza-1)/2+a)*1000,UnitMG,3600);VSetText=\"\";"},
+            {"вводить(1, нитро, 2 мг/кгчас, 1 час, доза - 1 г/кгчас, 30 мин)",
+             "SetInjection(VSetText,1,1,5,\"нитро\",2,UnitMG,3600,(doza-1)*1000,UnitMG,1800);VSetText=\"\";"},
+            {"изменить_скорость(1, нора, - доза г/кгчас)", "SetInjectionVelocity(1,6,\"нора\",(-doza)*1000,UnitMG);"},
+            // Sums that need no brackets: a unit after each term, a sum inside
+            // brackets, a sum in millilitres or milligrams.
+            {"ввести_быстро(1, нитро, доза г + 0.5 г, в/в)",
+             "SetInjectionQuick(VSetText,1,5,\"нитро\",doza*1000+0.5*1000,cVV,UnitMG);VSetText=\"\";"},
+            {"ввести(1, нитро, 2 * ( доза + 1 ) г/час)",
+             "SetInjection(VSetText,0,1,5,\"нитро\",2*(doza+1)*1000,UnitMG,0);VSetText=\"\";"},
+            {"ввести(1, нитро, доза + 1 мл/час)", "SetInjection(VSetText,0,1,5,\"нитро\",doza+1,UnitMl,0);VSetText=\"\";"},
+            {"ввести_быстро(1, нитро, доза + 1 мг, в/в)",
+             "SetInjectionQuick(VSetText,1,5,\"нитро\",doza+1,cVV,UnitMG);VSetText=\"\";"},
         });
 }
 
