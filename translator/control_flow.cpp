@@ -281,6 +281,7 @@ int TranslateBlockHeader() {
                         "Единицы измерения длины интервала должны быть либо `сек', либо `мин', `ч'");
             return -1;
         }
+        if (RefuseFractionalInterval(Word(number_at), number) || RefuseWordsAfterInterval(number_at + 2)) return -1;
         Work.LineBuffer += "FSleep(" + std::to_string(number * unit_seconds) + ");";
     }
     ++Work.NextIndentLevel;

@@ -107,6 +107,7 @@ bool ReadInlineInterval(const std::string& number, const std::string& unit, int&
         Refuse(kIntervalUnitMessage);
         return false;
     }
+    if (RefuseFractionalInterval(number, value)) return false;
     seconds = value * unit_seconds;
     return true;
 }
@@ -259,7 +260,7 @@ int TranslateSetInterval() {
     if (!kind) return Refuse("Интервал можно задавать только для чсс, чдд, ад, спо2, spo2");
     if (Word(3) != ",") return Refuse(example);
     int seconds = 0;
-    if (!ReadInlineInterval(Word(4), Word(5), seconds)) return kRefused;
+    if (!ReadInlineInterval(Word(4), Word(5), seconds) || RefuseWordsAfterInterval(6)) return kRefused;
     Work.LineBuffer = std::string(" SetInterval(") + kind + "," + Number(seconds) + ");";
     return 0;
 }
@@ -268,7 +269,7 @@ int TranslateSleep() {
     if (!InBlock()) return kRefused;
     if (WordCount() < 4 || Word(1) != "(") return Refuse("Пример задания интервала: 'спать(10сек)'");
     int seconds = 0;
-    if (!ReadInlineInterval(Word(2), Word(3), seconds)) return kRefused;
+    if (!ReadInlineInterval(Word(2), Word(3), seconds) || RefuseWordsAfterInterval(4)) return kRefused;
     Work.LineBuffer = " FSleep(" + Number(seconds) + ");";
     return 0;
 }
@@ -278,6 +279,7 @@ int TranslateSetDiuresis() {
     if (WordCount() < 4 || Word(1) != "(") return Refuse("Пример задания интервала: 'установить_диурез(1сек)'");
     const int seconds = ParseInterval(Word(2), Word(3));
     if (seconds == -1001) return seconds;
+    if (RefuseWordsAfterInterval(4)) return kRefused;
     Work.LineBuffer = " SetDiurez(" + Number(seconds) + ");";
     return 0;
 }
@@ -498,6 +500,7 @@ int TranslateSleepUntilOk() {
     }
     const int seconds = ParseInterval(Word(4), Word(5));
     if (seconds == -1001) return seconds;
+    if (RefuseWordsAfterInterval(6)) return kRefused;
     Work.LineBuffer = " SleepBeforeOK(" + TextWord(Word(2)) + "," + Number(seconds) + ");";
     return 0;
 }

@@ -86,8 +86,15 @@ TEST_F(ControlFlowTest, Blocks) {
         {"блок контроль ( интервал = 30 сек )\nконец_блока // конец",
          "extern \"C\" int PASCAL EXPORT kontroljl()\n{FSleep(30);CString VSetText;\nreturn 0;\n}// конец\n", 0,
          nullptr},
-        {"блок к ( интервал 1.5 мин )\nконец_блока", "extern \"C\" int PASCAL EXPORT k()\n{FSleep(60);CString VSetText;\nreturn 0;\n}\n", 0,
+        {"блок к ( интервал 90 мин )\nконец_блока", "extern \"C\" int PASCAL EXPORT k()\n{FSleep(5400);CString VSetText;\nreturn 0;\n}\n", 0,
          nullptr},
+        // A fraction or a second pair would be dropped from the period.
+        {"блок к ( интервал 1.5 мин )\nконец_блока", "", kBadStatement,
+         "Строка #1: <блок к ( интервал 1.5 мин )>\nЗначение интервала <1.5> должно быть целым числом: дробная часть "
+         "была бы отброшена (пишите, например, '90 сек' вместо '1.5 мин')"},
+        {"блок к ( интервал = 1 мин 30 сек )\nконец_блока", "", kBadStatement,
+         "Строка #1: <блок к ( интервал = 1 мин 30 сек )>\nИнтервал задается одним числом и единицей измерения: "
+         "<30 сек> не было бы учтено (пишите, например, '90 сек' вместо '1 мин 30 сек')"},
         {"блок к ( интервал = 2 ч )\nконец_блока", "extern \"C\" int PASCAL EXPORT k()\n{FSleep(7200);CString VSetText;\nreturn 0;\n}\n", 0,
          nullptr},
         {"блок к ( период = 2 ч )\nконец_блока", "extern \"C\" int PASCAL EXPORT k()\n{CString VSetText;\nreturn 0;\n}\n", 0,

@@ -219,7 +219,7 @@ TEST_F(ExpressionTest, Durations) {
 TEST_F(ExpressionTest, Intervals) {
     Work.LineContext = "Строка #4: <>\n";
     EXPECT_EQ(ParseInterval("10", "мин"), 600);
-    EXPECT_EQ(ParseInterval("1.5", "час"), 3600);
+    EXPECT_EQ(ParseInterval("2.0", "час"), 7200);
     EXPECT_EQ(ParseInterval("7сек", "сек"), 7);
     EXPECT_TRUE(messages_.empty());
     const std::string number_message =
@@ -230,7 +230,11 @@ TEST_F(ExpressionTest, Intervals) {
     EXPECT_EQ(ParseInterval("9999999", "ч"), -1001);
     EXPECT_EQ(ParseInterval("10", "дней"), -1001);
     EXPECT_EQ(ParseInterval("10", ""), -1001);
-    EXPECT_EQ(messages_, (std::vector<std::string>{number_message, number_message, unit_message, unit_message}));
+    EXPECT_EQ(ParseInterval("1.5", "час"), -1001);
+    const std::string fraction_message = "Строка #4: <>\nЗначение интервала <1.5> должно быть целым числом: дробная "
+                                         "часть была бы отброшена (пишите, например, '90 сек' вместо '1.5 мин')";
+    EXPECT_EQ(messages_, (std::vector<std::string>{number_message, number_message, unit_message, unit_message,
+                                                   fraction_message}));
 }
 
 }  // namespace

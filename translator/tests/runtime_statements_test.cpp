@@ -58,11 +58,11 @@ TEST_F(RuntimeStatementTest, IntervalsAndSleeps) {
                       {"установить_интервал(spo2, 5 мин)", "SetInterval(SPO2,300);"},
                       {"УСТАНОВИТЬ_ИНТЕРВАЛ(ЧСС, 1 сек)", "SetInterval(CHSS,1);"},
                       {"установить_интервал(спо2, 30сек)", "SetInterval(SPO2,30);"},
-                      {"установить_интервал(чдд, 1.5 мин)", "SetInterval(CHDD,60);"},
+                      {"установить_интервал(чдд, 90 мин)", "SetInterval(CHDD,5400);"},
                       {"установить_интервал(ад, 2 ч)", "SetInterval(AD,7200);"},
                       {"установить_интервал(диурез, 1 час)", "SetInterval(DIUREZ,3600);"},
                       {"установить_интервал(темп, 10 сек) и всё", "SetInterval(TEMP,10);"},
-                      {"спать(1.5 мин)", "FSleep(60);"},
+                      {"спать(2.0 мин)", "FSleep(120);"},
                       {"спать(10сек)", "FSleep(10);"},
                       {"установить_диурез(1 ч)", "SetDiurez(3600);"},
                       {"спать_до_ок(\"Ждём\", 10 мин)", "SleepBeforeOK(\"Ждём\",600);"},
@@ -203,7 +203,26 @@ TEST_F(RuntimeStatementTest, RefusalsWithTheirMessages) {
     const std::string output = "Операция вывода сообщения должна иметь вид: 'вывод(\"сообщение\")'";
     const std::string sleep_until_ok = "Оператор ожидания должен иметь примерный вид: 'спать_до_ок(10мин)";
 
+    // An interval is one whole number and its unit: a fraction or a second
+    // pair would be dropped from the time.
+    const std::string fraction = "Значение интервала <1.5> должно быть целым числом: дробная часть была бы отброшена "
+                                 "(пишите, например, '90 сек' вместо '1.5 мин')";
+    const auto extra = [](const char* words) {
+        return std::string("Интервал задается одним числом и единицей измерения: <") + words +
+               "> не было бы учтено (пишите, например, '90 сек' вместо '1 мин 30 сек')";
+    };
     const Refused cases[] = {
+        {"установить_интервал(чдд, 1.5 мин)", kBadStatement, fraction},
+        {"спать(1.5 мин)", kBadStatement, fraction},
+        {"спать(1e3 сек)", kBadStatement,
+         "Значение интервала <1e3> должно быть целым числом: дробная часть была бы отброшена (пишите, например, "
+         "'90 сек' вместо '1.5 мин')"},
+        {"установить_диурез(1.5 ч)", kBadRuntimeStatement, fraction},
+        {"спать_до_ок(\"Ждём\", 1.5 мин)", kBadRuntimeStatement, fraction},
+        {"спать(1 мин 30 сек)", kBadStatement, extra("30 сек")},
+        {"установить_интервал(чсс, 1 ч 30 мин)", kBadStatement, extra("30 мин")},
+        {"установить_диурез(1 ч 30 мин)", kBadRuntimeStatement, extra("30 мин")},
+        {"спать_до_ок(\"Ждём\", 10 мин 30 сек)", kBadRuntimeStatement, extra("30 сек")},
         {"установить_интервал(пульс, 1 сек)", kBadStatement, "Интервал можно задавать только для чсс, чдд, ад, спо2, spo2"},
         {"установить_интервал(чсс 1 сек)", kBadStatement, interval_example},
         {"установить_интервал(чсс)", kBadStatement, interval_example},
