@@ -114,6 +114,28 @@ bool RefuseAssignmentInCondition(int first, int count) {
     return false;
 }
 
+// True when the words of a one-line если's part, from `first` to `end`,
+// are a statement that the part's expression translation leaves untranslated
+// (вывод(...), н = ввод(...)): its ЛУРМ words would reach the compiler.
+bool IsUntranslatedStatement(int first, int end) {
+    static const char* const kStatements[] = {
+        "установить_интервал", "задать_текст", "закончить_введение", "изменить_скорость", "установить_диурез",
+        "активировать_блок", "вызов_врача", "вывод", "выход", "остановить_алгоритм", "спать_до_ок", "спать",
+        "пока", "повторять_в_течение", "мультивыбор", "блок", "переменные", "строки"};
+    if (end <= first) return false;
+    const std::string& head = Work.Words[first];
+    for (const char* statement : kStatements) {
+        if (head == statement) return true;
+    }
+    if (StartsWith(head, "ввести") || StartsWith(head, "вводить")) return true;
+    for (int i = first; i + 1 < end; ++i) {
+        if (Work.Words[i + 1] == "(" && IsFunctionName(Work.Words[i])) return true;
+        if (Work.Words[i] == "=" && (StartsWith(Work.Words[i + 1], "ввести") || StartsWith(Work.Words[i + 1], "вводить")))
+            return true;
+    }
+    return false;
+}
+
 // если and иначе если: the condition up to "то", and on the same line an
 // optional then-part, "иначе" with an else-part and "конец_если".
 int TranslateCondition(bool else_if) {
@@ -170,11 +192,21 @@ int TranslateCondition(bool else_if) {
     if (closed && last_end > condition_end && RefuseWordsAfter("конец_если", last_end)) return -1001;
     // A part of one word (выход, остановить_алгоритм) is not translated;
     // it would vanish from the code.
+    // A statement that is no expression is not translated either; the
+    // compiler would meet its ЛУРМ words.
     for (const auto [first, end] : {std::pair{then_first, then_end}, std::pair{else_first, else_end}}) {
-        if (end - first != 1) continue;
-        ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' оператор <" + Work.Words[first] +
-                    "> в той же строке не был бы выполнен: запишите его на отдельной строке");
-        return -1001;
+        if (end - first == 1) {
+            ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' оператор <" + Work.Words[first] +
+                        "> в той же строке не был бы выполнен: запишите его на отдельной строке");
+            return -1001;
+        }
+        if (IsUntranslatedStatement(first, end)) {
+            std::string part;
+            for (int i = first; i < end; ++i) part += (i > first ? " " : "") + Work.Words[i];
+            ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' оператор <" + part +
+                        "> в той же строке не был бы переведен: запишите его на отдельной строке");
+            return -1001;
+        }
     }
     if (RefuseAssignmentInCondition(condition_first, condition_end - condition_first) ||
         RefuseCommaOutsideBrackets(condition_first, condition_end - condition_first) ||
