@@ -1,5 +1,6 @@
 #include "translator/control_flow.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -200,11 +201,18 @@ int TranslateCondition(bool else_if) {
                         "> в той же строке не был бы выполнен: запишите его на отдельной строке");
             return -1001;
         }
+        if (end <= first) continue;
+        std::string part;
+        for (int i = first; i < end; ++i) part += (i > first ? " " : "") + Work.Words[i];
         if (IsUntranslatedStatement(first, end)) {
-            std::string part;
-            for (int i = first; i < end; ++i) part += (i > first ? " " : "") + Work.Words[i];
             ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' оператор <" + part +
                         "> в той же строке не был бы переведен: запишите его на отдельной строке");
+            return -1001;
+        }
+        // Without an assignment the part does nothing ("доза == 2").
+        if (std::find(Work.Words.begin() + first, Work.Words.begin() + end, "=") == Work.Words.begin() + end) {
+            ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' часть <" + part +
+                        "> в той же строке ничего не присваивает и не имела бы действия: для присваивания пишите '='");
             return -1001;
         }
     }
