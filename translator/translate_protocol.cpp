@@ -112,7 +112,13 @@ bool HoldsExclamationMark(std::string_view text) {
     bool quoted = false;
     for (size_t i = 0; i < text.size(); ++i) {
         if (quoted) {
-            if (text[i] == '"' && text[i - 1] != '\\') quoted = false;
+            // As the splitter reads a quoted text: a backslash escapes the
+            // character after it.
+            if (text[i] == '\\') {
+                ++i;
+            } else if (text[i] == '"') {
+                quoted = false;
+            }
         } else if (text[i] == '"') {
             quoted = true;
         } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') {

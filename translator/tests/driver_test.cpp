@@ -415,11 +415,12 @@ TEST_F(DriverTest, AnExclamationMarkInAStatementIsRefused) {
     }
     messages_.clear();
     ASSERT_EQ(Translate("блок вход\nесли чсс != 100 то\nвывод(\"Внимание!\") // стоп!\nконец_если\n"
+                        "задать_текст(\"C:\\\\\" + \"!\\\"!\")\n"
                         "if(!x) f(); // копия\nконец_блока\n"),
               0);
     EXPECT_TRUE(messages_.empty());
     EXPECT_EQ(Body(), "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n  if(vCHSS!=100){\nCHK_TOTAL_STOP\n"
-                      "    Output(\"Внимание!\");// стоп!\n  }\n  if(!x) f(); // копия\nWaitThreadsEnd();\nreturn 0;\n}\n");
+                      "    Output(\"Внимание!\");// стоп!\n  }\nCHK_TOTAL_STOP\n  VSetText=(\"C:\\\\\"+\"!\\\"!\");\n  if(!x) f(); // копия\nWaitThreadsEnd();\nreturn 0;\n}\n");
 }
 
 TEST_F(DriverTest, ElseAfterElseIfAndOneWordStatement) {
