@@ -1,8 +1,10 @@
 #include "translator/control_flow.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "translator/charclass/char_classes.h"
@@ -75,16 +77,64 @@ int ReadArrayPart(int i) {
     return i + 1;
 }
 
+// True, after a message, when words follow the word `statement` at index
+// `at` of the line: nothing would translate them.
+bool RefuseWordsAfter(const char* statement, int at = 0) {
+    if (Work.WordCount() <= at + 1) return false;
+    std::string rest;
+    for (int i = at + 1; i < Work.WordCount(); ++i) rest += (i > at + 1 ? " " : "") + Work.Words[i];
+    ShowMessage(Work.LineContext + "После оператора `" + statement + "' в той же строке стоит <" + rest +
+                ">, оно не было бы выполнено: запишите его на отдельной строке");
+    return true;
+}
+
 // The common step of the closing statements.
-int CloseStatement(int& open_count, const char* message) {
+int CloseStatement(int& open_count, const char* statement, const char* message) {
     --Work.IndentLevel;
     --Work.NextIndentLevel;
     if (--open_count < 0) {
         ShowMessage(Work.LineContext + message);
         return -1;
     }
+    if (RefuseWordsAfter(statement)) return -1;
     Work.LineBuffer.assign(1, '}');
     return 0;
+}
+
+// True, after a message, when one of the `count` condition words from
+// `first` is "=": C++ would assign there instead of comparing (a vital
+// value would be overwritten and the branch taken whatever it was).
+bool RefuseAssignmentInCondition(int first, int count) {
+    for (int i = first; i < first + count && i < Work.WordCount(); ++i) {
+        if (Work.Words[i] != "=") continue;
+        ShowMessage(Work.LineContext +
+                    "В условии стоит знак '=', он присвоил бы значение вместо сравнения: для сравнения "
+                    "пишите '=='");
+        return true;
+    }
+    return false;
+}
+
+// True when the words of a one-line если's part, from `first` to `end`,
+// are a statement that the part's expression translation leaves untranslated
+// (вывод(...), н = ввод(...)): its ЛУРМ words would reach the compiler.
+bool IsUntranslatedStatement(int first, int end) {
+    static const char* const kStatements[] = {
+        "установить_интервал", "задать_текст", "закончить_введение", "изменить_скорость", "установить_диурез",
+        "активировать_блок", "вызов_врача", "вывод", "выход", "остановить_алгоритм", "спать_до_ок", "спать",
+        "пока", "повторять_в_течение", "мультивыбор", "блок", "переменные", "строки"};
+    if (end <= first) return false;
+    const std::string& head = Work.Words[first];
+    for (const char* statement : kStatements) {
+        if (head == statement) return true;
+    }
+    if (StartsWith(head, "ввести") || StartsWith(head, "вводить")) return true;
+    for (int i = first; i + 1 < end; ++i) {
+        if (Work.Words[i + 1] == "(" && IsFunctionName(Work.Words[i])) return true;
+        if (Work.Words[i] == "=" && (StartsWith(Work.Words[i + 1], "ввести") || StartsWith(Work.Words[i + 1], "вводить")))
+            return true;
+    }
+    return false;
 }
 
 // если and иначе если: the condition up to "то", and on the same line an
@@ -136,6 +186,40 @@ int TranslateCondition(bool else_if) {
         ShowMessage(Work.LineContext +
                     "В операторе 'ЕСЛИ' после слова 'ТО' в той же строке допускаются операторы "
                     "только если в конце строки стоит оператор 'КОНЕЦ_ЕСЛИ' ");
+        return -1001;
+    }
+    // Words after the last "конец_если" that closes the last "то" are not
+    // translated.
+    if (closed && last_end > condition_end && RefuseWordsAfter("конец_если", last_end)) return -1001;
+    // A part of one word (выход, остановить_алгоритм) is not translated;
+    // it would vanish from the code.
+    // A statement that is no expression is not translated either; the
+    // compiler would meet its ЛУРМ words.
+    for (const auto [first, end] : {std::pair{then_first, then_end}, std::pair{else_first, else_end}}) {
+        if (end - first == 1) {
+            ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' оператор <" + Work.Words[first] +
+                        "> в той же строке не был бы выполнен: запишите его на отдельной строке");
+            return -1001;
+        }
+        if (end <= first) continue;
+        std::string part;
+        for (int i = first; i < end; ++i) part += (i > first ? " " : "") + Work.Words[i];
+        if (IsUntranslatedStatement(first, end)) {
+            ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' оператор <" + part +
+                        "> в той же строке не был бы переведен: запишите его на отдельной строке");
+            return -1001;
+        }
+        // Without an assignment the part does nothing ("доза == 2").
+        if (std::find(Work.Words.begin() + first, Work.Words.begin() + end, "=") == Work.Words.begin() + end) {
+            ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' часть <" + part +
+                        "> в той же строке ничего не присваивает и не имела бы действия: для присваивания пишите '='");
+            return -1001;
+        }
+    }
+    if (RefuseAssignmentInCondition(condition_first, condition_end - condition_first) ||
+        RefuseCommaOutsideBrackets(condition_first, condition_end - condition_first) ||
+        RefuseCommaOutsideBrackets(then_first, then_end - then_first) ||
+        RefuseCommaOutsideBrackets(else_first, else_end - else_first)) {
         return -1001;
     }
     std::string& text = Work.LineBuffer;
@@ -237,6 +321,7 @@ int TranslateBlockHeader() {
                         "Единицы измерения длины интервала должны быть либо `сек', либо `мин', `ч'");
             return -1;
         }
+        if (RefuseFractionalInterval(Word(number_at), number) || RefuseWordsAfterInterval(number_at + 2)) return -1;
         Work.LineBuffer += "FSleep(" + std::to_string(number * unit_seconds) + ");";
     }
     ++Work.NextIndentLevel;
@@ -266,6 +351,7 @@ int TranslateBlockEnd() {
         ShowMessage(Work.LineContext + problem);
         return -1;
     }
+    if (RefuseWordsAfter("конец_блока")) return -1;
     // The entry block waits until no block runs any more.
     Work.LineBuffer = Work.InEntryBlock ? "WaitThreadsEnd();\nreturn 0;\n}" : "return 0;\n}";
     Work.InEntryBlock = false;
@@ -281,13 +367,14 @@ int TranslateIf() {
 int TranslateElseIf() { return TranslateCondition(true); }
 
 int TranslateElse() {
-    Work.LineBuffer = "} else {";
     --Work.IndentLevel;
+    if (RefuseWordsAfter("иначе")) return -1;
+    Work.LineBuffer = "} else {";
     return 0;
 }
 
 int TranslateIfEnd() {
-    return CloseStatement(Work.OpenIfCount, "Оператору `конец_если' не предшествует оператор `если'");
+    return CloseStatement(Work.OpenIfCount, "конец_если", "Оператору `конец_если' не предшествует оператор `если'");
 }
 
 int TranslateLoopWhile() {
@@ -295,6 +382,7 @@ int TranslateLoopWhile() {
     ++Work.OpenWhileCount;
     const int n = Work.WordCount();
     const bool parenthesised = Word(1) == "(" && Work.Words[n - 1] == ")";
+    if (RefuseAssignmentInCondition(1, n - 1) || RefuseCommaOutsideBrackets(1, n - 1)) return -1;
     const std::string condition =
         parenthesised ? TranslateExpression(2, n - 3) : TranslateExpression(1, n - 1);
     Work.LineBuffer = "while(" + condition + "){";
@@ -303,7 +391,7 @@ int TranslateLoopWhile() {
 }
 
 int TranslateLoopWhileEnd() {
-    return CloseStatement(Work.OpenWhileCount, "Оператору `конец_пока' не предшествует оператор `пока'");
+    return CloseStatement(Work.OpenWhileCount, "конец_пока", "Оператору `конец_пока' не предшествует оператор `пока'");
 }
 
 int TranslateRepeatFor() {
@@ -327,7 +415,7 @@ int TranslateRepeatFor() {
 }
 
 int TranslateRepeatEnd() {
-    return CloseStatement(Work.OpenRepeatCount,
+    return CloseStatement(Work.OpenRepeatCount, "конец_повтора",
                           "Оператору `конец_повтора' не предшествует оператор `повторять_в_течение'");
 }
 

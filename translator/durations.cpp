@@ -33,6 +33,24 @@ int IntervalUnitSeconds(const std::string& unit) {
     return 0;
 }
 
+bool RefuseFractionalInterval(const std::string& number, int value) {
+    double read = 0;
+    if (!ReadLeadingDouble(number, read) || read == value) return false;
+    ShowMessage(Work.LineContext + "Значение интервала <" + number +
+                "> должно быть целым числом: дробная часть была бы отброшена (пишите, например, '90 сек' вместо "
+                "'1.5 мин')");
+    return true;
+}
+
+bool RefuseWordsAfterInterval(int at) {
+    std::string rest;
+    for (int i = at; i < Work.WordCount() && Work.Words[i] != ")"; ++i) rest += (i > at ? " " : "") + Work.Words[i];
+    if (rest.empty()) return false;
+    ShowMessage(Work.LineContext + "Интервал задается одним числом и единицей измерения: <" + rest +
+                "> не было бы учтено (пишите, например, '90 сек' вместо '1 мин 30 сек')");
+    return true;
+}
+
 int ParseInterval(const std::string& number, const std::string& unit) {
     int value = 0;
     const int unit_seconds = IntervalUnitSeconds(unit);
@@ -50,6 +68,7 @@ int ParseInterval(const std::string& number, const std::string& unit) {
                     "Единицы измерения длины интервала должны быть либо `сек', либо `мин', `ч'");
         return -1001;
     }
+    if (RefuseFractionalInterval(number, value)) return -1001;
     return value * unit_seconds;
 }
 

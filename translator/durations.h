@@ -15,6 +15,16 @@ int IntervalUnitSeconds(const std::string& unit);
 // times the unit. -1001 after a message when the number or the unit is wrong.
 int ParseInterval(const std::string& number, const std::string& unit);
 
+// True, after a message, when an interval's number word, whose leading
+// integer is `value`, says more than that integer (1.5, 1e3): the reader
+// would drop the rest.
+bool RefuseFractionalInterval(const std::string& number, int value);
+
+// True, after a message, when words stand between an interval's unit, whose
+// next word is at index `at`, and the ")" after it (or the line's end):
+// "спать(1 мин 30 сек)" would not count its seconds.
+bool RefuseWordsAfterInterval(int at);
+
 // The duration in whole seconds of the `count` words from index `first` of
 // the current line: pairs of a number and a unit, in any order, each adding
 // the whole part of (unit × number + 0.5). -1 when count is not 2, 4 or 6,

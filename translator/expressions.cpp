@@ -75,6 +75,7 @@ bool IsPlainRightHandWord(const std::string& s) {
 // Appends the mapped words from index `first` to the end of the line and
 // ";"; on a refused call reports it and returns -3.
 int AppendRightHandSide(int first) {
+    if (RefuseCommaOutsideBrackets(first, Work.WordCount() - first)) return -3;
     for (int i = first; i < Work.WordCount(); ++i) {
         std::string mapped;
         if (!MapRightHandWord(i, mapped)) {
@@ -136,6 +137,29 @@ std::string TranslateExpression(int first, int count) {
         text += declared ? *declared : word;
     }
     return text;
+}
+
+bool RefuseCommaOutsideBrackets(int first, int count) {
+    // For each open "(" or "[": whether it is a call's, whose commas
+    // separate its arguments (a "(" right after a name).
+    std::vector<bool> open_calls;
+    for (int i = first; i < first + count && i < Work.WordCount(); ++i) {
+        const std::string& word = Work.Words[i];
+        if (word == "(") {
+            const std::string& before = i > first ? Work.Words[i - 1] : std::string();
+            open_calls.push_back(!before.empty() && charclass::IsLetter(before[0]));
+        } else if (word == "[") {
+            open_calls.push_back(false);
+        } else if (word == ")" || word == "]") {
+            if (!open_calls.empty()) open_calls.pop_back();
+        } else if (word == "," && (open_calls.empty() || !open_calls.back())) {
+            ShowMessage(Work.LineContext +
+                        "Запятая вне скобок вызова функции: дробное число пишется через точку (например, 92.5), "
+                        "а значение перед запятой было бы потеряно");
+            return true;
+        }
+    }
+    return false;
 }
 
 namespace {
@@ -252,6 +276,7 @@ int TranslateElementAssignment() {
         ShowMessage("нет закрывающейся фигурной скобки");
         return -3;
     }
+    if (RefuseCommaOutsideBrackets(2, equals - 3)) return -3;
     Work.LineBuffer = "  " + target + "[" + TranslateExpression(2, equals - 3) + "]=";
     return AppendRightHandSide(equals + 1);
 }

@@ -35,6 +35,13 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // Joined without blanks.
 std::string TranslateExpression(int first, int count);
 
+// True, after a message with the line context, when one of the `count`
+// words from `first` is a "," that does not separate the arguments of a
+// call (a "(" right after a name): in C++ that comma joins two expressions
+// and the first one's value is lost, so a decimal comma (92,5) would read
+// as 5 and an assignment of 1,5 as 1.
+bool RefuseCommaOutsideBrackets(int first, int count);
+
 // The first of `names` (Work.VariableNames or Work.StringNames) equal to
 // `latin` ignoring case, or null; found in constant time.
 const std::string* FindDeclaredIgnoringCase(const std::vector<std::string>& names, const std::string& latin);

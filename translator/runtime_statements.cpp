@@ -107,6 +107,7 @@ bool ReadInlineInterval(const std::string& number, const std::string& unit, int&
         Refuse(kIntervalUnitMessage);
         return false;
     }
+    if (RefuseFractionalInterval(number, value)) return false;
     seconds = value * unit_seconds;
     return true;
 }
@@ -179,10 +180,26 @@ bool ReadDrug(int index, int& slot) {
 // Scans the `count` dose words from `first`: every unit word is replaced as
 // its table says, and all units must be of one class. `code` receives the
 // dose's C++, `unit` its UNIT_TYPE.
+// True when one of the `count` words from `first` is a "+" or "-" outside
+// every bracket: a factor after the words would bind to their last term
+// only.
+bool HoldsSumOutsideBrackets(int first, int count) {
+    int depth = 0;
+    for (int i = first; i < first + count && i < WordCount(); ++i) {
+        const std::string& word = Work.Words[i];
+        if (word == "(" || word == "[") ++depth;
+        if (word == ")" || word == "]") --depth;
+        if ((word == "+" || word == "-") && depth <= 0) return true;
+    }
+    return false;
+}
+
 template <size_t N>
 bool ReadDose(int first, int count, const UnitWord (&units)[N], const char* unit_message, std::string& code,
               std::string& unit) {
     int weight = -1;  // -1 no unit yet, 0 volume, 1 weight
+    int unit_words = 0, last_unit = -1;
+    const char* last_replacement = "";
     for (int i = first; i < first + count && i < WordCount(); ++i) {
         for (const UnitWord& u : units) {
             if (Work.Words[i] != u.word) continue;
@@ -192,6 +209,9 @@ bool ReadDose(int first, int count, const UnitWord (&units)[N], const char* unit
             }
             weight = u.weight;
             Work.Words[i] = u.replacement;
+            ++unit_words;
+            last_unit = i;
+            last_replacement = u.replacement;
             break;
         }
     }
@@ -199,7 +219,14 @@ bool ReadDose(int first, int count, const UnitWord (&units)[N], const char* unit
         Refuse(unit_message);
         return false;
     }
-    code = TranslateExpression(first, count);
+    // One unit in grams after a sum (доза + 1 г) converts the whole sum,
+    // not its last term.
+    if (unit_words == 1 && last_unit == first + count - 1 && *last_replacement != '\0' &&
+        HoldsSumOutsideBrackets(first, count - 1)) {
+        code = "(" + TranslateExpression(first, count - 1) + ")" + last_replacement;
+    } else {
+        code = TranslateExpression(first, count);
+    }
     unit = weight == 1 ? "UnitMG" : "UnitMl";
     return true;
 }
@@ -233,7 +260,7 @@ int TranslateSetInterval() {
     if (!kind) return Refuse("Интервал можно задавать только для чсс, чдд, ад, спо2, spo2");
     if (Word(3) != ",") return Refuse(example);
     int seconds = 0;
-    if (!ReadInlineInterval(Word(4), Word(5), seconds)) return kRefused;
+    if (!ReadInlineInterval(Word(4), Word(5), seconds) || RefuseWordsAfterInterval(6)) return kRefused;
     Work.LineBuffer = std::string(" SetInterval(") + kind + "," + Number(seconds) + ");";
     return 0;
 }
@@ -242,7 +269,7 @@ int TranslateSleep() {
     if (!InBlock()) return kRefused;
     if (WordCount() < 4 || Word(1) != "(") return Refuse("Пример задания интервала: 'спать(10сек)'");
     int seconds = 0;
-    if (!ReadInlineInterval(Word(2), Word(3), seconds)) return kRefused;
+    if (!ReadInlineInterval(Word(2), Word(3), seconds) || RefuseWordsAfterInterval(4)) return kRefused;
     Work.LineBuffer = " FSleep(" + Number(seconds) + ");";
     return 0;
 }
@@ -252,6 +279,7 @@ int TranslateSetDiuresis() {
     if (WordCount() < 4 || Word(1) != "(") return Refuse("Пример задания интервала: 'установить_диурез(1сек)'");
     const int seconds = ParseInterval(Word(2), Word(3));
     if (seconds == -1001) return seconds;
+    if (RefuseWordsAfterInterval(4)) return kRefused;
     Work.LineBuffer = " SetDiurez(" + Number(seconds) + ");";
     return 0;
 }
@@ -472,6 +500,7 @@ int TranslateSleepUntilOk() {
     }
     const int seconds = ParseInterval(Word(4), Word(5));
     if (seconds == -1001) return seconds;
+    if (RefuseWordsAfterInterval(6)) return kRefused;
     Work.LineBuffer = " SleepBeforeOK(" + TextWord(Word(2)) + "," + Number(seconds) + ");";
     return 0;
 }

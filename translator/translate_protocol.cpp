@@ -105,6 +105,31 @@ bool HoldsComment(std::string_view text) {
     return false;
 }
 
+// True when `text` holds a "!" that is not part of "!=", outside its
+// quoted texts and its comment. The splitter drops such a "!", so a
+// statement would lose its negation.
+bool HoldsExclamationMark(std::string_view text) {
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (quoted) {
+            // As the splitter reads a quoted text: a backslash escapes the
+            // character after it.
+            if (text[i] == '\\') {
+                ++i;
+            } else if (text[i] == '"') {
+                quoted = false;
+            }
+        } else if (text[i] == '"') {
+            quoted = true;
+        } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            return false;
+        } else if (text[i] == '!' && (i + 1 == text.size() || text[i + 1] != '=')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string TooLongLine(int number) {
     return "Строка #" + std::to_string(number) + ": строка длиннее " + std::to_string(kMaxLineLength) +
            " знаков, трансляция не выполнялась";
@@ -500,6 +525,13 @@ int TranslateLines(LineSource& source, const CodeWriter& write) {
         } else {
             const DispatchRow& row = *std::find_if(std::begin(kDispatchTable), std::end(kDispatchTable),
                                                    [](const DispatchRow& r) { return r.applies(); });
+            if (row.handler && HoldsExclamationMark(line)) {
+                ShowMessage(Work.LineContext +
+                            "Знак '!' в операторе не допускается (кроме '!='): транслятор пропустил бы его, "
+                            "и условие стало бы обратным. Запишите условие без него, например 'а <= б' "
+                            "вместо '!(а > б)'");
+                return row.failure_code;
+            }
             if (row.check_stop_first) write(kStopCheckLine);
             if (!row.handler) {
                 copied = true;

@@ -172,9 +172,10 @@ void BM_TranslateBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_TranslateBlocks)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// One если statement of N "то" words, each followed by a statement word,
-// closed by конец_если on the same line. A text line holds only about 1,600
-// such words, so the statement's handler gets the words directly.
+// One если statement of N "то" words, each followed by a word, the last
+// one by an assignment, closed by конец_если on the same line. A text line
+// holds only about 1,600 such words, so the statement's handler gets the
+// words directly.
 void BM_TranslateIfWithManyThens(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::vector<std::string> words = {"если", "x", ">", "1"};
@@ -182,6 +183,8 @@ void BM_TranslateIfWithManyThens(benchmark::State& state) {
         words.push_back("то");
         words.push_back("y");
     }
+    words.push_back("=");
+    words.push_back("1");
     words.push_back("конец_если");
     translator::SetMessageHookForTests([](const std::string&) {});
     for (auto _ : state) {

@@ -385,6 +385,44 @@ TEST_F(DriverTest, RunTimeStatementRowsRefuseWithTheirCodes) {
     }
 }
 
+// The splitter drops a "!" that begins no "!=", so a statement holding one
+// outside its texts and comment would lose its negation: refused with the
+// code of its row. Copied lines keep it.
+TEST_F(DriverTest, AnExclamationMarkInAStatementIsRefused) {
+    const std::string refusal =
+        "Знак '!' в операторе не допускается (кроме '!='): транслятор пропустил бы его, и условие стало бы "
+        "обратным. Запишите условие без него, например 'а <= б' вместо '!(а > б)'";
+    const struct {
+        const char* line;
+        int code;
+        const char* written;  // before the refusal, after the entry block's head
+    } cases[] = {
+        {"если !( чсс != 100 ) то", kBadStatement, ""},
+        {"иначе если !( спо2 > 90 ) то", kBadStatement, ""},
+        {"пока ! флаг", kBadStatement, ""},
+        {"флаг = ! флаг", kBadAssignment, ""},
+        {"вызов_врача(\"Тревога\"!)", kBadRuntimeStatement, ""},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        const std::string source = std::string("переменные флаг\nблок вход\n") + c.line + "\nконец_блока\n";
+        EXPECT_EQ(Translate(source), c.code) << c.line;
+        EXPECT_EQ(Body(), std::string("double flag;\nextern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n") +
+                              c.written)
+            << c.line;
+        EXPECT_EQ(messages_, std::vector<std::string>{"Строка #3: <" + std::string(c.line) + ">\n" + refusal})
+            << c.line;
+    }
+    messages_.clear();
+    ASSERT_EQ(Translate("блок вход\nесли чсс != 100 то\nвывод(\"Внимание!\") // стоп!\nконец_если\n"
+                        "задать_текст(\"C:\\\\\" + \"!\\\"!\")\n"
+                        "if(!x) f(); // копия\nконец_блока\n"),
+              0);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(Body(), "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n  if(vCHSS!=100){\nCHK_TOTAL_STOP\n"
+                      "    Output(\"Внимание!\");// стоп!\n  }\nCHK_TOTAL_STOP\n  VSetText=(\"C:\\\\\"+\"!\\\"!\");\n  if(!x) f(); // копия\nWaitThreadsEnd();\nreturn 0;\n}\n");
+}
+
 TEST_F(DriverTest, ElseAfterElseIfAndOneWordStatement) {
     ASSERT_EQ(Translate("переменные а\nблок вход\nесли а > 1 то\nиначе если а < 0 то\nf();\nиначе\nf2();\n"
                         "конец_если\nконец_блока\n"),

@@ -18,6 +18,11 @@ using ExpressionTest = TranslateTest;
 
 const char kDeclarations[] = "переменные доза, масса, возраст, массив [ 3 ], н, флаг\nблок вход\n";
 
+// The refusal of a comma that separates no call's arguments.
+#define BARE_COMMA \
+    "Запятая вне скобок вызова функции: дробное число пишется через точку (например, 92.5), а значение перед " \
+    "запятой было бы потеряно"
+
 // One statement in the entry block after the declarations above: the
 // statement's written line (after its "CHK_TOTAL_STOP"), or its messages.
 struct Case {
@@ -50,6 +55,14 @@ TEST_F(ExpressionTest, Assignments) {
          {"стока 3: iks не является именем переменной", "Строка #3: <икс [ 1 ] = 1>\nНекорректное имя переменной 'iks'"}},
         {"массив [ н + 1 = 0", nullptr, {"нет закрывающейся фигурной скобки"}},
         {"массив [ н + 1 ] 0", nullptr, {"нет оператора присваивания"}},
+        // A comma separates only a call's arguments; anywhere else C++ would
+        // drop the value before it (1,5 would assign 1).
+        {"н = выбор(\"?\", \"да\", ( 1 + 2 ) * 3, \"нет\", массив [ 0 ])",
+         "  n=vybor(\"?\",\"да\",(1+2)*3,\"нет\",massiv[(int)0]);", {}},
+        {"доза = 1,5", nullptr, {"Строка #3: <доза = 1,5>\n" BARE_COMMA}},
+        {"доза = ( 1,5 ) * масса", nullptr, {"Строка #3: <доза = ( 1,5 ) * масса>\n" BARE_COMMA}},
+        {"массив [ 1,5 ] = 0", nullptr, {"Строка #3: <массив [ 1,5 ] = 0>\n" BARE_COMMA}},
+        {"массив [ 1 ] = масса * 0,5", nullptr, {"Строка #3: <массив [ 1 ] = масса * 0,5>\n" BARE_COMMA}},
     };
     for (const Case& c : cases) {
         messages_.clear();
@@ -206,7 +219,7 @@ TEST_F(ExpressionTest, Durations) {
 TEST_F(ExpressionTest, Intervals) {
     Work.LineContext = "Строка #4: <>\n";
     EXPECT_EQ(ParseInterval("10", "мин"), 600);
-    EXPECT_EQ(ParseInterval("1.5", "час"), 3600);
+    EXPECT_EQ(ParseInterval("2.0", "час"), 7200);
     EXPECT_EQ(ParseInterval("7сек", "сек"), 7);
     EXPECT_TRUE(messages_.empty());
     const std::string number_message =
@@ -217,7 +230,11 @@ TEST_F(ExpressionTest, Intervals) {
     EXPECT_EQ(ParseInterval("9999999", "ч"), -1001);
     EXPECT_EQ(ParseInterval("10", "дней"), -1001);
     EXPECT_EQ(ParseInterval("10", ""), -1001);
-    EXPECT_EQ(messages_, (std::vector<std::string>{number_message, number_message, unit_message, unit_message}));
+    EXPECT_EQ(ParseInterval("1.5", "час"), -1001);
+    const std::string fraction_message = "Строка #4: <>\nЗначение интервала <1.5> должно быть целым числом: дробная "
+                                         "часть была бы отброшена (пишите, например, '90 сек' вместо '1.5 мин')";
+    EXPECT_EQ(messages_, (std::vector<std::string>{number_message, number_message, unit_message, unit_message,
+                                                   fraction_message}));
 }
 
 }  // namespace

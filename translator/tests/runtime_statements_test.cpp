@@ -58,11 +58,11 @@ TEST_F(RuntimeStatementTest, IntervalsAndSleeps) {
                       {"установить_интервал(spo2, 5 мин)", "SetInterval(SPO2,300);"},
                       {"УСТАНОВИТЬ_ИНТЕРВАЛ(ЧСС, 1 сек)", "SetInterval(CHSS,1);"},
                       {"установить_интервал(спо2, 30сек)", "SetInterval(SPO2,30);"},
-                      {"установить_интервал(чдд, 1.5 мин)", "SetInterval(CHDD,60);"},
+                      {"установить_интервал(чдд, 90 мин)", "SetInterval(CHDD,5400);"},
                       {"установить_интервал(ад, 2 ч)", "SetInterval(AD,7200);"},
                       {"установить_интервал(диурез, 1 час)", "SetInterval(DIUREZ,3600);"},
                       {"установить_интервал(темп, 10 сек) и всё", "SetInterval(TEMP,10);"},
-                      {"спать(1.5 мин)", "FSleep(60);"},
+                      {"спать(2.0 мин)", "FSleep(120);"},
                       {"спать(10сек)", "FSleep(10);"},
                       {"установить_диурез(1 ч)", "SetDiurez(3600);"},
                       {"спать_до_ок(\"Ждём\", 10 мин)", "SleepBeforeOK(\"Ждём\",600);"},
@@ -121,6 +121,24 @@ TEST_F(RuntimeStatementTest, InfusionsWithTheirUnits) {
             {"закончить_введение(н + 1)", "SetInjectionStop(n+1);"},
             {"изменить_скорость(1, нитро, 2 мл/кгчас)", "SetInjectionVelocity(1,5,\"нитро\",2,UnitMl);"},
             {"изменить_скорость(н, нора, доза г/кгчас)", "SetInjectionVelocity(n,6,\"нора\",doza*1000,UnitMG);"},
+            // A dose in grams is converted whole: доза + 0.5 г is (доза + 0.5)
+            // grams, not доза milligrams and 500 more.
+            {"ввести_быстро(1, нитро, доза + 0.5 г, в/в)",
+             "SetInjectionQuick(VSetText,1,5,\"нитро\",(doza+0.5)*1000,cVV,UnitMG);VSetText=\"\";"},
+            {"ввести(1, нитро, ( доза - 1 ) / 2 + а г/час, 1 ч)",
+             "SetInjection(VSetText,0,1,5,\"нитро\",((doza-1)/2+a)*1000,UnitMG,3600);VSetText=\"\";"},
+            {"вводить(1, нитро, 2 мг/кгчас, 1 час, доза - 1 г/кгчас, 30 мин)",
+             "SetInjection(VSetText,1,1,5,\"нитро\",2,UnitMG,3600,(doza-1)*1000,UnitMG,1800);VSetText=\"\";"},
+            {"изменить_скорость(1, нора, - доза г/кгчас)", "SetInjectionVelocity(1,6,\"нора\",(-doza)*1000,UnitMG);"},
+            // Sums that need no brackets: a unit after each term, a sum inside
+            // brackets, a sum in millilitres or milligrams.
+            {"ввести_быстро(1, нитро, доза г + 0.5 г, в/в)",
+             "SetInjectionQuick(VSetText,1,5,\"нитро\",doza*1000+0.5*1000,cVV,UnitMG);VSetText=\"\";"},
+            {"ввести(1, нитро, 2 * ( доза + 1 ) г/час)",
+             "SetInjection(VSetText,0,1,5,\"нитро\",2*(doza+1)*1000,UnitMG,0);VSetText=\"\";"},
+            {"ввести(1, нитро, доза + 1 мл/час)", "SetInjection(VSetText,0,1,5,\"нитро\",doza+1,UnitMl,0);VSetText=\"\";"},
+            {"ввести_быстро(1, нитро, доза + 1 мг, в/в)",
+             "SetInjectionQuick(VSetText,1,5,\"нитро\",doza+1,cVV,UnitMG);VSetText=\"\";"},
         });
 }
 
@@ -185,7 +203,26 @@ TEST_F(RuntimeStatementTest, RefusalsWithTheirMessages) {
     const std::string output = "Операция вывода сообщения должна иметь вид: 'вывод(\"сообщение\")'";
     const std::string sleep_until_ok = "Оператор ожидания должен иметь примерный вид: 'спать_до_ок(10мин)";
 
+    // An interval is one whole number and its unit: a fraction or a second
+    // pair would be dropped from the time.
+    const std::string fraction = "Значение интервала <1.5> должно быть целым числом: дробная часть была бы отброшена "
+                                 "(пишите, например, '90 сек' вместо '1.5 мин')";
+    const auto extra = [](const char* words) {
+        return std::string("Интервал задается одним числом и единицей измерения: <") + words +
+               "> не было бы учтено (пишите, например, '90 сек' вместо '1 мин 30 сек')";
+    };
     const Refused cases[] = {
+        {"установить_интервал(чдд, 1.5 мин)", kBadStatement, fraction},
+        {"спать(1.5 мин)", kBadStatement, fraction},
+        {"спать(1e3 сек)", kBadStatement,
+         "Значение интервала <1e3> должно быть целым числом: дробная часть была бы отброшена (пишите, например, "
+         "'90 сек' вместо '1.5 мин')"},
+        {"установить_диурез(1.5 ч)", kBadRuntimeStatement, fraction},
+        {"спать_до_ок(\"Ждём\", 1.5 мин)", kBadRuntimeStatement, fraction},
+        {"спать(1 мин 30 сек)", kBadStatement, extra("30 сек")},
+        {"установить_интервал(чсс, 1 ч 30 мин)", kBadStatement, extra("30 мин")},
+        {"установить_диурез(1 ч 30 мин)", kBadRuntimeStatement, extra("30 мин")},
+        {"спать_до_ок(\"Ждём\", 10 мин 30 сек)", kBadRuntimeStatement, extra("30 сек")},
         {"установить_интервал(пульс, 1 сек)", kBadStatement, "Интервал можно задавать только для чсс, чдд, ад, спо2, spo2"},
         {"установить_интервал(чсс 1 сек)", kBadStatement, interval_example},
         {"установить_интервал(чсс)", kBadStatement, interval_example},
