@@ -152,7 +152,7 @@ void InfusDrawData::Reset() {
     controlButton.Reset();
     stopButton.caption = "  Стоп  ";
     controlButton.caption = " Управл. ";
-    statusText = "неизвестно";
+    statusText = kUnknownPumpStatus;
     alarmText = "-----";
     informationText = "-----";
     rate = UnsetValue;

@@ -17,6 +17,10 @@
 // float; a double compares equal to it exactly).
 constexpr int UnsetValue = -473241527;
 
+// A pump's state while nothing current is known of it: before its first
+// status, and once its link has gone or fallen silent.
+constexpr const char* kUnknownPumpStatus = "неизвестно";
+
 // Amount units, as the entry dialogs' radio groups number them.
 enum AmountUnit : int { kUnitMl = 0, kUnitL = 1, kUnitMg = 2, kUnitG = 3 };
 // Time units of a rate.

@@ -105,7 +105,7 @@ void MainWindowPumps::PostPumpMotion(int panel, int motion, int word, int value)
         }
         if (!mailbox->window || !mailbox->owner) return;
         for (int i = 0; i < kPumpPanelCount; ++i)
-            if (latest[i]) mailbox->owner->SetPumpMotion(i, latest[i]->motion, latest[i]->word, latest[i]->value);
+            if (latest[i]) mailbox->owner->StatusArrived(i, latest[i]->motion, latest[i]->word, latest[i]->value);
     });
 }
 
@@ -278,6 +278,36 @@ int MainWindowPumps::SetPumpMotion(int index, int motion, int word, int value) {
     for (InfusDrawData& each : panels_)
         if (each.controlWindow) each.controlWindow->OnStatusChanged();
     return 0;
+}
+
+void MainWindowPumps::StatusArrived(int index, int motion, int word, int value) {
+    SetPumpMotion(index, motion, word, value);
+    const int id = kPumpStatusWatchIds[index];
+    SetLongTimer(id, kPumpStatusSilenceMs, [this, id, index] {
+        KillTimer(static_cast<uintptr_t>(id));
+        StatusUnknown(index);
+    });
+}
+
+void MainWindowPumps::StatusUnknown(int index) {
+    InfusDrawData& panel = panels_[index];
+    if (panel.statusText == kUnknownPumpStatus && panel.statusValue == UnsetValue) return;
+    panel.statusText = kUnknownPumpStatus;
+    panel.statusValue = UnsetValue;
+    Repaint();
+    for (InfusDrawData& each : panels_)
+        if (each.controlWindow) each.controlWindow->OnStatusChanged();
+}
+
+void MainWindowPumps::LinkClosed() {
+    {
+        std::lock_guard<std::mutex> lock(mailbox_->mutex);
+        mailbox_->latest = {};
+    }
+    for (int i = 0; i < kPumpPanelCount; ++i) {
+        KillTimer(static_cast<uintptr_t>(kPumpStatusWatchIds[i]));
+        StatusUnknown(i);
+    }
 }
 
 void MainWindowPumps::CloseControlWindows() {

@@ -14,12 +14,14 @@
 
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_timer.h"
 #include "tools/can_pump_simulator.h"
 #include "workstation/host/protocol_dialogs.h"
 #include "workstation/links/infusomat.h"
 #include "workstation/links/tests/link_test_support.h"
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/main_window/tests/window_fixture.h"
+#include "workstation/pumps/main_window_pumps.h"
 #include "workstation/shown/show_strings.h"
 
 namespace {
@@ -34,6 +36,7 @@ protected:
         CleanShowStr();
     }
     void TearDown() override {
+        platform::WindowTimer::SetTimeScaleForTests(0);
         dlg_.reset();
         sim_.reset();
         WindowFixture::TearDown();
@@ -167,6 +170,44 @@ TEST_F(PumpLinkWindow, ARunningPumpsPanelIsNotTakenOverByTheOtherPumpsStatuses) 
     EXPECT_EQ(dlg.InfusData[1].statusText, "неподвижен");
     EXPECT_EQ(dlg.InfusData[2].statusText, "неподвижен");
     CtrlG();
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// What a pump reported stays its shown state only while its link lives
+// and speaks: a pump that falls silent past the watch's limit, or whose link
+// is closed, reads "неизвестно" again, without a value, until it reports.
+TEST_F(PumpLinkWindow, AStatusFromASilentOrClosedLinkIsNotShownAsCurrent) {
+    platform::WindowTimer::SetTimeScaleForTests(0.1);  // the pumps' silence limit in a tenth
+    PumpKind = kPumpKindCan;
+    cansim::CanPumpSimulator& sim = Simulator();
+    CKavrelDlg& dlg = Window();
+    CtrlG();
+    ASSERT_NE(InfusomatLink, nullptr);
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return dlg.InfusData[2].statusText == "неподвижен"; }, 3000));
+    sim.SetOwnStatuses(false);
+    auto shows = [&](int panel, const char* text, int value) {
+        return dlg.InfusData[panel].statusText == text && dlg.InfusData[panel].statusValue == value;
+    };
+    sim.SendStatus({0x15, 0x00, 0x01, 0x00, 0x00, 0x64, 0x00, 0x00});  // pump 1 runs, 100
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return shows(0, "вводит", 100); }, 3000));
+    const auto reported = steady_clock::now();
+    // Silent: after the limit all three are not known any more, pump 1 too.
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return shows(0, "неизвестно", UnsetValue); }, 3000));
+    EXPECT_GE(steady_clock::now() - reported, milliseconds(kPumpStatusSilenceMs / 10 - 50));
+    for (int i = 1; i < kPumpPanelCount; ++i) EXPECT_TRUE(shows(i, "неизвестно", UnsetValue)) << i;
+    // It speaks again, and is shown again; each status restarts its watch.
+    for (int value : {101, 102, 103}) {
+        sim.SendStatus({0x15, 0x00, 0x01, 0x00, 0x00, static_cast<uint8_t>(value), 0x00, 0x00});
+        ASSERT_TRUE(platform::ProcessEventsUntil([&] { return shows(0, "вводит", value); }, 3000)) << value;
+        platform::ProcessEventsUntil([] { return false; }, kPumpStatusSilenceMs / 10 / 2);
+        EXPECT_TRUE(shows(0, "вводит", value)) << value;
+    }
+    // The link closed: nothing it said is shown as the pump's state.
+    CtrlG();
+    ASSERT_EQ(InfusomatLink, nullptr);
+    EXPECT_TRUE(shows(0, "неизвестно", UnsetValue));
+    platform::ProcessEventsUntil([] { return false; }, 100);
+    EXPECT_TRUE(shows(0, "неизвестно", UnsetValue));
     EXPECT_TRUE(boxes_.empty());
 }
 
