@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "platform/locale.h"
 
@@ -142,6 +143,22 @@ std::string SpeedStepRefusal(int step, double speedFactorK, int amountUnit) {
     if (step >= -kMaxSpeedStep && step <= kMaxSpeedStep) return {};
     const std::string largest = RateText(kMaxSpeedStep * speedFactorK / kSecondsPerHour, amountUnit, kUnitHour);
     return "Скорость введения больше наибольшей скорости насоса (" + largest + "). Введение отменено";
+}
+
+std::string RateBetweenStepsRefusal(double rate, int step, double speedFactorK, int amountUnit) {
+    const double perStep = speedFactorK / kSecondsPerHour;  // ml or mg per hour
+    constexpr double kRateTolerance = 0.005;
+    if (std::fabs(rate - step * perStep) <= kRateTolerance) return {};
+    const int unit = amountUnit == kUnitL ? kUnitMl : amountUnit == kUnitG ? kUnitMg : amountUnit;
+    const int below = static_cast<int>(std::floor(rate / perStep));
+    std::vector<std::string> nearest;
+    for (int each : {below, below + 1})
+        if (each >= 1 && each <= kMaxSpeedStep) nearest.push_back(RateText(each * perStep, unit, kUnitHour));
+    std::string text = "Насос не может вводить со скоростью " + RateText(rate, unit, kUnitHour) + ": ";
+    if (nearest.size() == 2) text += "ближайшие скорости насоса " + nearest[0] + " и " + nearest[1];
+    else if (nearest.size() == 1) text += "ближайшая скорость насоса " + nearest[0];
+    else text += "это не скорость насоса";
+    return text + ". Введение отменено";
 }
 
 InfusDrawData::InfusDrawData() { Reset(); }

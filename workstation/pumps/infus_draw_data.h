@@ -60,6 +60,13 @@ PumpStartDecision CheckPumpStart(int runTime, double rate, double speedFactorK);
 // hour) in the panel's amount unit; empty for a step they take.
 std::string SpeedStepRefusal(int step, double speedFactorK, int amountUnit);
 
+// The refusal of a start whose rate (per hour, ml or mg) lies between the
+// rates the pumps run: the speed step `step` (CheckPumpStart's) runs
+// step x K / 3600 per hour, so the pump would run faster or slower than
+// the rate entered. Names the nearest rates the pumps run, per hour in ml
+// or mg; empty for a rate within 0.005 per hour of the step's.
+std::string RateBetweenStepsRefusal(double rate, int step, double speedFactorK, int amountUnit);
+
 // The texts of the starts refused for an unusable K or step.
 extern const char* const kBadSpeedFactorText;
 extern const char* const kBadSpeedStepText;

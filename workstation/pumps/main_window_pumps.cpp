@@ -228,6 +228,16 @@ int MainWindowPumps::Run(int pump, int step, int seconds) {
             ShowBox(kPumpsNotConnectedText);
             return -1;
         }
+        // The step goes out as the pump's rate: a rate between two steps
+        // would run at the nearer one, not at the rate the panel shows.
+        if (pump >= 1 && pump <= kPumpPanelCount) {
+            const std::string between =
+                RateBetweenStepsRefusal(panels_[pump - 1].rate, step, SpeedFactorK, panels_[pump - 1].amountUnit);
+            if (!between.empty()) {
+                ShowBox(between.c_str());
+                return -1;
+            }
+        }
         // A start that cannot be written has been told; nothing runs.
         if (!InfusomatLink->SetSpeedStep(pump, step)) return -1;
     } else {

@@ -346,6 +346,32 @@ TEST_F(PumpPanels, AStepBeyondThePumpsRangeIsRefusedAndArmsNothing) {
     EXPECT_EQ(dlg_->Pumps().TimerPieceMs(kPumpStopTimerIds[0]), INT_MAX);
 }
 
+// 10.4 мл/час would run as step 10, 10 ml/h: refused with a box naming the
+// rates the pump runs, nothing sent, nothing armed; 11 мл/час then starts.
+TEST_F(PumpPanels, ARateBetweenThePumpsStepsIsRefusedAndArmsNothing) {
+    CKavrelDlg& dlg = Window();
+    LinkCan();
+    QCD_InfusManage* control = Control(2);
+    EnterTime(control, "", "1", "");
+    EnterRate(control, "10.4", 1007, 1011);
+    EXPECT_EQ(dlg.InfusData[1].rateText, "10.4мл/ч");
+    Click(Button(control, 147));
+    Serve(100);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text,
+              "Насос не может вводить со скоростью 10.4мл/ч: ближайшие скорости насоса 10мл/ч и 11мл/ч. "
+              "Введение отменено");
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[1]));
+    boxes_.clear();
+    EnterRate(control, "11", 1007, 1011);
+    Click(Button(control, 147));
+    ASSERT_TRUE(WaitForSent(1));
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{0x02, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00, 0x00}}));
+    EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[1]));
+    EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(PumpPanels, StopTimersEndEachRunAfterItsOwnTime) {
     // A hundredth of real time: 60 s pass in 600 ms.
     platform::WindowTimer::SetTimeScaleForTests(0.01);

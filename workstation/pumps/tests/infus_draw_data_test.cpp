@@ -263,6 +263,41 @@ TEST(PumpStart, AStepBeyondThePumpsRangeIsRefusedNamingTheLargestRate) {
     EXPECT_NE(SpeedStepRefusal(CheckPumpStart(60, 10 * 3600, 3600).step, 3600, kUnitMl), "");
 }
 
+// The pumps run whole speed steps of K / 3600 per hour: a rate between two
+// steps is refused, naming the nearest rates they run (per hour, ml or mg);
+// a rate on a step, within 0.005 per hour, starts.
+TEST(PumpStart, ARateBetweenTheStepsIsRefusedNamingTheNearestRates) {
+    const std::string refused = "Насос не может вводить со скоростью ";
+    struct Case {
+        double rate;
+        double k;
+        int amountUnit;
+        const char* text;  // after the opening words; null: taken
+    } cases[] = {
+        {10, 3600, kUnitMl, nullptr},
+        {5.0 / 1800 * 3600, 3600, kUnitMl, nullptr},  // 5 ml in 30 minutes
+        {10.004, 3600, kUnitMl, nullptr},
+        {20, 3600, kUnitMg, nullptr},
+        {1000, 360000, kUnitL, nullptr},  // 1 л/ч on steps of 100 ml/h
+        {7.5, 1800, kUnitMg, nullptr},
+        {10.4, 3600, kUnitMl, "10.4мл/ч: ближайшие скорости насоса 10мл/ч и 11мл/ч"},
+        {10.006, 3600, kUnitMl, "10.01мл/ч: ближайшие скорости насоса 10мл/ч и 11мл/ч"},
+        {0.5, 3600, kUnitMl, "0.5мл/ч: ближайшая скорость насоса 1мл/ч"},
+        {20.4, 3600, kUnitMl, "20.4мл/ч: ближайшая скорость насоса 20мл/ч"},
+        {1050, 360000, kUnitL, "1050мл/ч: ближайшие скорости насоса 1000мл/ч и 1100мл/ч"},
+        {7.3, 1800, kUnitMg, "7.3мг/ч: ближайшие скорости насоса 7мг/ч и 7.5мг/ч"},
+        {2.5 / 3600 * 3600, 3600, kUnitG, "2.5мг/ч: ближайшие скорости насоса 2мг/ч и 3мг/ч"},
+    };
+    for (const Case& c : cases) {
+        const PumpStartDecision start = CheckPumpStart(60, c.rate, c.k);
+        ASSERT_EQ(start.refusal, nullptr) << c.rate;
+        ASSERT_EQ(SpeedStepRefusal(start.step, c.k, c.amountUnit), "") << c.rate;
+        const std::string text = RateBetweenStepsRefusal(c.rate, start.step, c.k, c.amountUnit);
+        if (!c.text) EXPECT_EQ(text, "") << c.rate;
+        else EXPECT_EQ(text, refused + c.text + ". Введение отменено") << c.rate;
+    }
+}
+
 TEST(PumpEntry, Keypad) {
     std::string field;
     KeypadBackspace(field);  // an empty field stays empty
