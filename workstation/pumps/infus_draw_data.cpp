@@ -32,6 +32,17 @@ std::string TwoDecimals(double value) {
     return text;
 }
 
+// A rate or dose as the panels show it: two decimals, and for a value below
+// 0.1 as many as keep two significant digits, so that a small rate (10 ml/h
+// is 0.0028 мл/сек) never shows as 0 or as twice what it is.
+std::string ShownAmount(double value) {
+    constexpr int kMostDecimals = 9;
+    int decimals = 2;
+    if (value > 0 && value < 0.1)
+        decimals = std::min(kMostDecimals, 1 - static_cast<int>(std::floor(std::log10(value))));
+    return Format("%.*lf", decimals, value);
+}
+
 const char* RateTimeSuffix(int timeUnit) {
     switch (timeUnit) {
         case kUnitSec: return "сек";
@@ -88,14 +99,14 @@ void TrimTrailingZeros(std::string& text) {
 
 std::string RateText(double rate, int amountUnit, int timeUnit) {
     if (!(rate > 0)) return "----";
-    std::string text = TwoDecimals(rate / AmountFactor(amountUnit) / PerHourFactor(timeUnit));
+    std::string text = ShownAmount(rate / AmountFactor(amountUnit) / PerHourFactor(timeUnit));
     TrimTrailingZeros(text);
     return text + ::AmountUnitName(amountUnit) + "/" + RateTimeSuffix(timeUnit);
 }
 
 std::string DoseText(double dose, int amountUnit) {
     if (!(dose > 0)) return "----";
-    std::string text = TwoDecimals(dose / AmountFactor(amountUnit));
+    std::string text = ShownAmount(dose / AmountFactor(amountUnit));
     TrimTrailingZeros(text);
     return text + ::AmountUnitName(amountUnit);
 }

@@ -39,7 +39,8 @@ double PerHourFactor(int timeUnit);
 void TrimTrailingZeros(std::string& text);
 
 // The panel's value texts; "----" for a value that is 0 or less (the
-// marker included).
+// marker included). Two decimals, trailing zeros trimmed; below 0.1 two
+// significant digits ("0.0028мл/сек").
 std::string RateText(double rate, int amountUnit, int timeUnit);  // "0.17мл/мин", "1.5л/ч"
 std::string DoseText(double dose, int amountUnit);                // "5мл", "1.5г"
 std::string TimeText(int seconds);                                // "2ч", "1:30:00", "30мин"

@@ -798,13 +798,13 @@ TEST_F(PumpPanels, EnteredValuesShowInTheWindowAndThePanel) {
     EXPECT_EQ(panel.amountUnit, kUnitG);
     EXPECT_DOUBLE_EQ(panel.rate, 1000);  // 1500 mg in 1.5 h
     EXPECT_EQ(Text(Edit(control, 139)), "1.5г");
-    EXPECT_EQ(Text(Edit(control, 138)), "0.02г/мин");
+    EXPECT_EQ(Text(Edit(control, 138)), "0.017г/мин");
 
     // A new window for the same pump shows the same values.
     ClickPanelButton(panel.controlButton);
     QCD_InfusManage* again = Control(1);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(Text(Edit(again, 138)), "0.02г/мин");
+    EXPECT_EQ(Text(Edit(again, 138)), "0.017г/мин");
     EXPECT_EQ(Text(Edit(again, 139)), "1.5г");
     EXPECT_EQ(Text(Edit(again, 140)), "1:30:00");
 }
