@@ -13,6 +13,8 @@
 const char* const kPumpsNotConnectedText =
     "Инфузоматы не подключены. Подключите их с помощью соотетствующего пункта меню.";
 const char* const kPumpWriteFailedText = "Не удается записать данные";
+const char* const kPumpLineLostText =
+    "Инфузоматы не отвечают: связь прервана, команды до насосов не доходят. Установите связь снова (^G)";
 
 TInfusomat* InfusomatLink = nullptr;
 std::atomic<PumpStatusHandler> TInfusomat::statusHandler{nullptr};
@@ -335,16 +337,31 @@ const char* UcanErrorText(int code) {
     }
 }
 
+namespace {
+
+// The serial line is gone (the failed poll has closed the port): no stop
+// reaches the pumps until the link is made again, which the staff are told
+// in a red line.
+void ReportPumpLineLost() {
+    char line[160];
+    std::snprintf(line, sizeof line, "%c%s", kRedTransparentMarker, kPumpLineLostText);
+    AddShowStr(line);
+}
+
+}  // namespace
+
 void PumpPollTimerProc() {
     TInfusomat* link = InfusomatLink;
     if (!link || !link->port.IsOpen()) return;
     if (SendPumpFrame(&link->port, 2, kPumpPoll, 0) != 0) {
         ClosePort(&link->port);  // the failed write has closed it already
         PrintAndShowStr("ERROR writing!");
+        ReportPumpLineLost();
         return;
     }
     int address;
     uint8_t status;
     uint8_t data[kPumpFrameLimit];
-    ReceivePumpFrame(&link->port, &address, &status, data);  // nothing uses the reply
+    // Nothing uses the reply; one that does not come has closed the port.
+    if (ReceivePumpFrame(&link->port, &address, &status, data) < 0 && !link->port.IsOpen()) ReportPumpLineLost();
 }

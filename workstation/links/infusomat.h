@@ -46,6 +46,7 @@ constexpr int kMaxSpeedStep = 20;
 // The staff's texts of the pump link.
 extern const char* const kPumpsNotConnectedText;  // a stop or start without a link
 extern const char* const kPumpWriteFailedText;    // a command that cannot be written
+extern const char* const kPumpLineLostText;       // a serial poll that failed (red shown line)
 
 // What the driver needs of the main window, which installs itself.
 class PumpWindow {
