@@ -209,7 +209,22 @@ bool MainWindowPumps::StopArmed(int pump) const {
     return pump >= 1 && pump <= kPumpPanelCount && (TimerActive(kPumpStopTimerIds[pump - 1]) || stopDue_[pump - 1]);
 }
 
-int MainWindowPumps::Stop(int pump) { return StopInfusomat(pump); }
+int MainWindowPumps::Stop(int pump) {
+    // A stop that went out, or was handed to the staff, ends the run: its
+    // timed stop is no longer due. One that could not be written leaves it.
+    auto disarm = [this, pump] {
+        if (pump < 1 || pump > kPumpPanelCount) return;
+        stopDue_[pump - 1] = false;
+        KillTimer(static_cast<uintptr_t>(kPumpStopTimerIds[pump - 1]));
+    };
+    if (PumpKind == kPumpKindManual) {
+        disarm();  // before the instruction waits for the staff's OK
+        return StopInfusomat(pump);
+    }
+    if (!PumpLinkExists()) return StopInfusomat(pump);  // says so: -1
+    if (InfusomatLink->Stop(pump)) disarm();
+    return 0;
+}
 
 int MainWindowPumps::Run(int pump, int step, int seconds) {
     if (!PumpLinkExists()) {
