@@ -13,6 +13,8 @@
 const char* const kPumpsNotConnectedText =
     "Инфузоматы не подключены. Подключите их с помощью соотетствующего пункта меню.";
 const char* const kPumpWriteFailedText = "Не удается записать данные";
+const char* const kPumpLineLostText =
+    "Инфузоматы не отвечают: связь прервана, команды до насосов не доходят. Установите связь снова (^G)";
 
 TInfusomat* InfusomatLink = nullptr;
 std::atomic<PumpStatusHandler> TInfusomat::statusHandler{nullptr};
@@ -278,7 +280,11 @@ void OnInfusomatStatus(const uint8_t* data) {
     const int motion = (data[0] + 256 * data[1]) - kSpeedStepOffset;
     const int word2 = data[2] + 256 * data[3];
     const int value = 256 * data[4] + data[5];
-    if (PumpWindow* window = CurrentPumpWindow()) window->PostPumpMotion(0, motion, word2, value);
+    // The pumps name themselves in the second word: each status is its own
+    // pump's. One that names no pump (0, or a number past the pumps) is the
+    // first panel's.
+    const int panel = word2 >= 1 && word2 <= kPumpCount ? word2 - 1 : 0;
+    if (PumpWindow* window = CurrentPumpWindow()) window->PostPumpMotion(panel, motion, word2, value);
 }
 
 void UcanEventCallback(UcanHandle handle, uint8_t event) {
@@ -331,16 +337,31 @@ const char* UcanErrorText(int code) {
     }
 }
 
+namespace {
+
+// The serial line is gone (the failed poll has closed the port): no stop
+// reaches the pumps until the link is made again, which the staff are told
+// in a red line.
+void ReportPumpLineLost() {
+    char line[160];
+    std::snprintf(line, sizeof line, "%c%s", kRedTransparentMarker, kPumpLineLostText);
+    AddShowStr(line);
+}
+
+}  // namespace
+
 void PumpPollTimerProc() {
     TInfusomat* link = InfusomatLink;
     if (!link || !link->port.IsOpen()) return;
     if (SendPumpFrame(&link->port, 2, kPumpPoll, 0) != 0) {
         ClosePort(&link->port);  // the failed write has closed it already
         PrintAndShowStr("ERROR writing!");
+        ReportPumpLineLost();
         return;
     }
     int address;
     uint8_t status;
     uint8_t data[kPumpFrameLimit];
-    ReceivePumpFrame(&link->port, &address, &status, data);  // nothing uses the reply
+    // Nothing uses the reply; one that does not come has closed the port.
+    if (ReceivePumpFrame(&link->port, &address, &status, data) < 0 && !link->port.IsOpen()) ReportPumpLineLost();
 }

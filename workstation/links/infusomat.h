@@ -46,6 +46,7 @@ constexpr int kMaxSpeedStep = 20;
 // The staff's texts of the pump link.
 extern const char* const kPumpsNotConnectedText;  // a stop or start without a link
 extern const char* const kPumpWriteFailedText;    // a command that cannot be written
+extern const char* const kPumpLineLostText;       // a serial poll that failed (red shown line)
 
 // What the driver needs of the main window, which installs itself.
 class PumpWindow {
@@ -132,7 +133,8 @@ void ReportPumpWriteFailed(int pump);
 
 // The status handler the main window gives the driver: decodes the motion
 // word, the second word and the big-endian value and hands them on for the
-// first pump panel.
+// panel of the pump that the second word names (1 to 3), or for the first
+// pump panel when it names none.
 void OnInfusomatStatus(const uint8_t* data);
 // The adapter library's event callback.
 void UcanEventCallback(UcanHandle handle, uint8_t event);

@@ -22,6 +22,7 @@ void CKavrelDlg::OnPumpLink() {
         delete InfusomatLink;
         InfusomatLink = nullptr;
         SetMenuItemText(ID_PUMP_LINK, "Установить связь (^G)");
+        pumps_->LinkClosed();
         return;
     }
     InfusomatLink = new TInfusomat(OnInfusomatStatus);

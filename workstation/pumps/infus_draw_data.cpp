@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "platform/locale.h"
 
@@ -29,6 +30,17 @@ std::string Format(const char* format, Args... args) {
 std::string TwoDecimals(double value) {
     std::string text = Format("%.2lf", value);
     return text;
+}
+
+// A rate or dose as the panels show it: two decimals, and for a value below
+// 0.1 as many as keep two significant digits, so that a small rate (10 ml/h
+// is 0.0028 мл/сек) never shows as 0 or as twice what it is.
+std::string ShownAmount(double value) {
+    constexpr int kMostDecimals = 9;
+    int decimals = 2;
+    if (value > 0 && value < 0.1)
+        decimals = std::min(kMostDecimals, 1 - static_cast<int>(std::floor(std::log10(value))));
+    return Format("%.*lf", decimals, value);
 }
 
 const char* RateTimeSuffix(int timeUnit) {
@@ -87,14 +99,14 @@ void TrimTrailingZeros(std::string& text) {
 
 std::string RateText(double rate, int amountUnit, int timeUnit) {
     if (!(rate > 0)) return "----";
-    std::string text = TwoDecimals(rate / AmountFactor(amountUnit) / PerHourFactor(timeUnit));
+    std::string text = ShownAmount(rate / AmountFactor(amountUnit) / PerHourFactor(timeUnit));
     TrimTrailingZeros(text);
     return text + ::AmountUnitName(amountUnit) + "/" + RateTimeSuffix(timeUnit);
 }
 
 std::string DoseText(double dose, int amountUnit) {
     if (!(dose > 0)) return "----";
-    std::string text = TwoDecimals(dose / AmountFactor(amountUnit));
+    std::string text = ShownAmount(dose / AmountFactor(amountUnit));
     TrimTrailingZeros(text);
     return text + ::AmountUnitName(amountUnit);
 }
@@ -144,6 +156,22 @@ std::string SpeedStepRefusal(int step, double speedFactorK, int amountUnit) {
     return "Скорость введения больше наибольшей скорости насоса (" + largest + "). Введение отменено";
 }
 
+std::string RateBetweenStepsRefusal(double rate, int step, double speedFactorK, int amountUnit) {
+    const double perStep = speedFactorK / kSecondsPerHour;  // ml or mg per hour
+    constexpr double kRateTolerance = 0.005;
+    if (std::fabs(rate - step * perStep) <= kRateTolerance) return {};
+    const int unit = amountUnit == kUnitL ? kUnitMl : amountUnit == kUnitG ? kUnitMg : amountUnit;
+    const int below = static_cast<int>(std::floor(rate / perStep));
+    std::vector<std::string> nearest;
+    for (int each : {below, below + 1})
+        if (each >= 1 && each <= kMaxSpeedStep) nearest.push_back(RateText(each * perStep, unit, kUnitHour));
+    std::string text = "Насос не может вводить со скоростью " + RateText(rate, unit, kUnitHour) + ": ";
+    if (nearest.size() == 2) text += "ближайшие скорости насоса " + nearest[0] + " и " + nearest[1];
+    else if (nearest.size() == 1) text += "ближайшая скорость насоса " + nearest[0];
+    else text += "это не скорость насоса";
+    return text + ". Введение отменено";
+}
+
 InfusDrawData::InfusDrawData() { Reset(); }
 
 void InfusDrawData::Reset() {
@@ -152,7 +180,7 @@ void InfusDrawData::Reset() {
     controlButton.Reset();
     stopButton.caption = "  Стоп  ";
     controlButton.caption = " Управл. ";
-    statusText = "неизвестно";
+    statusText = kUnknownPumpStatus;
     alarmText = "-----";
     informationText = "-----";
     rate = UnsetValue;

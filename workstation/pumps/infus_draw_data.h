@@ -17,6 +17,10 @@
 // float; a double compares equal to it exactly).
 constexpr int UnsetValue = -473241527;
 
+// A pump's state while nothing current is known of it: before its first
+// status, and once its link has gone or fallen silent.
+constexpr const char* kUnknownPumpStatus = "неизвестно";
+
 // Amount units, as the entry dialogs' radio groups number them.
 enum AmountUnit : int { kUnitMl = 0, kUnitL = 1, kUnitMg = 2, kUnitG = 3 };
 // Time units of a rate.
@@ -35,7 +39,8 @@ double PerHourFactor(int timeUnit);
 void TrimTrailingZeros(std::string& text);
 
 // The panel's value texts; "----" for a value that is 0 or less (the
-// marker included).
+// marker included). Two decimals, trailing zeros trimmed; below 0.1 two
+// significant digits ("0.0028мл/сек").
 std::string RateText(double rate, int amountUnit, int timeUnit);  // "0.17мл/мин", "1.5л/ч"
 std::string DoseText(double dose, int amountUnit);                // "5мл", "1.5г"
 std::string TimeText(int seconds);                                // "2ч", "1:30:00", "30мин"
@@ -55,6 +60,13 @@ PumpStartDecision CheckPumpStart(int runTime, double rate, double speedFactorK);
 // -20..20), naming the pump's largest rate (the step 20: 20 x K / 3600 per
 // hour) in the panel's amount unit; empty for a step they take.
 std::string SpeedStepRefusal(int step, double speedFactorK, int amountUnit);
+
+// The refusal of a start whose rate (per hour, ml or mg) lies between the
+// rates the pumps run: the speed step `step` (CheckPumpStart's) runs
+// step x K / 3600 per hour, so the pump would run faster or slower than
+// the rate entered. Names the nearest rates the pumps run, per hour in ml
+// or mg; empty for a rate within 0.005 per hour of the step's.
+std::string RateBetweenStepsRefusal(double rate, int step, double speedFactorK, int amountUnit);
 
 // The texts of the starts refused for an unusable K or step.
 extern const char* const kBadSpeedFactorText;

@@ -31,6 +31,10 @@ private:
 
 namespace {
 
+constexpr const char* kRunKeepsOldValuesText =
+    "Инфузомат №%d продолжает введение с прежними скоростью и временем. "
+    "Новые значения вступят в силу после нажатия «Старт».";
+
 std::string Text(const QLineEdit* edit) { return platform::FromQString(edit->text()); }
 void Show(QLineEdit* edit, const std::string& text) {
     const QString shown = platform::ToQString(text);
@@ -164,10 +168,13 @@ void QCD_InfusManage::OnBnClickedVelocity() {
     if (!result) return;
     if (*result == QDialog::Accepted) {
         InfusDrawData& panel = Panel();
+        const Values before = CurrentValues();
         panel.timeUnit = entry.dialog->timeUnit;
         panel.amountUnit = entry.dialog->amountUnit;
         panel.SetRate(entry.dialog->rate);
         UpdateTexts();
+        ShowFields();
+        TellIfTheRunKeepsOldValues(before);
     }
     ShowFields();
 }
@@ -181,9 +188,12 @@ void QCD_InfusManage::OnBnClickedVolume() {
     if (!result) return;
     if (*result == QDialog::Accepted) {
         InfusDrawData& panel = Panel();
+        const Values before = CurrentValues();
         panel.amountUnit = entry.dialog->amountUnit;
         panel.SetVolume(entry.dialog->dose);
         UpdateTexts();
+        ShowFields();
+        TellIfTheRunKeepsOldValues(before);
     }
     ShowFields();
 }
@@ -196,13 +206,32 @@ void QCD_InfusManage::OnBnClickedTime() {
     const std::optional<int> result = RunEntryDialog(*entry.dialog);
     if (!result) return;
     if (*result == QDialog::Accepted) {
+        const Values before = CurrentValues();
         Panel().SetTime(entry.dialog->runTime);
         UpdateTexts();
+        ShowFields();
+        TellIfTheRunKeepsOldValues(before);
     }
     ShowFields();
 }
 
 void QCD_InfusManage::Box(const char* text) { platform::ShowMessageBox(text, AppName, platform::MB_OK); }
+
+QCD_InfusManage::Values QCD_InfusManage::CurrentValues() {
+    const InfusDrawData& panel = Panel();
+    return {panel.rate, panel.runTime};
+}
+
+void QCD_InfusManage::TellIfTheRunKeepsOldValues(const Values& before) {
+    // A run the program started goes on as it was started: the rate and the
+    // run time the panel shows now reach the pump only with the next start.
+    const Values now = CurrentValues();
+    if (now.rate == before.rate && now.runTime == before.runTime) return;
+    if (!pumps_->StopArmed(index_ + 1)) return;
+    char text[320];
+    std::snprintf(text, sizeof text, kRunKeepsOldValuesText, index_ + 1);
+    Box(text);
+}
 
 void QCD_InfusManage::OnBnClickedStart() {
     HandlerScope scope(this);

@@ -61,6 +61,15 @@ private:
     // the window was ended meanwhile.
     std::optional<int> RunEntryDialog(QDialog& dialog);
     void Box(const char* text);
+    // The rate and run time that a start would use; after an entry that
+    // changed them while a run of this pump is under way, the staff are told
+    // that the run goes on with the values it was started with.
+    struct Values {
+        double rate;
+        int runTime;
+    };
+    Values CurrentValues();
+    void TellIfTheRunKeepsOldValues(const Values& before);
 
     MainWindowPumps* pumps_;
     int index_;

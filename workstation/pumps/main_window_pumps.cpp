@@ -105,7 +105,7 @@ void MainWindowPumps::PostPumpMotion(int panel, int motion, int word, int value)
         }
         if (!mailbox->window || !mailbox->owner) return;
         for (int i = 0; i < kPumpPanelCount; ++i)
-            if (latest[i]) mailbox->owner->SetPumpMotion(i, latest[i]->motion, latest[i]->word, latest[i]->value);
+            if (latest[i]) mailbox->owner->StatusArrived(i, latest[i]->motion, latest[i]->word, latest[i]->value);
     });
 }
 
@@ -209,7 +209,22 @@ bool MainWindowPumps::StopArmed(int pump) const {
     return pump >= 1 && pump <= kPumpPanelCount && (TimerActive(kPumpStopTimerIds[pump - 1]) || stopDue_[pump - 1]);
 }
 
-int MainWindowPumps::Stop(int pump) { return StopInfusomat(pump); }
+int MainWindowPumps::Stop(int pump) {
+    // A stop that went out, or was handed to the staff, ends the run: its
+    // timed stop is no longer due. One that could not be written leaves it.
+    auto disarm = [this, pump] {
+        if (pump < 1 || pump > kPumpPanelCount) return;
+        stopDue_[pump - 1] = false;
+        KillTimer(static_cast<uintptr_t>(kPumpStopTimerIds[pump - 1]));
+    };
+    if (PumpKind == kPumpKindManual) {
+        disarm();  // before the instruction waits for the staff's OK
+        return StopInfusomat(pump);
+    }
+    if (!PumpLinkExists()) return StopInfusomat(pump);  // says so: -1
+    if (InfusomatLink->Stop(pump)) disarm();
+    return 0;
+}
 
 int MainWindowPumps::Run(int pump, int step, int seconds) {
     if (!PumpLinkExists()) {
@@ -227,6 +242,16 @@ int MainWindowPumps::Run(int pump, int step, int seconds) {
         if (InfusomatLink->openedKind != kPumpKindCan) {
             ShowBox(kPumpsNotConnectedText);
             return -1;
+        }
+        // The step goes out as the pump's rate: a rate between two steps
+        // would run at the nearer one, not at the rate the panel shows.
+        if (pump >= 1 && pump <= kPumpPanelCount) {
+            const std::string between =
+                RateBetweenStepsRefusal(panels_[pump - 1].rate, step, SpeedFactorK, panels_[pump - 1].amountUnit);
+            if (!between.empty()) {
+                ShowBox(between.c_str());
+                return -1;
+            }
         }
         // A start that cannot be written has been told; nothing runs.
         if (!InfusomatLink->SetSpeedStep(pump, step)) return -1;
@@ -278,6 +303,36 @@ int MainWindowPumps::SetPumpMotion(int index, int motion, int word, int value) {
     for (InfusDrawData& each : panels_)
         if (each.controlWindow) each.controlWindow->OnStatusChanged();
     return 0;
+}
+
+void MainWindowPumps::StatusArrived(int index, int motion, int word, int value) {
+    SetPumpMotion(index, motion, word, value);
+    const int id = kPumpStatusWatchIds[index];
+    SetLongTimer(id, kPumpStatusSilenceMs, [this, id, index] {
+        KillTimer(static_cast<uintptr_t>(id));
+        StatusUnknown(index);
+    });
+}
+
+void MainWindowPumps::StatusUnknown(int index) {
+    InfusDrawData& panel = panels_[index];
+    if (panel.statusText == kUnknownPumpStatus && panel.statusValue == UnsetValue) return;
+    panel.statusText = kUnknownPumpStatus;
+    panel.statusValue = UnsetValue;
+    Repaint();
+    for (InfusDrawData& each : panels_)
+        if (each.controlWindow) each.controlWindow->OnStatusChanged();
+}
+
+void MainWindowPumps::LinkClosed() {
+    {
+        std::lock_guard<std::mutex> lock(mailbox_->mutex);
+        mailbox_->latest = {};
+    }
+    for (int i = 0; i < kPumpPanelCount; ++i) {
+        KillTimer(static_cast<uintptr_t>(kPumpStatusWatchIds[i]));
+        StatusUnknown(i);
+    }
 }
 
 void MainWindowPumps::CloseControlWindows() {

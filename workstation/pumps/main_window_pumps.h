@@ -27,6 +27,11 @@ class WindowTimer;
 // The stop timers of pumps 1 to 3: a run's end, beside the blink timer 102
 // and the pump poll timer 103.
 constexpr int kPumpStopTimerIds[kPumpPanelCount] = {101, 104, 105};
+// The timers that watch each pump's statuses from the link: a status that
+// no further one follows within kPumpStatusSilenceMs is no longer shown as
+// the pump's state.
+constexpr int kPumpStatusWatchIds[kPumpPanelCount] = {106, 107, 108};
+constexpr int64_t kPumpStatusSilenceMs = 5000;
 
 class MainWindowPumps : public PumpWindow, public InfusPanelOwner {
 public:
@@ -79,6 +84,9 @@ public:
     int SetPumpMotion(int index, int motion, int word, int value);
     // Closes every open control window.
     void CloseControlWindows();
+    // The pump link is gone: what it reported is no longer the pumps'
+    // state, and statuses still on their way to the GUI thread are dropped.
+    void LinkClosed();
 
     // A timed run of pump `pump` has ended: its stop goes out in the way of
     // the pump kind, or, when it cannot, as soon as the link is made again;
@@ -116,6 +124,11 @@ private:
     // The runs whose time has ended while their stop could not go out.
     std::array<bool, kPumpPanelCount> stopDue_{};
     bool SendDueStop(int pump);
+    // A status from the link for panel `index`: shown, and watched for the
+    // silence after it.
+    void StatusArrived(int index, int motion, int word, int value);
+    // Panel `index` shows its state as not known: "неизвестно", no value.
+    void StatusUnknown(int index);
 };
 
 // A stop timer's tick: the run of the timer's pump ends (EndRun).

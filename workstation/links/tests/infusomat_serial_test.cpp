@@ -230,7 +230,9 @@ TEST_F(SerialPumps, AVanishedPumpGivesOneWriteErrorAndLaterStopsFailAtOnce) {
     EXPECT_FALSE(driver->port.IsOpen());
     PumpPollTimerProc();
     PumpPollTimerProc();
-    EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{"ERROR writing!"}));
+    // Once: the line's loss, and that the staff must make the link again.
+    EXPECT_EQ(linktest::ShownTexts(),
+              (std::vector<std::string>{"ERROR writing!", kPumpLineLostText}));
     EXPECT_TRUE(driver->connected);  // the link is not re-established, nor given up
 
     const auto start = steady_clock::now();
@@ -241,14 +243,22 @@ TEST_F(SerialPumps, AVanishedPumpGivesOneWriteErrorAndLaterStopsFailAtOnce) {
     EXPECT_EQ(boxes.size(), 2u);
 }
 
-TEST_F(SerialPumps, AMissedPollReplyClosesThePortWithoutAWord) {
+// A poll that gets no answer closes the port: the staff are told once, in
+// a red line, that no command reaches the pumps until the link is made
+// again.
+TEST_F(SerialPumps, AMissedPollReplyClosesThePortAndIsToldOnce) {
     Link();
+    PumpPollTimerProc();  // answered
+    EXPECT_TRUE(linktest::ShownTexts().empty());
     sim.miss_polls = true;
     PumpPollTimerProc();  // about a second without an answer
     EXPECT_FALSE(driver->port.IsOpen());
-    EXPECT_TRUE(linktest::ShownTexts().empty());
+    EXPECT_EQ(linktest::ShownTexts(),
+              (std::vector<std::string>{kPumpLineLostText}));
+    EXPECT_EQ(ShowStrList[ShowStrStart][0], kRedTransparentMarker);  // a red cell
     PumpPollTimerProc();
-    EXPECT_EQ(sim.Received(kPumpPoll).size(), 1u);
+    EXPECT_EQ(linktest::ShownTexts().size(), 1u);
+    EXPECT_EQ(sim.Received(kPumpPoll).size(), 2u);
     driver->Stop(1);
     EXPECT_EQ(boxes, (std::vector<std::string>{kPumpWriteFailedText}));
 }

@@ -1,6 +1,6 @@
 // The main window's pump-link command (Ctrl+G, given to the window as the
 // window system delivers keys) in manual and USB-CAN mode, a pump status
-// carried from the adapter library's thread to the first panel's record on
+// carried from the adapter library's thread to its pump's panel record on
 // the GUI thread, and the manual stop's doctor-call window.
 #include <stdlib.h>
 
@@ -14,12 +14,14 @@
 
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_timer.h"
 #include "tools/can_pump_simulator.h"
 #include "workstation/host/protocol_dialogs.h"
 #include "workstation/links/infusomat.h"
 #include "workstation/links/tests/link_test_support.h"
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/main_window/tests/window_fixture.h"
+#include "workstation/pumps/main_window_pumps.h"
 #include "workstation/shown/show_strings.h"
 
 namespace {
@@ -34,6 +36,7 @@ protected:
         CleanShowStr();
     }
     void TearDown() override {
+        platform::WindowTimer::SetTimeScaleForTests(0);
         dlg_.reset();
         sim_.reset();
         WindowFixture::TearDown();
@@ -103,7 +106,7 @@ TEST_F(PumpLinkWindow, NoAdapterMeansTheBoxAndNoDriver) {
     EXPECT_EQ(LinkText(), "Установить связь (^G)");
 }
 
-TEST_F(PumpLinkWindow, CanPumpsGetTheInitAndTheirStatusReachesTheFirstPanel) {
+TEST_F(PumpLinkWindow, CanPumpsGetTheInitAndEachStatusReachesItsPumpsPanel) {
     PumpKind = kPumpKindCan;
     cansim::CanPumpSimulator& sim = Simulator();
     CKavrelDlg& dlg = Window();
@@ -113,31 +116,98 @@ TEST_F(PumpLinkWindow, CanPumpsGetTheInitAndTheirStatusReachesTheFirstPanel) {
     ASSERT_TRUE(platform::ProcessEventsUntil([&] { return !sim.Commands().empty(); }, 3000));
     EXPECT_EQ(sim.Commands()[0].kind, cansim::Command::Init);
     EXPECT_EQ(sim.Commands()[0].value, 1);
-    // The simulator's answer to the init: three statuses, all for panel 1.
-    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return dlg.InfusData[0].statusText == "неподвижен"; }, 3000));
+    // The simulator's answer to the init: a status of each pump, each on its
+    // own panel.
+    ASSERT_TRUE(platform::ProcessEventsUntil(
+        [&] {
+            for (const InfusDrawData& panel : dlg.InfusData)
+                if (panel.statusText != "неподвижен" || panel.statusValue != 0) return false;
+            return true;
+        },
+        3000));
     sim.SetOwnStatuses(false);
     platform::ProcessEventsUntil([] { return false; }, 100);
 
+    // The second word names the pump; one naming none is the first panel's.
     struct Case {
         std::array<uint8_t, 8> data;
+        int panel;
         const char* text;
         int value;
     };
-    for (const Case& c : {Case{{0x15, 0x00, 0x00, 0x00, 0x00, 0x64, 0x00, 0x00}, "вводит", 100},
-                          Case{{0x11, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00}, "обратный ход", 256},
-                          Case{{0x14, 0x00, 0x03, 0x00, 0x00, 0x07, 0x00, 0x00}, "неподвижен", 7}}) {
+    for (const Case& c : {Case{{0x15, 0x00, 0x00, 0x00, 0x00, 0x64, 0x00, 0x00}, 0, "вводит", 100},
+                          Case{{0x11, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00}, 1, "обратный ход", 256},
+                          Case{{0x16, 0x00, 0x03, 0x00, 0x00, 0x07, 0x00, 0x00}, 2, "вводит", 7},
+                          Case{{0x14, 0x00, 0x01, 0x00, 0x00, 0x08, 0x00, 0x00}, 0, "неподвижен", 8}}) {
         sim.SendStatus(c.data);
         EXPECT_TRUE(platform::ProcessEventsUntil(
-            [&] { return dlg.InfusData[0].statusText == c.text && dlg.InfusData[0].statusValue == c.value; }, 3000))
-            << c.text;
+            [&] { return dlg.InfusData[c.panel].statusText == c.text && dlg.InfusData[c.panel].statusValue == c.value; },
+            3000))
+            << c.text << " " << c.panel;
     }
-    for (int i = 1; i < kPumpPanelCount; ++i) {
-        EXPECT_EQ(dlg.InfusData[i].statusText, "неизвестно");
-        EXPECT_EQ(dlg.InfusData[i].statusValue, UnsetValue);
-        EXPECT_EQ(dlg.InfusData[i].number, i + 1);
-    }
+    EXPECT_EQ(dlg.InfusData[1].statusText, "обратный ход");
+    EXPECT_EQ(dlg.InfusData[2].statusText, "вводит");
+    for (int i = 0; i < kPumpPanelCount; ++i) EXPECT_EQ(dlg.InfusData[i].number, i + 1);
     CtrlG();
     EXPECT_EQ(InfusomatLink, nullptr);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// Pump 1 runs while the simulator reports all three pumps every second,
+// pump 3 last: pump 1's panel goes on reading that it runs.
+TEST_F(PumpLinkWindow, ARunningPumpsPanelIsNotTakenOverByTheOtherPumpsStatuses) {
+    PumpKind = kPumpKindCan;
+    cansim::CanPumpSimulator& sim = Simulator();
+    CKavrelDlg& dlg = Window();
+    CtrlG();
+    ASSERT_NE(InfusomatLink, nullptr);
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return dlg.InfusData[0].statusText == "неподвижен"; }, 3000));
+    ASSERT_TRUE(InfusomatLink->SetSpeedStep(1, 5));
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Pump(1).amount >= 10; }, 5000));
+    platform::ProcessEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(dlg.InfusData[0].statusText, "вводит");
+    EXPECT_GE(dlg.InfusData[0].statusValue, 10);
+    EXPECT_EQ(dlg.InfusData[1].statusText, "неподвижен");
+    EXPECT_EQ(dlg.InfusData[2].statusText, "неподвижен");
+    CtrlG();
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// What a pump reported stays its shown state only while its link lives
+// and speaks: a pump that falls silent past the watch's limit, or whose link
+// is closed, reads "неизвестно" again, without a value, until it reports.
+TEST_F(PumpLinkWindow, AStatusFromASilentOrClosedLinkIsNotShownAsCurrent) {
+    platform::WindowTimer::SetTimeScaleForTests(0.1);  // the pumps' silence limit in a tenth
+    PumpKind = kPumpKindCan;
+    cansim::CanPumpSimulator& sim = Simulator();
+    CKavrelDlg& dlg = Window();
+    CtrlG();
+    ASSERT_NE(InfusomatLink, nullptr);
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return dlg.InfusData[2].statusText == "неподвижен"; }, 3000));
+    sim.SetOwnStatuses(false);
+    auto shows = [&](int panel, const char* text, int value) {
+        return dlg.InfusData[panel].statusText == text && dlg.InfusData[panel].statusValue == value;
+    };
+    sim.SendStatus({0x15, 0x00, 0x01, 0x00, 0x00, 0x64, 0x00, 0x00});  // pump 1 runs, 100
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return shows(0, "вводит", 100); }, 3000));
+    const auto reported = steady_clock::now();
+    // Silent: after the limit all three are not known any more, pump 1 too.
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return shows(0, "неизвестно", UnsetValue); }, 3000));
+    EXPECT_GE(steady_clock::now() - reported, milliseconds(kPumpStatusSilenceMs / 10 - 50));
+    for (int i = 1; i < kPumpPanelCount; ++i) EXPECT_TRUE(shows(i, "неизвестно", UnsetValue)) << i;
+    // It speaks again, and is shown again; each status restarts its watch.
+    for (int value : {101, 102, 103}) {
+        sim.SendStatus({0x15, 0x00, 0x01, 0x00, 0x00, static_cast<uint8_t>(value), 0x00, 0x00});
+        ASSERT_TRUE(platform::ProcessEventsUntil([&] { return shows(0, "вводит", value); }, 3000)) << value;
+        platform::ProcessEventsUntil([] { return false; }, kPumpStatusSilenceMs / 10 / 2);
+        EXPECT_TRUE(shows(0, "вводит", value)) << value;
+    }
+    // The link closed: nothing it said is shown as the pump's state.
+    CtrlG();
+    ASSERT_EQ(InfusomatLink, nullptr);
+    EXPECT_TRUE(shows(0, "неизвестно", UnsetValue));
+    platform::ProcessEventsUntil([] { return false; }, 100);
+    EXPECT_TRUE(shows(0, "неизвестно", UnsetValue));
     EXPECT_TRUE(boxes_.empty());
 }
 

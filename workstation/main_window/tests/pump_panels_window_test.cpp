@@ -295,7 +295,10 @@ TEST_F(PumpPanels, StartStopReverseAndUpGoOutAsCanMessages) {
     EXPECT_EQ(Text(Edit(control, 140)), "1мин");
 
     Click(Button(control, 147));  // Старт: step 10 for pump 2
-    Click(Button(control, 145));  // Стоп
+    // The start armed pump 2's stop timer for the minute.
+    EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[1]));
+    EXPECT_EQ(dlg_->Pumps().TimerInterval(kPumpStopTimerIds[1]), 60000);
+    Click(Button(control, 145));  // Стоп, which ends the run and its timer
     Click(Button(control, 151));  // >>>
     Click(Button(control, 152));  // ^
     ASSERT_TRUE(WaitForSent(4));
@@ -308,10 +311,45 @@ TEST_F(PumpPanels, StartStopReverseAndUpGoOutAsCanMessages) {
         EXPECT_EQ(c.raw.frameFormat, 0);
         EXPECT_EQ(c.raw.length, 8);
     }
-    // The start armed pump 2's stop timer for the minute.
-    EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[1]));
-    EXPECT_EQ(dlg_->Pumps().TimerInterval(kPumpStopTimerIds[1]), 60000);
+    EXPECT_FALSE(dlg_->Pumps().StopArmed(2));
     EXPECT_TRUE(boxes_.empty());
+}
+
+// Pump 1 runs at 10 мл/ч for a minute. A new rate or run time entered
+// meanwhile reaches the pump only with the next start: the staff are told so
+// in a box, and nothing is sent. An entry that changes nothing, and entries
+// once the panel's "Стоп" has ended the run, say nothing.
+TEST_F(PumpPanels, ValuesChangedDuringARunAreToldToWaitForTheNextStart) {
+    CKavrelDlg& dlg = Window();
+    LinkCan();
+    QCD_InfusManage* control = Control(1);
+    EnterRate(control, "10", 1007, 1011);
+    EnterTime(control, "", "1", "");
+    Click(Button(control, 147));
+    ASSERT_TRUE(WaitForSent(1));
+    ASSERT_TRUE(boxes_.empty());
+    const char* const told =
+        "Инфузомат №1 продолжает введение с прежними скоростью и временем. "
+        "Новые значения вступят в силу после нажатия «Старт».";
+    EnterRate(control, "5", 1007, 1011);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, told);
+    EXPECT_EQ(dlg.InfusData[0].rateText, "5мл/ч");  // shown as entered
+    EnterTime(control, "", "2", "");
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].text, told);
+    EnterTime(control, "", "2", "");  // the same again
+    EXPECT_EQ(boxes_.size(), 2u);
+    Serve(50);
+    EXPECT_EQ(Sent().size(), 1u);  // the start only
+    EXPECT_EQ(dlg_->Pumps().TimerInterval(kPumpStopTimerIds[0]), 60000);
+
+    ClickPanelButton(dlg.InfusData[0].stopButton);
+    ASSERT_TRUE(WaitForSent(2));
+    EXPECT_EQ(Sent()[1], (Bytes{0x01, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_FALSE(dlg_->Pumps().StopArmed(1));
+    EnterRate(control, "7", 1007, 1011);
+    EXPECT_EQ(boxes_.size(), 2u);
 }
 
 // A rate the pumps cannot take (above 20.5 ml/h at K 3600, or 10 in the
@@ -344,6 +382,32 @@ TEST_F(PumpPanels, AStepBeyondThePumpsRangeIsRefusedAndArmsNothing) {
     ASSERT_TRUE(WaitForSent(1));
     EXPECT_EQ(dlg_->Pumps().TimerInterval(kPumpStopTimerIds[0]), int64_t{8640000} * 1000);
     EXPECT_EQ(dlg_->Pumps().TimerPieceMs(kPumpStopTimerIds[0]), INT_MAX);
+}
+
+// 10.4 мл/час would run as step 10, 10 ml/h: refused with a box naming the
+// rates the pump runs, nothing sent, nothing armed; 11 мл/час then starts.
+TEST_F(PumpPanels, ARateBetweenThePumpsStepsIsRefusedAndArmsNothing) {
+    CKavrelDlg& dlg = Window();
+    LinkCan();
+    QCD_InfusManage* control = Control(2);
+    EnterTime(control, "", "1", "");
+    EnterRate(control, "10.4", 1007, 1011);
+    EXPECT_EQ(dlg.InfusData[1].rateText, "10.4мл/ч");
+    Click(Button(control, 147));
+    Serve(100);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text,
+              "Насос не может вводить со скоростью 10.4мл/ч: ближайшие скорости насоса 10мл/ч и 11мл/ч. "
+              "Введение отменено");
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[1]));
+    boxes_.clear();
+    EnterRate(control, "11", 1007, 1011);
+    Click(Button(control, 147));
+    ASSERT_TRUE(WaitForSent(1));
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{0x02, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00, 0x00}}));
+    EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[1]));
+    EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(PumpPanels, StopTimersEndEachRunAfterItsOwnTime) {
@@ -772,13 +836,13 @@ TEST_F(PumpPanels, EnteredValuesShowInTheWindowAndThePanel) {
     EXPECT_EQ(panel.amountUnit, kUnitG);
     EXPECT_DOUBLE_EQ(panel.rate, 1000);  // 1500 mg in 1.5 h
     EXPECT_EQ(Text(Edit(control, 139)), "1.5г");
-    EXPECT_EQ(Text(Edit(control, 138)), "0.02г/мин");
+    EXPECT_EQ(Text(Edit(control, 138)), "0.017г/мин");
 
     // A new window for the same pump shows the same values.
     ClickPanelButton(panel.controlButton);
     QCD_InfusManage* again = Control(1);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(Text(Edit(again, 138)), "0.02г/мин");
+    EXPECT_EQ(Text(Edit(again, 138)), "0.017г/мин");
     EXPECT_EQ(Text(Edit(again, 139)), "1.5г");
     EXPECT_EQ(Text(Edit(again, 140)), "1:30:00");
 }

@@ -49,9 +49,9 @@ TEST(PumpTexts, RateInEveryUnitPair) {
     // in л or г a thousandth of that.
     const char* const expected[4][3] = {
         {"2мл/сек", "120мл/мин", "7200мл/ч"},
-        {"0л/сек", "0.12л/мин", "7.2л/ч"},  // 0.002 per second rounds to 0
+        {"0.002л/сек", "0.12л/мин", "7.2л/ч"},  // not rounded to 0
         {"2мг/сек", "120мг/мин", "7200мг/ч"},
-        {"0г/сек", "0.12г/мин", "7.2г/ч"},
+        {"0.002г/сек", "0.12г/мин", "7.2г/ч"},
     };
     for (int amount = 0; amount < 4; ++amount)
         for (int time = 0; time < 3; ++time)
@@ -61,6 +61,20 @@ TEST(PumpTexts, RateInEveryUnitPair) {
     for (double unset : {0.0, -5.0, static_cast<double>(UnsetValue)})
         EXPECT_EQ(RateText(unset, kUnitMl, kUnitHour), "----") << unset;
     EXPECT_EQ(RateText(5, kUnitMl, 9), "5мл/???");
+    // Below 0.1 a value keeps two significant digits: the pumps' rates per
+    // second (at most 20 ml/h, 0.0056 мл/сек) showed as 0 or 0.01.
+    struct Case {
+        double rate;
+        int amountUnit, timeUnit;
+        const char* text;
+    } cases[] = {
+        {10, kUnitMl, kUnitSec, "0.0028мл/сек"}, {20, kUnitMl, kUnitSec, "0.0056мл/сек"},
+        {1, kUnitMl, kUnitSec, "0.00028мл/сек"}, {18, kUnitMl, kUnitSec, "0.005мл/сек"},
+        {3, kUnitMl, kUnitMin, "0.05мл/мин"},    {5, kUnitMl, kUnitMin, "0.083мл/мин"},
+        {20, kUnitL, kUnitHour, "0.02л/ч"},      {15, kUnitG, kUnitHour, "0.015г/ч"},
+        {6, kUnitMl, kUnitMin, "0.1мл/мин"},     {360, kUnitMl, kUnitSec, "0.1мл/сек"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RateText(c.rate, c.amountUnit, c.timeUnit), c.text) << c.rate;
 }
 
 TEST(PumpTexts, DoseAndTime) {
@@ -70,6 +84,8 @@ TEST(PumpTexts, DoseAndTime) {
     EXPECT_EQ(DoseText(1500, kUnitG), "1.5г");
     EXPECT_EQ(DoseText(0, kUnitMl), "----");
     EXPECT_EQ(DoseText(UnsetValue, kUnitMl), "----");
+    EXPECT_EQ(DoseText(5, kUnitL), "0.005л");  // not 0.01л
+    EXPECT_EQ(DoseText(0.25, kUnitG), "0.00025г");
 
     struct Case {
         int seconds;
@@ -261,6 +277,41 @@ TEST(PumpStart, AStepBeyondThePumpsRangeIsRefusedNamingTheLargestRate) {
     EXPECT_EQ(CheckPumpStart(60, 20.49, 3600).step, 20);
     EXPECT_NE(SpeedStepRefusal(CheckPumpStart(60, 20.5, 3600).step, 3600, kUnitMl), "");
     EXPECT_NE(SpeedStepRefusal(CheckPumpStart(60, 10 * 3600, 3600).step, 3600, kUnitMl), "");
+}
+
+// The pumps run whole speed steps of K / 3600 per hour: a rate between two
+// steps is refused, naming the nearest rates they run (per hour, ml or mg);
+// a rate on a step, within 0.005 per hour, starts.
+TEST(PumpStart, ARateBetweenTheStepsIsRefusedNamingTheNearestRates) {
+    const std::string refused = "Насос не может вводить со скоростью ";
+    struct Case {
+        double rate;
+        double k;
+        int amountUnit;
+        const char* text;  // after the opening words; null: taken
+    } cases[] = {
+        {10, 3600, kUnitMl, nullptr},
+        {5.0 / 1800 * 3600, 3600, kUnitMl, nullptr},  // 5 ml in 30 minutes
+        {10.004, 3600, kUnitMl, nullptr},
+        {20, 3600, kUnitMg, nullptr},
+        {1000, 360000, kUnitL, nullptr},  // 1 л/ч on steps of 100 ml/h
+        {7.5, 1800, kUnitMg, nullptr},
+        {10.4, 3600, kUnitMl, "10.4мл/ч: ближайшие скорости насоса 10мл/ч и 11мл/ч"},
+        {10.006, 3600, kUnitMl, "10.01мл/ч: ближайшие скорости насоса 10мл/ч и 11мл/ч"},
+        {0.5, 3600, kUnitMl, "0.5мл/ч: ближайшая скорость насоса 1мл/ч"},
+        {20.4, 3600, kUnitMl, "20.4мл/ч: ближайшая скорость насоса 20мл/ч"},
+        {1050, 360000, kUnitL, "1050мл/ч: ближайшие скорости насоса 1000мл/ч и 1100мл/ч"},
+        {7.3, 1800, kUnitMg, "7.3мг/ч: ближайшие скорости насоса 7мг/ч и 7.5мг/ч"},
+        {2.5 / 3600 * 3600, 3600, kUnitG, "2.5мг/ч: ближайшие скорости насоса 2мг/ч и 3мг/ч"},
+    };
+    for (const Case& c : cases) {
+        const PumpStartDecision start = CheckPumpStart(60, c.rate, c.k);
+        ASSERT_EQ(start.refusal, nullptr) << c.rate;
+        ASSERT_EQ(SpeedStepRefusal(start.step, c.k, c.amountUnit), "") << c.rate;
+        const std::string text = RateBetweenStepsRefusal(c.rate, start.step, c.k, c.amountUnit);
+        if (!c.text) EXPECT_EQ(text, "") << c.rate;
+        else EXPECT_EQ(text, refused + c.text + ". Введение отменено") << c.rate;
+    }
 }
 
 TEST(PumpEntry, Keypad) {
