@@ -280,11 +280,7 @@ void OnInfusomatStatus(const uint8_t* data) {
     const int motion = (data[0] + 256 * data[1]) - kSpeedStepOffset;
     const int word2 = data[2] + 256 * data[3];
     const int value = 256 * data[4] + data[5];
-    // The pumps name themselves in the second word: each status is its own
-    // pump's. One that names no pump (0, or a number past the pumps) is the
-    // first panel's.
-    const int panel = word2 >= 1 && word2 <= kPumpCount ? word2 - 1 : 0;
-    if (PumpWindow* window = CurrentPumpWindow()) window->PostPumpMotion(panel, motion, word2, value);
+    if (PumpWindow* window = CurrentPumpWindow()) window->PostPumpMotion(0, motion, word2, value);
 }
 
 void UcanEventCallback(UcanHandle handle, uint8_t event) {

@@ -133,8 +133,7 @@ void ReportPumpWriteFailed(int pump);
 
 // The status handler the main window gives the driver: decodes the motion
 // word, the second word and the big-endian value and hands them on for the
-// panel of the pump that the second word names (1 to 3), or for the first
-// pump panel when it names none.
+// first pump panel.
 void OnInfusomatStatus(const uint8_t* data);
 // The adapter library's event callback.
 void UcanEventCallback(UcanHandle handle, uint8_t event);

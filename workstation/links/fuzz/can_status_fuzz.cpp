@@ -118,9 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (message.data[i] != 0) std::abort();
         if (link.hub->Send(message) != 1) std::abort();
         const uint8_t* d = message.data;
-        const int word = d[2] + 256 * d[3];
-        const int panel = word >= 1 && word <= kPumpCount ? word - 1 : 0;  // the pump the word names
-        expected.push_back({panel, d[0] + 256 * d[1] - kSpeedStepOffset, word, 256 * d[4] + d[5]});
+        expected.push_back({0, d[0] + 256 * d[1] - kSpeedStepOffset, d[2] + 256 * d[3], 256 * d[4] + d[5]});
     }
     if (link.window.Take(expected.size()) != expected) std::abort();
     return 0;

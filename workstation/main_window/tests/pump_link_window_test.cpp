@@ -1,6 +1,6 @@
 // The main window's pump-link command (Ctrl+G, given to the window as the
 // window system delivers keys) in manual and USB-CAN mode, a pump status
-// carried from the adapter library's thread to its pump's panel record on
+// carried from the adapter library's thread to the first panel's record on
 // the GUI thread, and the manual stop's doctor-call window.
 #include <stdlib.h>
 
@@ -106,7 +106,7 @@ TEST_F(PumpLinkWindow, NoAdapterMeansTheBoxAndNoDriver) {
     EXPECT_EQ(LinkText(), "Установить связь (^G)");
 }
 
-TEST_F(PumpLinkWindow, CanPumpsGetTheInitAndEachStatusReachesItsPumpsPanel) {
+TEST_F(PumpLinkWindow, CanPumpsGetTheInitAndTheirStatusReachesTheFirstPanel) {
     PumpKind = kPumpKindCan;
     cansim::CanPumpSimulator& sim = Simulator();
     CKavrelDlg& dlg = Window();
@@ -116,60 +116,31 @@ TEST_F(PumpLinkWindow, CanPumpsGetTheInitAndEachStatusReachesItsPumpsPanel) {
     ASSERT_TRUE(platform::ProcessEventsUntil([&] { return !sim.Commands().empty(); }, 3000));
     EXPECT_EQ(sim.Commands()[0].kind, cansim::Command::Init);
     EXPECT_EQ(sim.Commands()[0].value, 1);
-    // The simulator's answer to the init: a status of each pump, each on its
-    // own panel.
-    ASSERT_TRUE(platform::ProcessEventsUntil(
-        [&] {
-            for (const InfusDrawData& panel : dlg.InfusData)
-                if (panel.statusText != "неподвижен" || panel.statusValue != 0) return false;
-            return true;
-        },
-        3000));
+    // The simulator's answer to the init: three statuses, all for panel 1.
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return dlg.InfusData[0].statusText == "неподвижен"; }, 3000));
     sim.SetOwnStatuses(false);
     platform::ProcessEventsUntil([] { return false; }, 100);
 
-    // The second word names the pump; one naming none is the first panel's.
     struct Case {
         std::array<uint8_t, 8> data;
-        int panel;
         const char* text;
         int value;
     };
-    for (const Case& c : {Case{{0x15, 0x00, 0x00, 0x00, 0x00, 0x64, 0x00, 0x00}, 0, "вводит", 100},
-                          Case{{0x11, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00}, 1, "обратный ход", 256},
-                          Case{{0x16, 0x00, 0x03, 0x00, 0x00, 0x07, 0x00, 0x00}, 2, "вводит", 7},
-                          Case{{0x14, 0x00, 0x01, 0x00, 0x00, 0x08, 0x00, 0x00}, 0, "неподвижен", 8}}) {
+    for (const Case& c : {Case{{0x15, 0x00, 0x00, 0x00, 0x00, 0x64, 0x00, 0x00}, "вводит", 100},
+                          Case{{0x11, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00}, "обратный ход", 256},
+                          Case{{0x14, 0x00, 0x03, 0x00, 0x00, 0x07, 0x00, 0x00}, "неподвижен", 7}}) {
         sim.SendStatus(c.data);
         EXPECT_TRUE(platform::ProcessEventsUntil(
-            [&] { return dlg.InfusData[c.panel].statusText == c.text && dlg.InfusData[c.panel].statusValue == c.value; },
-            3000))
-            << c.text << " " << c.panel;
+            [&] { return dlg.InfusData[0].statusText == c.text && dlg.InfusData[0].statusValue == c.value; }, 3000))
+            << c.text;
     }
-    EXPECT_EQ(dlg.InfusData[1].statusText, "обратный ход");
-    EXPECT_EQ(dlg.InfusData[2].statusText, "вводит");
-    for (int i = 0; i < kPumpPanelCount; ++i) EXPECT_EQ(dlg.InfusData[i].number, i + 1);
+    for (int i = 1; i < kPumpPanelCount; ++i) {
+        EXPECT_EQ(dlg.InfusData[i].statusText, "неизвестно");
+        EXPECT_EQ(dlg.InfusData[i].statusValue, UnsetValue);
+        EXPECT_EQ(dlg.InfusData[i].number, i + 1);
+    }
     CtrlG();
     EXPECT_EQ(InfusomatLink, nullptr);
-    EXPECT_TRUE(boxes_.empty());
-}
-
-// Pump 1 runs while the simulator reports all three pumps every second,
-// pump 3 last: pump 1's panel goes on reading that it runs.
-TEST_F(PumpLinkWindow, ARunningPumpsPanelIsNotTakenOverByTheOtherPumpsStatuses) {
-    PumpKind = kPumpKindCan;
-    cansim::CanPumpSimulator& sim = Simulator();
-    CKavrelDlg& dlg = Window();
-    CtrlG();
-    ASSERT_NE(InfusomatLink, nullptr);
-    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return dlg.InfusData[0].statusText == "неподвижен"; }, 3000));
-    ASSERT_TRUE(InfusomatLink->SetSpeedStep(1, 5));
-    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Pump(1).amount >= 10; }, 5000));
-    platform::ProcessEventsUntil([] { return false; }, 200);
-    EXPECT_EQ(dlg.InfusData[0].statusText, "вводит");
-    EXPECT_GE(dlg.InfusData[0].statusValue, 10);
-    EXPECT_EQ(dlg.InfusData[1].statusText, "неподвижен");
-    EXPECT_EQ(dlg.InfusData[2].statusText, "неподвижен");
-    CtrlG();
     EXPECT_TRUE(boxes_.empty());
 }
 
@@ -183,7 +154,7 @@ TEST_F(PumpLinkWindow, AStatusFromASilentOrClosedLinkIsNotShownAsCurrent) {
     CKavrelDlg& dlg = Window();
     CtrlG();
     ASSERT_NE(InfusomatLink, nullptr);
-    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return dlg.InfusData[2].statusText == "неподвижен"; }, 3000));
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return dlg.InfusData[0].statusText == "неподвижен"; }, 3000));
     sim.SetOwnStatuses(false);
     auto shows = [&](int panel, const char* text, int value) {
         return dlg.InfusData[panel].statusText == text && dlg.InfusData[panel].statusValue == value;
