@@ -162,61 +162,24 @@ TEST_F(FontSetDialog, OkTakesTheCopyAndTheScaleAndSavesTheRecord) {
     EXPECT_TRUE(boxes_.empty());
 }
 
-// A scale whose minimum is not below its maximum would blank the curves:
-// refused with a box, the dialog stays open with the minimum ready to be
-// typed over, and neither the record nor its file changes.
-TEST_F(FontSetDialog, AScaleWithoutRangeIsRefused) {
+// A scale whose minimum is not below its maximum would blank the curves,
+// and an end that is no whole number cannot be taken: each is refused with
+// a box naming it, the dialog stays open with the refused text selected for
+// retyping, and neither the record nor its file changes; typing over it
+// then takes the scale. An empty end keeps its value.
+TEST_F(FontSetDialog, AScaleWithoutRangeOrWithAnEndThatIsNoWholeNumberIsRefused) {
+    const char* const order = "Минимальное значение шкалы не меньше максимального";
+    const char* const min_unreadable = "Минимальное значение шкалы должно быть целым числом";
+    const char* const max_unreadable = "Максимальное значение шкалы должно быть целым числом";
     struct Case {
         const char* min;
         const char* max;
-        bool taken;
-    } cases[] = {{"50", "50", false}, {"60", "-60", false}, {"250", "", false}, {"-1", "0", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.min) + " " + c.max);
-        boxes_.clear();
-        SpO2Display.scaleMin = -100;
-        SpO2Display.scaleMax = 200;  // an empty maximum keeps this end
-        SpO2Display.Save();
-        const std::string file = Slurp("FontSpO2.bin");
-        QCD_FontSetForSpecificDataType dlg(&SpO2Display, "SpO2");
-        dlg.scale_flag = 1;
-        dlg.OnInitDialog();
-        ASSERT_TRUE(dialog_input::ShowActive(&dlg));
-        dialog_input::Retype(Edit(dlg, 136), c.max);
-        dialog_input::Retype(Edit(dlg, 135), c.min);
-        Press(Qt::Key_Return);
-        if (c.taken) {
-            EXPECT_TRUE(boxes_.empty());
-            EXPECT_EQ(dlg.result(), QDialog::Accepted);
-            EXPECT_EQ(SpO2Display.scaleMin, -1);
-            EXPECT_EQ(SpO2Display.scaleMax, 0);
-            continue;
-        }
-        ASSERT_EQ(boxes_.size(), 1u);
-        EXPECT_EQ(boxes_[0].text, "Минимальное значение шкалы не меньше максимального");
-        EXPECT_TRUE(dlg.isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), Edit(dlg, 135));
-        EXPECT_EQ(platform::FromQString(Edit(dlg, 135)->selectedText()), c.min);
-        EXPECT_EQ(SpO2Display.scaleMin, -100);
-        EXPECT_EQ(SpO2Display.scaleMax, 200);
-        EXPECT_EQ(Slurp("FontSpO2.bin"), file);
-        Press(Qt::Key_Escape);
-        EXPECT_EQ(dlg.result(), QDialog::Rejected);
-    }
-}
-
-// A scale end that is not a whole number is refused with a message naming
-// the end, its text selected for retyping, the record and its file as they
-// were; typing over it then takes the scale.
-TEST_F(FontSetDialog, AScaleEndThatIsNoWholeNumberIsRefusedAndSelected) {
-    struct Case {
-        const char* min;
-        const char* max;
+        const char* message;  // none: taken
         int refused_edit;
-        const char* message;
-    } cases[] = {{"0x48", "100", 135, "Минимальное значение шкалы должно быть целым числом"},
-                 {"-10", "12,5", 136, "Максимальное значение шкалы должно быть целым числом"},
-                 {"-10abc", "90", 135, "Минимальное значение шкалы должно быть целым числом"}};
+    } cases[] = {{"50", "50", order, 135},           {"60", "-60", order, 135},
+                 {"250", "", order, 135},            // an empty maximum keeps 200
+                 {"-1", "0", nullptr, 0},            {"0x48", "100", min_unreadable, 135},
+                 {"-10", "12,5", max_unreadable, 136}, {"-10abc", "90", min_unreadable, 135}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.min) + " " + c.max);
         boxes_.clear();
@@ -231,20 +194,29 @@ TEST_F(FontSetDialog, AScaleEndThatIsNoWholeNumberIsRefusedAndSelected) {
         dialog_input::Retype(Edit(dlg, 136), c.max);
         dialog_input::Retype(Edit(dlg, 135), c.min);
         Press(Qt::Key_Return);
+        if (!c.message) {
+            EXPECT_TRUE(boxes_.empty());
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(SpO2Display.scaleMin, -1);
+            EXPECT_EQ(SpO2Display.scaleMax, 0);
+            continue;
+        }
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_EQ(boxes_[0].text, c.message);
         EXPECT_TRUE(dlg.isVisible());
         QLineEdit* refused = Edit(dlg, c.refused_edit);
         EXPECT_EQ(QApplication::focusWidget(), refused);
+        EXPECT_FALSE(refused->text().isEmpty());
         EXPECT_EQ(refused->selectedText(), refused->text());
         EXPECT_EQ(SpO2Display.scaleMin, -100);
         EXPECT_EQ(SpO2Display.scaleMax, 200);
         EXPECT_EQ(Slurp("FontSpO2.bin"), file);
         // Typed over, as the selection lets the staff do.
-        dialog_input::TypeText("50");
+        dialog_input::TypeText(c.refused_edit == 135 ? "-70" : "150");
         Press(Qt::Key_Return);
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
-        EXPECT_EQ(c.refused_edit == 135 ? SpO2Display.scaleMin : SpO2Display.scaleMax, 50);
+        EXPECT_EQ(c.refused_edit == 135 ? SpO2Display.scaleMin : SpO2Display.scaleMax,
+                  c.refused_edit == 135 ? -70 : 150);
     }
 }
 
