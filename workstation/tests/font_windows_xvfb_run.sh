@@ -58,7 +58,8 @@ click_units() {
 # drawn WINDOW WHAT: the X server shows more than two colours in it.
 drawn() {
     local shot
-    shot=$("$bin/window-shot" "$1" 2>/dev/null) || fail "$2 could not be read back"
+    # The reader takes no platform theme: it only reads pixels back.
+    shot=$(env -u QT_QPA_PLATFORMTHEME "$bin/window-shot" "$1" 2>/dev/null) || fail "$2 could not be read back"
     echo "$2: $shot"
     [ "$(echo "$shot" | awk '{print $2}')" -gt 2 ] || fail "$2 is not drawn ($shot)"
 }
