@@ -167,14 +167,11 @@ void QCD_InfusManage::OnBnClickedVelocity() {
     const std::optional<int> result = RunEntryDialog(*entry.dialog);
     if (!result) return;
     if (*result == QDialog::Accepted) {
-        InfusDrawData& panel = Panel();
-        const Values before = CurrentValues();
-        panel.timeUnit = entry.dialog->timeUnit;
-        panel.amountUnit = entry.dialog->amountUnit;
-        panel.SetRate(entry.dialog->rate);
-        UpdateTexts();
-        ShowFields();
-        TellIfTheRunKeepsOldValues(before);
+        TakeEntry([&](InfusDrawData& panel) {
+            panel.timeUnit = entry.dialog->timeUnit;
+            panel.amountUnit = entry.dialog->amountUnit;
+            panel.SetRate(entry.dialog->rate);
+        });
     }
     ShowFields();
 }
@@ -187,13 +184,10 @@ void QCD_InfusManage::OnBnClickedVolume() {
     const std::optional<int> result = RunEntryDialog(*entry.dialog);
     if (!result) return;
     if (*result == QDialog::Accepted) {
-        InfusDrawData& panel = Panel();
-        const Values before = CurrentValues();
-        panel.amountUnit = entry.dialog->amountUnit;
-        panel.SetVolume(entry.dialog->dose);
-        UpdateTexts();
-        ShowFields();
-        TellIfTheRunKeepsOldValues(before);
+        TakeEntry([&](InfusDrawData& panel) {
+            panel.amountUnit = entry.dialog->amountUnit;
+            panel.SetVolume(entry.dialog->dose);
+        });
     }
     ShowFields();
 }
@@ -205,14 +199,16 @@ void QCD_InfusManage::OnBnClickedTime() {
     entry.dialog->OnInitDialog();
     const std::optional<int> result = RunEntryDialog(*entry.dialog);
     if (!result) return;
-    if (*result == QDialog::Accepted) {
-        const Values before = CurrentValues();
-        Panel().SetTime(entry.dialog->runTime);
-        UpdateTexts();
-        ShowFields();
-        TellIfTheRunKeepsOldValues(before);
-    }
+    if (*result == QDialog::Accepted) TakeEntry([&](InfusDrawData& panel) { panel.SetTime(entry.dialog->runTime); });
     ShowFields();
+}
+
+void QCD_InfusManage::TakeEntry(const std::function<void(InfusDrawData&)>& set) {
+    const Values before = CurrentValues();
+    set(Panel());
+    UpdateTexts();
+    ShowFields();
+    TellIfTheRunKeepsOldValues(before);
 }
 
 void QCD_InfusManage::Box(const char* text) { platform::ShowMessageBox(text, AppName, platform::MB_OK); }

@@ -7,6 +7,7 @@
 #pragma once
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -70,6 +71,9 @@ private:
     };
     Values CurrentValues();
     void TellIfTheRunKeepsOldValues(const Values& before);
+    // An accepted entry: `set` changes the panel, the texts and fields follow,
+    // and a running pump's keeping its old values is told.
+    void TakeEntry(const std::function<void(InfusDrawData&)>& set);
 
     MainWindowPumps* pumps_;
     int index_;
