@@ -20,6 +20,7 @@
 #include "platform/testing/test_system.h"
 #include "protocol-library/block_table.h"
 #include "TranslateQ.h"
+#include "platform/testing/message_box_hook.h"
 
 extern "C" int SetAddData(int number, void* pointer, int unused);
 

@@ -39,6 +39,7 @@
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
 #include "platform/testing/clipped_texts.h"
+#include "platform/testing/message_box_hook.h"
 #include "platform/testing/real_input.h"
 #include "protocol-library/testing/test_host.h"
 #include "translator/tests/temp_root.h"

@@ -25,6 +25,7 @@
 #include "workstation/main_window/tests/menu_input.h"
 #include "workstation/main_window/tests/window_fixture.h"
 #include "platform/testing/real_input.h"
+#include "workstation/display/testing/font_choice_hooks.h"
 
 namespace {
 
