@@ -108,16 +108,52 @@ TEST_F(ParametersDialog, ExitTakesKPumpKindAndReplayAndWritesTheFile) {
     EXPECT_EQ(Slurp(Path("pars/GlobalParams.txt")), "102\n1\n1800\n");
 }
 
-TEST_F(ParametersDialog, RefusedKKeepsTheOldValueAndWritesItAgain) {
-    for (const char* text : {"abc", "", "0", "-5", "inf", "nan", "36OO", "1e999", "0x48", "1800abc"}) {
+// A K that cannot be read, or is not above 0, typed and Enter: a box says
+// why, the dialog stays open with the text selected, and nothing is taken
+// or written; the next K typed replaces the text and is taken.
+TEST_F(ParametersDialog, UnreadableKIsRefusedAndTheDialogStaysOpen) {
+    struct Case {
+        const char* typed;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"0x48", "Коэффициент K не задан: \"0x48\" - не число."},
+        {"abc", "Коэффициент K не задан: \"abc\" - не число."},
+        {"", "Коэффициент K не задан: \"\" - не число."},
+        {"1800abc", "Коэффициент K не задан: \"1800abc\" - не число."},
+        {"1e999", "Коэффициент K не задан: \"1e999\" - не число."},
+        {"0", "Коэффициент K = 0 не больше нуля."},
+        {"-5", "Коэффициент K = -5 не больше нуля."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         SpeedFactorK = 3600;
+        boxes_.clear();
         QCDGlobalParameters dlg;
-        KEdit(dlg)->setText(platform::ToQString(text));
-        Radio(dlg, 1009)->setChecked(true);
-        dlg.accept();
-        EXPECT_EQ(SpeedFactorK, 3600) << text;
-        EXPECT_EQ(PumpKind, 2) << text;
-        EXPECT_EQ(Slurp(Path("pars/GlobalParams.txt")), "102\n2\n3600\n") << text;
+        ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+        dialog_input::Click(Radio(dlg, 1009), QPoint(6, Radio(dlg, 1009)->height() / 2));
+        ASSERT_TRUE(Radio(dlg, 1009)->isChecked());
+        dialog_input::Retype(KEdit(dlg), c.typed);
+        dialog_input::Press(Qt::Key_Return);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, std::string(c.box) +
+                                      "\nK должен быть положительным числом, например 3600. Прежнее значение K "
+                                      "не изменено.");
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(SpeedFactorK, 3600);
+        EXPECT_EQ(PumpKind, 0);
+        EXPECT_FALSE(std::filesystem::exists(Path("pars/GlobalParams.txt")));
+        EXPECT_EQ(dlg.focusWidget(), KEdit(dlg));
+        EXPECT_EQ(KEdit(dlg)->selectedText(), KEdit(dlg)->text());
+        dialog_input::TypeText("1800");
+        dialog_input::Press(Qt::Key_Return);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(SpeedFactorK, 1800);
+        EXPECT_EQ(Slurp(Path("pars/GlobalParams.txt")), "102\n2\n1800\n");
+        std::filesystem::remove(Path("pars/GlobalParams.txt"));
+        PumpKind = 0;
     }
     QCDGlobalParameters dlg;
     KEdit(dlg)->setText(QStringLiteral(" 0.5 "));
