@@ -145,6 +145,40 @@ TEST_F(RuntimeStatementTest, InfusionsWithTheirUnits) {
 // A staged infusion of many stages, with far more than 99 commas and a
 // stage text longer than 1024 characters, is written in full; the line
 // still fits the line buffer's 4999 characters.
+// This workstation carries out no drug statement: each text that holds one
+// tells the author so once, at its first drug statement, and still
+// translates.
+TEST_F(RuntimeStatementTest, DrugStatementsAreNotedOncePerText) {
+    const std::string note =
+        "Замечание: эта рабочая станция не выполняет операторы введения лекарств (ввести..., вводить..., "
+        "изменить_скорость, закончить_введение): инфузоматы не получат команды, а назначение будет показано "
+        "персоналу красной строкой как невыполненное программой";
+    const struct {
+        const char* statements;
+        const char* noted_line;  // the line named, or null for no note
+        int number = 3;          // its number
+    } cases[] = {
+        {"ввести_быстро(\"Введите морфин 5 мг в/в\", 1, морфин, 5 мг, в/в)\nвводить(2, нитро, 2 мг/час)",
+         "ввести_быстро(\"Введите морфин 5 мг в/в\", 1, морфин, 5 мг, в/в)"},
+        {"вывод(\"а\")\nвводить(2, нитро, 2 мг/час)\nзакончить_введение(2)", "вводить(2, нитро, 2 мг/час)", 4},
+        {"изменить_скорость(1, нитро, 2 мл/час)", "изменить_скорость(1, нитро, 2 мл/час)"},
+        {"закончить_введение(1)\nзакончить_введение(2)", "закончить_введение(1)"},
+        {"н = ввести(1, нитро, 2 мг/час)", "н = ввести(1, нитро, 2 мг/час)"},
+        {"вывод(\"без лекарств\")", nullptr},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        ASSERT_EQ(Translate(std::string(kPrefix) + c.statements + kSuffix), 0) << c.statements;
+        if (c.noted_line) {
+            EXPECT_EQ(messages_, std::vector<std::string>{"Строка #" + std::to_string(c.number) + ": <" +
+                                                          c.noted_line + ">\n" + note})
+                << c.statements;
+        } else {
+            EXPECT_TRUE(messages_.empty()) << c.statements;
+        }
+    }
+}
+
 TEST_F(RuntimeStatementTest, LongStagedInfusionIsWrittenInFull) {
     std::string line = "вводить(1, нитро";
     std::string expected = "SetInjection(VSetText,1,1,5,\"нитро\"";
@@ -161,7 +195,8 @@ TEST_F(RuntimeStatementTest, LongStagedInfusionIsWrittenInFull) {
     ASSERT_LT(line.size(), 4999u);
     expected += ");VSetText=\"\";";
     EXPECT_EQ(Statement(line), expected);
-    EXPECT_TRUE(messages_.empty());
+    // Only the note that the workstation carries out no drug statement.
+    EXPECT_EQ(messages_.size(), 1u);
 }
 
 struct Refused {
