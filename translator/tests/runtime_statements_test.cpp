@@ -142,9 +142,37 @@ TEST_F(RuntimeStatementTest, InfusionsWithTheirUnits) {
         });
 }
 
-// A staged infusion of many stages, with far more than 99 commas and a
-// stage text longer than 1024 characters, is written in full; the line
-// still fits the line buffer's 4999 characters.
+// A pump given by a variable reaches every infusion statement as written;
+// a pump that is neither a number nor a declared variable, or an
+// expression, is refused, since it would reach another pump.
+TEST_F(RuntimeStatementTest, PumpGivenByAVariableReachesEveryStatement) {
+    ExpectWritten({
+        {"ввести_быстро(а, морфин, 5 мг, в/в)", "SetInjectionQuick(VSetText,a,1,\"морфин\",5,cVV,UnitMG);VSetText=\"\";"},
+        {"ввести_быстро(\"Т\", А, морфин, 5 мг, в/в)", "SetInjectionQuick(\"Т\",a,1,\"морфин\",5,cVV,UnitMG);VSetText=\"\";"},
+        {"ввести(а, нитро, 2 мг/час)", "SetInjection(VSetText,0,a,5,\"нитро\",2,UnitMG,0);VSetText=\"\";"},
+        {"вводить(а, нитро, 2 мг/час, 1 ч, 1 мг/час, 1 ч)",
+         "SetInjection(VSetText,1,a,5,\"нитро\",2,UnitMG,3600,1,UnitMG,3600);VSetText=\"\";"},
+        {"н = вводить(б, нитро, 2 мг/час)", "n= SetInjection(VSetText,1,b,5,\"нитро\",2,UnitMG,0);VSetText=\"\";"},
+        {"изменить_скорость(а, нитро, 2 мл/час)", "SetInjectionVelocity(a,5,\"нитро\",2,UnitMl);"},
+        {"закончить_введение(а)", "SetInjectionStop(a);"},
+    });
+    const std::string advice = " - некорректный номер инфузомата: номер задается числом от 0 до 50 или именем переменной";
+    const struct {
+        const char* line;
+        const char* pump;
+    } refused[] = {
+        {"ввести(а + 1, нитро, 2 мг/час)", "а + 1"},
+        {"ввести_быстро(икс, морфин, 5 мг, в/в)", "икс"},
+        {"вводить(\"Т\", 2 * а, нитро, 2 мг/час)", "2 * а"},
+        {"изменить_скорость(н + 1, нитро, 2 мл/час)", "н + 1"},
+        {"изменить_скорость(икс, нитро, 2 мл/час)", "икс"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(Statement(c.line), "code " + std::to_string(kBadStatement)) << c.line;
+        EXPECT_EQ(messages_, std::vector<std::string>{Context(c.line) + c.pump + advice}) << c.line;
+    }
+}
+
 // This workstation carries out no drug statement: each text that holds one
 // tells the author so once, at its first drug statement, and still
 // translates.
@@ -179,6 +207,9 @@ TEST_F(RuntimeStatementTest, DrugStatementsAreNotedOncePerText) {
     }
 }
 
+// A staged infusion of many stages, with far more than 99 commas and a
+// stage text longer than 1024 characters, is written in full; the line
+// still fits the line buffer's 4999 characters.
 TEST_F(RuntimeStatementTest, LongStagedInfusionIsWrittenInFull) {
     std::string line = "вводить(1, нитро";
     std::string expected = "SetInjection(VSetText,1,1,5,\"нитро\"";
