@@ -277,7 +277,10 @@ int TranslateCondition(bool else_if) {
     if (RefuseAssignmentInCondition(condition_first, condition_end - condition_first) ||
         RefuseCommaOutsideBrackets(condition_first, condition_end - condition_first) ||
         RefuseCommaOutsideBrackets(then_first, then_end - then_first) ||
-        RefuseCommaOutsideBrackets(else_first, else_end - else_first)) {
+        RefuseCommaOutsideBrackets(else_first, else_end - else_first) ||
+        RefuseChainedComparison(condition_first, condition_end - condition_first) ||
+        RefuseChainedComparison(then_first, then_end - then_first) ||
+        RefuseChainedComparison(else_first, else_end - else_first)) {
         return -1001;
     }
     std::string& text = Work.LineBuffer;
@@ -443,7 +446,9 @@ int TranslateLoopWhile() {
     ++Work.OpenWhileCount;
     const int n = Work.WordCount();
     const bool parenthesised = Word(1) == "(" && Work.Words[n - 1] == ")";
-    if (RefuseAssignmentInCondition(1, n - 1) || RefuseCommaOutsideBrackets(1, n - 1)) return -1;
+    if (RefuseAssignmentInCondition(1, n - 1) || RefuseCommaOutsideBrackets(1, n - 1) ||
+        RefuseChainedComparison(1, n - 1))
+        return -1;
     const std::string condition =
         parenthesised ? TranslateExpression(2, n - 3) : TranslateExpression(1, n - 1);
     Work.LineBuffer = "while(" + condition + "){";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "translator/control_flow.h"
+#include "translator/expressions.h"
 #include "translator/tests/translate_fixture.h"
 #include "translator/translate_protocol.h"
 #include "translator/work_state.h"
@@ -235,6 +236,32 @@ TEST_F(ControlFlowTest, Conditions) {
 // after the first "иначе" behind a "то" (or after the "то") closes one open
 // если: the handlers' words, text, open count and next level for lines of
 // several "то", "иначе" and "конец_если".
+// Two comparisons in a row without "и"/"или" are refused wherever an
+// expression stands: C++ would compare the first one's 0 or 1 with the
+// next value. Comparisons joined by и/или, or in brackets of their own
+// call, pass.
+#define CHAINED(a, b)                                                                                   \
+    "Два сравнения '" a "' и '" b "' подряд без 'и'/'или' между ними: второе сравнивало бы 0 или 1 " \
+    "первого, и условие не зависело бы от значения. Пишите, например, '90 <= спо2 и спо2 <= 94'"
+TEST_F(ControlFlowTest, ChainedComparisonsAreRefused) {
+    const Case cases[] = {
+        {"если 90 <= спо2 <= 94 то\nконец_если", "", kBadStatement,
+         "Строка #1: <если 90 <= спо2 <= 94 то>\n" CHAINED("<=", "<=")},
+        {"если ( 90 < спо2 ) == 1 то\nконец_если", "if((90<vSpO2)==1){\n}\n", 0, nullptr},
+        {"если чсс > 60 и чсс < 100 == 1 то\nконец_если", "", kBadStatement,
+         "Строка #1: <если чсс > 60 и чсс < 100 == 1 то>\n" CHAINED("<", "==")},
+        {"пока 1 < чсс != 0\nконец_пока", "CHK_TOTAL_STOP\n", kBadStatement,
+         "Строка #1: <пока 1 < чсс != 0>\n" CHAINED("<", "!=")},
+        {"переменные а\nблок вход\nа = 1 < а < 3\nконец_блока", "double a;\n" VKHOD "CString VSetText;\nCHK_TOTAL_STOP\n",
+         kBadAssignment, "Строка #3: <а = 1 < а < 3>\n" CHAINED("<", "<")},
+        {"переменные а\nесли 1 то а = 1 < а > 0 конец_если", "double a;\n", kBadStatement,
+         "Строка #2: <если 1 то а = 1 < а > 0 конец_если>\n" CHAINED("<", ">")},
+        {"переменные а\nесли 90 <= спо2 и спо2 <= 94 или ( а > 1 ) то\nконец_если",
+         "double a;\nif(90<=vSpO2&&vSpO2<=94||(a>1)){\n}\n", 0, nullptr},
+    };
+    Check(cases, std::size(cases));
+}
+
 TEST_F(ControlFlowTest, SeveralThensOnOneLine) {
     const struct {
         bool else_if;
@@ -255,6 +282,10 @@ TEST_F(ControlFlowTest, SeveralThensOnOneLine) {
         {false, {"если", "а", "конец_если", "то", "б"}, -1001, "если а конец_если то б ", 4, 1},
         {true, {"иначе", "если", "а", "то", "б", "то", "в", "=", "1", "иначе", "г", "=", "1", "конец_если"}, 0, "} else if(атоб){в=1;} else {г=1;}", 1, 1},
     };
+    // No declared names from an earlier translation.
+    Work.VariableNames.clear();
+    Work.StringNames.clear();
+    ResetDeclaredNameIndex();
     for (const auto& c : cases) {
         std::string line;
         for (const std::string& word : c.words) line += word + " ";
