@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/thread.h"
 #include "protocol-library/block_table.h"
@@ -48,7 +49,19 @@ bool HostAsksStop() {
 
 bool AskedToStop(const ThBlock& record) { return record.stop.load() != 0 || HostAsksStop(); }
 
+// Sets the host's stop flag and wakes every block asleep on it.
+void AskEveryBlockToStop(int* flag) {
+    StoreShared(flag, 1);
+    platform::WakeFlagWaiters(flag);
+}
+
 void SleepMs(int64_t ms) { BrevixClock().Get().SleepMs(ms); }
+
+// Sleeps `ms`, or less: until the host asks every block to stop.
+void SleepMsOrStop(int64_t ms) {
+    platform::Clock& clock = BrevixClock().Get();
+    clock.SleepUntilMsOrFlag(clock.NowMs() + ms, SetStopGlobal);
+}
 
 void ShowError(const char* text) { platform::ShowMessageBox(text, {}, platform::MB_OK); }
 
@@ -76,16 +89,17 @@ ThBlock* OwnRecord() {
     throw BlockStopped{};
 }
 
-// Sleeps towards `until_ms` for at most a second; true while time is left.
+// Sleeps towards `until_ms` for at most a second, or less: until the host
+// asks every block to stop. True while time is left. The host's flag is
+// looked up again at each step, as a host may hand over another.
 bool SleepStepTowards(platform::Clock& clock, int64_t until_ms) {
     const int64_t now = clock.NowMs();
     if (now >= until_ms) return false;
-    clock.SleepUntilMs(std::min(until_ms, now + 1000));
+    clock.SleepUntilMsOrFlag(std::min(until_ms, now + 1000), SetStopGlobal);
     return clock.NowMs() < until_ms;
 }
 
-// Waits `seconds`, looking at the stop flags once a second; false as soon as
-// the block is asked to stop.
+// Waits `seconds`; false as soon as the block is asked to stop.
 bool WaitSeconds(int seconds, const ThBlock& record) {
     platform::Clock& clock = BrevixClock().Get();
     const int64_t until = clock.NowMs() + static_cast<int64_t>(seconds) * 1000;
@@ -117,7 +131,7 @@ std::string ErrorText(const std::exception_ptr& error) {
 // asks every block to end), the staff see one red line, and the block's
 // record becomes free.
 void EndRunAfterError(ThBlock& record, const std::exception_ptr& error) {
-    if (int* flag = SetStopGlobal) StoreShared(flag, 1);
+    if (int* flag = SetStopGlobal) AskEveryBlockToStop(flag);
     try {
         const std::string line = std::string(kRedLineMark) + "Алгоритм остановлен из-за ошибки в блоке '" +
                                  record.name.GetString() + "': " + ErrorText(error);
@@ -320,7 +334,7 @@ int StopBlock(void) {
 }
 
 int TotalStop(void) {
-    if (int* flag = SetStopGlobal) StoreShared(flag, 1);
+    if (int* flag = SetStopGlobal) AskEveryBlockToStop(flag);
     Output("Завершение работы всех блоков");
     return 0;
 }
@@ -404,14 +418,14 @@ int SetInterval(INT_TYPE type, int /*Interval*/) {
     default: return -1;
     }
     if (!value) return -1;
-    while (LoadShared(value) < 0 && !HostAsksStop()) SleepMs(200);
+    while (LoadShared(value) < 0 && !HostAsksStop()) SleepMsOrStop(200);
     return 0;
 }
 
-// Sleeps until Interval seconds have passed on the clock, in steps of at
-// most a second, and ends the sleep as soon as the host asks every block to
-// stop: the block then ends at its next stop point instead of after the
-// whole sleep, which may be hours, while no new run can start.
+// Sleeps until Interval seconds have passed on the clock, and ends the sleep
+// as soon as the host asks every block to stop: the block then ends at its
+// next stop point instead of after the whole sleep, which may be hours,
+// while no new run can start.
 int FSleep(int Interval) {
     platform::Clock& clock = BrevixClock().Get();
     const int64_t until = clock.NowMs() + static_cast<int64_t>(Interval) * 1000;
