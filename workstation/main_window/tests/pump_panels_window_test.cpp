@@ -187,10 +187,11 @@ TEST_F(PumpPanels, TheControlButtonOpensTheWindowBesideThePanelAndClosesItAgain)
     EXPECT_TRUE(control->pos().x() == beside.x() ||
                 (control->pos().x() < beside.x() && control->frameGeometry().right() == screenRight))
         << control->pos().x() << " " << beside.x() << " " << screenRight;
-    EXPECT_EQ(control->size(), platform::DialogUnitsToPixels(control->font(), 277, 81));
+    EXPECT_EQ(control->size(), platform::DialogUnitsToPixels(control->font(), 277, 95));
     EXPECT_EQ(Text(Edit(control, 136)), "Статус: неизвестно");
     EXPECT_EQ(Text(Edit(control, 137)), "Тревога: -----");
     EXPECT_EQ(Text(Edit(control, 141)), "-----");
+    EXPECT_EQ(Text(Edit(control, 142)), "Отправлено: ничего");
     for (int id : {138, 139, 140}) {
         EXPECT_EQ(Text(Edit(control, id)), "---") << id;
         EXPECT_TRUE(Edit(control, id)->isReadOnly());
@@ -445,8 +446,10 @@ TEST_F(PumpPanels, StopTimersEndEachRunAfterItsOwnTime) {
     EXPECT_EQ(Sent().size(), 4u);
 }
 
-// (b) A run whose time ends while there is no link is stopped as soon as
-// the link is made again, not a whole run time later.
+// (b) Ending the link under a timed run asks first, naming the pump, with
+// "Нет" the default. A run whose time then ends while there is no link is
+// told at once, in a box and a red line, and stopped as soon as the link is
+// made again, not a whole run time later.
 TEST_F(PumpPanels, AStopDueWithoutALinkGoesOutAsSoonAsTheLinkIsMadeAgain) {
     platform::WindowTimer::SetTimeScaleForTests(0.01);
     Window();
@@ -456,10 +459,28 @@ TEST_F(PumpPanels, AStopDueWithoutALinkGoesOutAsSoonAsTheLinkIsMadeAgain) {
     EnterTime(control, "", "2", "");  // 1200 ms
     Click(Button(control, 147));
     ASSERT_TRUE(WaitForSent(1));
+    answers_ = {platform::IDNO};
+    TogglePumpLink();  // asked, and answered "Нет": the link stays
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].type, platform::MB_YESNO | platform::MB_DEFBUTTON2);
+    EXPECT_EQ(boxes_[0].text.rfind("Инфузомат №3: пуск 4мл/ч с ", 0), 0u) << boxes_[0].text;
+    EXPECT_NE(boxes_[0].text.find("Разорвать связь с инфузоматами?"), std::string::npos) << boxes_[0].text;
+    EXPECT_EQ(boxes_[0].text.find("№1"), std::string::npos);
+    ASSERT_NE(InfusomatLink, nullptr);
+    answers_ = {platform::IDYES};
     TogglePumpLink();  // the link ends
     ASSERT_EQ(InfusomatLink, nullptr);
+    ASSERT_EQ(boxes_.size(), 2u);
+    CleanShowStr();
     Serve(1500);  // the run's time ends at 1200 ms without a link
     EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[2]));
+    const char* const due =
+        "Время введения инфузомата №3 истекло, но связи с инфузоматами нет: насос продолжает вводить. "
+        "Стоп будет отправлен при установке связи (^G)";
+    ASSERT_EQ(boxes_.size(), 3u);  // told once
+    EXPECT_EQ(boxes_[2].text, due);
+    EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{due}));
+    EXPECT_EQ(ShowStrList[ShowStrStart][0], kRedTransparentMarker);
     const size_t before = sim.Commands().size();
     TogglePumpLink();  // linked again: the init, and at once the stop
     ASSERT_NE(InfusomatLink, nullptr);
@@ -477,9 +498,11 @@ TEST_F(PumpPanels, AStopDueWithoutALinkGoesOutAsSoonAsTheLinkIsMadeAgain) {
     EXPECT_EQ(sim.Commands().size(), before + 2);  // one stop
 }
 
-// (c) A stop that cannot be written is told and stays due: the timer is not
-// disarmed, and the stop goes out with the next link.
-TEST_F(PumpPanels, ATimedStopThatCannotBeWrittenIsToldAndGoesOutWithTheNextLink) {
+// (c) The bus goes under a timed run: its loss is told at once in a red
+// line, without a command failing first, and the link ends by itself, so
+// that one Ctrl+G makes it again. The stop that falls due meanwhile is told
+// and goes out with that link.
+TEST_F(PumpPanels, ALostBusEndsTheLinkAndOneCtrlGMakesItWithTheDueStop) {
     platform::WindowTimer::SetTimeScaleForTests(0.01);
     Window();
     LinkCan();
@@ -488,15 +511,19 @@ TEST_F(PumpPanels, ATimedStopThatCannotBeWrittenIsToldAndGoesOutWithTheNextLink)
     EnterTime(control, "", "1", "");  // 600 ms
     Click(Button(control, 147));
     ASSERT_TRUE(WaitForSent(1));
+    CleanShowStr();
     sim_.reset();  // the bus is gone
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return InfusomatLink == nullptr; }, 3000));
+    EXPECT_EQ(platform::FromQString(dlg_->MenuItem(ID_PUMP_LINK)->text()), "Установить связь (^G)");
+    ASSERT_FALSE(linktest::ShownTexts().empty());
+    EXPECT_EQ(linktest::ShownTexts()[0], kPumpBusLostText);
+    EXPECT_EQ(dlg_->InfusData[0].statusText, "неизвестно");
     ASSERT_TRUE(platform::ProcessEventsUntil([&] { return !boxes_.empty(); }, 3000));
-    EXPECT_EQ(boxes_[0].text, kPumpWriteFailedText);
-    EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[0]));
+    EXPECT_NE(boxes_[0].text.find("инфузомата №1 истекло"), std::string::npos) << boxes_[0].text;
+    EXPECT_TRUE(dlg_->Pumps().StopArmed(1));
     const auto lines = linktest::ShownTexts();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Не удается записать данные: инфузомат №1"), lines.end());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(kPumpBusLostText)), 1);
 
-    TogglePumpLink();  // unlinked
-    ASSERT_EQ(InfusomatLink, nullptr);
     sim_ = std::make_unique<cansim::CanPumpSimulator>(Path("bus2"));
     ASSERT_TRUE(sim_->Ok());
     sim_->SetOwnStatuses(false);
@@ -520,8 +547,11 @@ TEST_F(PumpPanels, AStopThatCannotBeWrittenIsToldNamingThePump) {
     probe.id = kPumpCanId;
     probe.frameFormat = kUcanStandardFrame;
     probe.length = 8;
+    // The bus's loss not taken by the window yet: the write itself fails.
+    dlg.Pumps().onLinkLost = nullptr;
     ASSERT_TRUE(platform::ProcessEventsUntil(
         [&] { return UcanWriteCanMsg(InfusomatLink->canHandle, &probe) != kUcanOk; }, 3000));
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return !linktest::ShownTexts().empty(); }, 3000));
     CleanShowStr();
     Click(Button(control, 145));
     std::vector<std::string> texts;
@@ -727,15 +757,18 @@ TEST_F(PumpPanels, AStatusReachesTheFirstPanelAndEveryOpenControlWindow) {
     // rewrites every window's line from its own panel.
     dlg.InfusData[1].statusText = "проверка";
     sim.SendStatus({0x11, 0x00, 0x00, 0x00, 0x00, 0x2A, 0x00, 0x00});  // motion -3, value 42
-    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return Text(Edit(first, 136)) == "Статус: обратный ход [42]"; }, 3000));
+    // The status names no pump: the line says it is the bus's, not pump 1's.
+    ASSERT_TRUE(platform::ProcessEventsUntil(
+        [&] { return Text(Edit(first, 136)) == "Статус (шина CAN, насос не указан): обратный ход [42]"; }, 3000));
     EXPECT_EQ(dlg.InfusData[0].statusText, "обратный ход");
-    EXPECT_EQ(Text(Edit(second, 136)), "Статус: проверка");
+    EXPECT_EQ(Text(Edit(second, 136)), "Статус (шина CAN, насос не указан): проверка");
     // The panel shows it at the next paint.
     Serve(50);
     platform::RecordingDeviceContext dc;
     dlg.InfusData[0].Draw(dc, true);
     bool shown = false;
-    for (const auto& call : dc.CallsOf(platform::DrawCall::Text)) shown |= call.text == "Статус: обратный ход";
+    for (const auto& call : dc.CallsOf(platform::DrawCall::Text))
+        shown |= call.text == "Статус (шина CAN, насос не указан): обратный ход";
     EXPECT_TRUE(shown);
 }
 
@@ -745,7 +778,8 @@ TEST_F(PumpPanels, AStatusFromAnotherThreadGoesToTheGuiThread) {
     std::thread adapter([&] { dlg.SetPumpMotion(0, 1, 0, 7); });
     adapter.join();
     EXPECT_EQ(dlg.InfusData[0].statusText, "неизвестно");  // not yet: it waits in the queue
-    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return Text(Edit(control, 136)) == "Статус: вводит [7]"; }, 3000));
+    ASSERT_TRUE(platform::ProcessEventsUntil(
+        [&] { return Text(Edit(control, 136)) == "Статус (шина CAN, насос не указан): вводит [7]"; }, 3000));
     EXPECT_EQ(dlg.InfusData[0].statusValue, 7);
 }
 
