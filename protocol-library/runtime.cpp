@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -139,6 +140,32 @@ void EndRunAfterError(ThBlock& record, const std::exception_ptr& error) {
         // Not even the line could be made; the run still ends.
     }
     FreeRecord(record);
+}
+
+// A number of an order as the staff read it.
+std::string OrderNumber(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string PumpOfOrder(int pump) { return ", инфузомат №" + std::to_string(pump); }
+
+std::string UnitOfOrder(UNIT_TYPE unit) { return unit == UnitMl ? "мл" : "мг"; }
+
+// An infusion order whose service the host does not supply is not carried
+// out: the staff see it as a red line, its own text where it has one, so
+// that nobody believes a pump was started or stopped.
+int TellOrderNotCarriedOut(const char* own_text, const std::string& order) {
+    try {
+        const std::string told = own_text && *own_text ? std::string(own_text) : order;
+        const std::string line =
+            std::string(kRedLineMark) + "Программа не выполнила назначение, инфузоматами она не управляет: " + told;
+        if (AddShowStr) AddShowStr(line.c_str());
+    } catch (...) {
+        // The order stays not carried out; the call still returns -1.
+    }
+    return -1;
 }
 
 // Frees a taken record whose thread was never started, should the activating
@@ -412,7 +439,11 @@ int SetDiurez(int /*Interval*/) { return 0; }
 int SetInjectionQuick(const char* OutputText, int InusomatNum, DRUG_TYPE DrugType,
                       const char* DrugName, double Value, INJ_TYPE InjectionType,
                       UNIT_TYPE UnitType) {
-    if (!FSetInjectionQuick) return -1;
+    if (!FSetInjectionQuick) {
+        const char* route = InjectionType == cVM ? " в/м" : " в/в";
+        return TellOrderNotCarriedOut(OutputText, std::string(DrugName ? DrugName : "") + " " + OrderNumber(Value) +
+                                                      " " + UnitOfOrder(UnitType) + route + PumpOfOrder(InusomatNum));
+    }
     return FSetInjectionQuick(OutputText, InusomatNum, DrugType, DrugName, Value, InjectionType,
                               UnitType);
 }
@@ -422,7 +453,22 @@ int SetInjection(const char* OutputText, int SetWait, int InusomatNum, DRUG_TYPE
                  UNIT_TYPE UnitType2, int T2, double Value3, UNIT_TYPE UnitType3, int T3,
                  double Value4, UNIT_TYPE UnitType4, int T4, double Value5, UNIT_TYPE UnitType5,
                  int T5) {
-    if (!FSetInjection) return -1;
+    if (!FSetInjection) {
+        std::string order = std::string(DrugName ? DrugName : "") + ", скорость " + OrderNumber(Value) + " (" +
+                            UnitOfOrder(UnitType) + ")";
+        if (T > 0) order += " в течение " + std::to_string(T) + " сек";
+        const struct {
+            double value;
+            UNIT_TYPE unit;
+            int t;
+        } stages[] = {{Value2, UnitType2, T2}, {Value3, UnitType3, T3}, {Value4, UnitType4, T4}, {Value5, UnitType5, T5}};
+        for (const auto& stage : stages) {
+            if (stage.value == 0 && stage.t == 0) continue;
+            order += ", затем " + OrderNumber(stage.value) + " (" + UnitOfOrder(stage.unit) + ")";
+            if (stage.t > 0) order += " в течение " + std::to_string(stage.t) + " сек";
+        }
+        return TellOrderNotCarriedOut(OutputText, order + PumpOfOrder(InusomatNum));
+    }
     FSetInjection(OutputText, SetWait, InusomatNum, DrugType, DrugName, Value, UnitType, T, Value2,
                   UnitType2, T2, Value3, UnitType3, T3, Value4, UnitType4, T4, Value5, UnitType5,
                   T5);
@@ -431,13 +477,17 @@ int SetInjection(const char* OutputText, int SetWait, int InusomatNum, DRUG_TYPE
 
 int SetInjectionVelocity(int InusomatNum, DRUG_TYPE DrugType, const char* DrugName, double Value,
                          UNIT_TYPE UnitType) {
-    if (!FSetInjectionVelocity) return -1;
+    if (!FSetInjectionVelocity) {
+        return TellOrderNotCarriedOut(nullptr, "изменить скорость: " + std::string(DrugName ? DrugName : "") + ", " +
+                                                   OrderNumber(Value) + " (" + UnitOfOrder(UnitType) + ")" +
+                                                   PumpOfOrder(InusomatNum));
+    }
     FSetInjectionVelocity(InusomatNum, DrugType, DrugName, Value, UnitType);
     return 0;
 }
 
 int SetInjectionStop(int InusomatNum) {
-    if (!FSetInjectionStop) return -1;
+    if (!FSetInjectionStop) return TellOrderNotCarriedOut(nullptr, "закончить введение" + PumpOfOrder(InusomatNum));
     return FSetInjectionStop(InusomatNum);
 }
 

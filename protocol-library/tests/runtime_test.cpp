@@ -20,6 +20,7 @@
 #include "platform/testing/test_system.h"
 #include "protocol-library/block_table.h"
 #include "TranslateQ.h"
+#include "platform/testing/message_box_hook.h"
 
 extern "C" int SetAddData(int number, void* pointer, int unused);
 
@@ -695,6 +696,37 @@ TEST_F(Runtime, AbsentServicesAreHandledByTheirReaders) {
     clock_.Advance(200, 0);
     block.join();
     EXPECT_EQ(Need(4), 0);
+}
+
+// A host that supplies no infusion service still has every order told: the
+// call returns -1 and the staff see a red line with the order's own text,
+// else its drug, dose and pump, saying that the program did not carry it
+// out.
+TEST_F(Runtime, InfusionOrdersWithoutTheirServiceAreToldAsRedLines) {
+    for (int n : {13, 14, 15, 17}) SetAddData(n, nullptr, 0);
+    const std::string red = "\x01Программа не выполнила назначение, инфузоматами она не управляет: ";
+    const struct {
+        std::function<int()> call;
+        const char* order;
+    } cases[] = {
+        {[] { return SetInjectionQuick("Введите морфин 5 мг в/в", 1, 1, "морфин", 5, cVV, UnitMG); },
+         "Введите морфин 5 мг в/в"},
+        {[] { return SetInjectionQuick("", 3, 0, "фуросемид", 0.5, cVM, UnitMl); }, "фуросемид 0.5 мл в/м, инфузомат №3"},
+        {[] { return SetInjection("Начните нитроглицерин", 1, 2, 5, "нитро", 2, UnitMG); }, "Начните нитроглицерин"},
+        {[] { return SetInjection("", 0, 2, 5, "нитро", 2, UnitMG, 3600, 1, UnitMl, 1800); },
+         "нитро, скорость 2 (мг) в течение 3600 сек, затем 1 (мл) в течение 1800 сек, инфузомат №2"},
+        {[] { return SetInjectionVelocity(1, 5, "нитро", 2.5, UnitMl); }, "изменить скорость: нитро, 2.5 (мл), инфузомат №1"},
+        {[] { return SetInjectionStop(2); }, "закончить введение, инфузомат №2"},
+    };
+    for (const auto& c : cases) {
+        {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            host.lines.clear();
+        }
+        EXPECT_EQ(c.call(), -1) << c.order;
+        EXPECT_EQ(Lines(), Texts{red + c.order});
+    }
+    EXPECT_TRUE(Services().empty());
 }
 
 TEST_F(Runtime, StopMacroReturnsOnlyWhileTheHostAsksToStop) {

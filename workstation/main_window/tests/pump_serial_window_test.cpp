@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "platform/qt/gui_thread.h"
+#include "platform/qt/testing/window_timer_speed.h"
 #include "platform/qt/window_timer.h"
 #include "platform/qt/qt_text.h"
 #include "tools/aitecs_pump_simulator.h"
@@ -109,7 +110,7 @@ TEST_F(PumpSerialWindow, APanelsStopButtonSendsThatPumpsStopFrame) {
 // A run started on the pump by hand ends with that pump's stop frame once
 // its run time has passed.
 TEST_F(PumpSerialWindow, ATimedRunEndsWithThatPumpsStopFrame) {
-    platform::WindowTimer::SetTimeScaleForTests(0.01);  // 60 s pass in 600 ms
+    platform::SetWindowTimerScaleForTests(0.01);  // 60 s pass in 600 ms
     aitecssim::AitecsPumpSimulator sim;
     ASSERT_TRUE(sim.Ok());
     sim.Start();
@@ -140,7 +141,7 @@ TEST_F(PumpSerialWindow, ATimedRunEndsWithThatPumpsStopFrame) {
     platform::ProcessEventsUntil([] { return false; }, 700);
     EXPECT_EQ(sim.Received(kPumpStop).size(), 1u);  // the run ended once
     window_input::Press(&dlg, Qt::Key_G, Qt::ControlModifier);
-    platform::WindowTimer::SetTimeScaleForTests(0);
+    platform::SetWindowTimerScaleForTests(0);
 }
 
 }  // namespace
