@@ -58,6 +58,7 @@ enum : uint8_t {
     kUcanEventHardwareReady = 0,  // after UcanInitHardware
     kUcanEventCanReady = 1,       // after UcanInitCan
     kUcanEventReceived = 2,       // one message waits to be read
+    kUcanEventBusGone = 3,        // the bus is gone for good (once); writes fail from now on
 };
 
 // The bus timing the modules run at: SJA1000-style BTR0/BTR1 of 500 kbit/s.

@@ -18,6 +18,8 @@
 #include "workstation/main_window/patient_info_dlg.h"
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/links/serial_routines.h"
+#include "workstation/links/infusomat.h"
+#include "workstation/pumps/main_window_pumps.h"
 
 namespace {
 
@@ -133,7 +135,7 @@ void CKavrelDlg::BuildCommandTable() {
     AddCommand(ID_START_PRESSURE, false, [this] { OnStartPressure(); });
     AddCommand(ID_STOP_PRESSURE, false, [this] { OnStopPressure(); });
     AddCommand(ID_PUMPS_REFRESH, true, [] {});
-    AddCommand(ID_PUMP_LINK, true, [this] { OnPumpLink(); });
+    AddCommand(ID_PUMP_LINK, true, [this] { OnPumpLinkCommand(); });
 }
 
 bool CKavrelDlg::OnCommand(int command) {
@@ -180,6 +182,15 @@ void CKavrelDlg::OnParameters() {
     parameters.onCurveScaleChanged = [this](DataTypeDisplay& record) {
         panels_->TakeScaleFrom(record);
         client_area_->update();
+    };
+    parameters.pumpKindChangeRefusal = [this]() -> std::string {
+        // A timed stop goes out on the link its run began on: the kind stays
+        // while that link is open or a run of it goes on.
+        std::string why;
+        if (InfusomatLink && InfusomatLink->connected) why += "Установлена связь с инфузоматами: сначала разорвите ее (^G).\n";
+        why += pumps_->BusyPumpsText();
+        if (why.empty()) return why;
+        return "Вид инфузоматов не изменен.\n" + why;
     };
     platform::ExecWindowModal(parameters);
     client_area_->update();
