@@ -46,10 +46,12 @@ constexpr int kBytesRole = Qt::UserRole;
 
 class MessageWindowHost : public LogWindowHost {
 public:
+    QPointer<QWidget> beside;
     void Post(std::function<void()> work) override { platform::PostToGuiThread(std::move(work)); }
     bool OnOwnerThread() override { return platform::IsGuiThread(); }
     std::unique_ptr<LogWindow> CreateLogWindow(const std::string& path) override {
         auto window = std::make_unique<CQD_MessageBox>(path, nullptr);
+        window->SetBeside(beside);
         window->ignoreMoves = 1;
         window->ShowAtPlace(kLogWindowHide);
         window->ignoreMoves = 0;
@@ -66,8 +68,9 @@ int& LogWindowAlpha() {
     return alpha;
 }
 
-void InstallMessageWindow() {
+void InstallMessageWindow(QWidget* beside) {
     static MessageWindowHost host;
+    host.beside = beside;
     SetLogWindowHost(&host);
 }
 
@@ -276,12 +279,20 @@ int CQD_MessageBox::ShowAtPlace(int mode) {
     const int wasIgnoring = ignoreMoves;
     ignoreMoves = 1;
     MoveToCorner();
+    // Undocked, its first place is beside the program's window, whose
+    // fields it would otherwise cover.
+    const bool first = mode == kLogWindowShow && !placed_ && dockCorner == 0;
+    if (first) MoveBeside();
     int result = 0;
     if (mode != kLogWindowSaveCorner) {
         result = isVisible() ? 1 : 0;
         setVisible(mode != kLogWindowHide);
         // A window shown for the first time has only now got its frame.
-        if (mode == kLogWindowShow) MoveToCorner();
+        if (mode == kLogWindowShow) {
+            MoveToCorner();
+            if (first) MoveBeside();
+            placed_ = true;
+        }
     }
     ignoreMoves = wasIgnoring;
     return result;
@@ -296,6 +307,20 @@ void CQD_MessageBox::MoveToCorner() {
                   frame.width(), frame.height(), x, y);
     move(x, y);
     dockedAt_ = QPoint(x, y);
+}
+
+void CQD_MessageBox::MoveBeside() {
+    if (!beside_ || !beside_->isVisible()) return;
+    QScreen* screen = beside_->screen() ? beside_->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    const QRect owner = beside_->frameGeometry();
+    const QRect frame = frameGeometry();
+    int x, y;
+    BesideTopLeft({area.left(), area.top(), area.left() + area.width(), area.top() + area.height()},
+                  {owner.left(), owner.top(), owner.left() + owner.width(), owner.top() + owner.height()},
+                  frame.width(), frame.height(), x, y);
+    // The frame's top-left goes there; move() places the frame.
+    move(x, y);
 }
 
 // ---- the user's actions

@@ -4,6 +4,7 @@
 #pragma once
 #include <QAbstractButton>
 #include <QDialog>
+#include <QPointer>
 #include <QRect>
 #include <string>
 
@@ -20,8 +21,9 @@ int& LogWindowAlpha();
 
 // Makes the log threads show their messages in this window on the GUI
 // thread. A program with windows calls it once, after making its
-// QApplication and before StartLogThreads.
-void InstallMessageWindow();
+// QApplication and before StartLogThreads; the window first opens beside
+// `beside` (the program's window), unless it is docked to a corner.
+void InstallMessageWindow(QWidget* beside = nullptr);
 
 // Opens a file in the desktop's text editor: the program named by
 // $KAVREL_EDITOR, else xdg-open, with the file as its one argument.
@@ -53,6 +55,9 @@ public:
     void SetNoPopup() override;
     int ShowAtPlace(int mode) override;
     void LoadLog(const std::string& path, int withMarker) override;
+
+    // The window it first opens beside, when it is not docked.
+    void SetBeside(QWidget* window) { beside_ = window; }
 
     // Controls to members, members to controls.
     void ReadControls();
@@ -86,6 +91,7 @@ private:
     void OnHScroll(int action);
     void ApplyAlpha();
     void MoveToCorner();
+    void MoveBeside();
 
     QPushButton* okButton_;
     QPushButton* eraseButton_;
@@ -100,5 +106,7 @@ private:
         QRect corners[4];
     } layout_;
     QPoint dockedAt_{-1, -1};  // where docking last put the window
+    QPointer<QWidget> beside_;
+    bool placed_ = false;      // shown once: it stays where it was left
     int clientWidth_ = 0;      // the width the window is made with
 };
