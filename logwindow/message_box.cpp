@@ -26,6 +26,7 @@
 #include "platform/process.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -74,10 +75,17 @@ void InstallMessageWindow(QWidget* beside) {
     SetLogWindowHost(&host);
 }
 
-bool OpenInNotepad(const std::string& file) {
+bool OpenInNotepad(const std::string& file, std::string* tried) {
+    const std::vector<std::string> arguments = {platform::ToFsPath(file)};
     const std::optional<std::string> editor = platform::EnvironmentValue("KAVREL_EDITOR");
-    const std::string program = editor && !editor->empty() ? *editor : "xdg-open";
-    return platform::StartProgram(program, {platform::ToFsPath(file)});
+    const bool named = editor && !editor->empty();
+    if (named && platform::StartProgram(*editor, arguments)) return true;
+    if (platform::StartProgram("xdg-open", arguments)) return true;
+    if (tried) {
+        *tried = named ? "ни программа из KAVREL_EDITOR (" + platform::Utf8ToCp1251(*editor) + "), ни xdg-open"
+                       : "xdg-open (KAVREL_EDITOR не задана)";
+    }
+    return false;
 }
 
 // ---- corner buttons
@@ -363,7 +371,13 @@ void CQD_MessageBox::OnBnClickedErase() {
     WriteControls();
 }
 
-void CQD_MessageBox::OnBnClickedShowAll() { OpenInNotepad(logPath); }
+void CQD_MessageBox::OnBnClickedShowAll() {
+    std::string tried;
+    if (OpenInNotepad(logPath, &tried)) return;
+    platform::ShowMessageBox("Не удается показать все сообщения: не запускается " + tried +
+                                 ".\nФайл сообщений: " + logPath,
+                             "", platform::MB_OK);
+}
 
 void CQD_MessageBox::OnBnClickedShowWarnings() {
     ReadControls();

@@ -26,8 +26,10 @@ int& LogWindowAlpha();
 void InstallMessageWindow(QWidget* beside = nullptr);
 
 // Opens a file in the desktop's text editor: the program named by
-// $KAVREL_EDITOR, else xdg-open, with the file as its one argument.
-bool OpenInNotepad(const std::string& file);
+// $KAVREL_EDITOR, and when that is not set or cannot be started xdg-open,
+// with the file as its one argument. False when neither could be started;
+// `tried` then names what was tried (code page 1251).
+bool OpenInNotepad(const std::string& file, std::string* tried = nullptr);
 
 // One of the four 9-by-9 corner buttons, drawn with a mark in its corner.
 class CornerButton : public QAbstractButton {
