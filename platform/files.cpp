@@ -242,13 +242,25 @@ bool MakeFolders(std::string_view system_path) {
 }
 
 std::string FolderWriteProblem(std::string_view system_path) {
-    const std::string path = ToFsPath(system_path);
-    if (::access(path.c_str(), W_OK | X_OK) == 0) return {};
+    // Tried with a file of its own, as the permissions alone do not tell
+    // (the superuser, a file system mounted read-only).
+    std::string path = ToFsPath(system_path);
+    if (path.empty()) path = ".";
+    if (path.back() != '/') path += '/';
+    std::string probe = path + ".write-test" + std::string(kTemporaryMark) + "XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return {};
+    }
     switch (errno) {
         case EACCES:
         case EPERM: return "нет прав на запись";
         case EROFS: return "файловая система только для чтения";
-        case ENOENT: return "папки нет";
+        case ENOENT:
+        case ENOTDIR: return "папки нет";
+        case ENOSPC: return "диск заполнен";
         default: return "ошибка записи " + std::to_string(errno);
     }
 }
