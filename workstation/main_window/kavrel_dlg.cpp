@@ -110,6 +110,7 @@ CKavrelDlg::CKavrelDlg(QWidget* parent)
     pumps_ = std::make_unique<MainWindowPumps>(this, client_area_, panels_->Host(), InfusData,
                                                [this] { return expert_mode_ != 0; });
     SetPumpWindow(pumps_.get());
+    pumps_->onLinkLost = [this](int link) { OnPumpLinkLost(link); };
     // The command link's start and stop commands come to the window's own
     // handlers, on the monitor link's thread.
     panels_->Sinks().SetCuffCommands([this] { OnStartPressure(); }, [this] { OnStopPressure(); });
@@ -149,6 +150,8 @@ CKavrelDlg::~CKavrelDlg() {
 
 int CKavrelDlg::DoModal() {
     if (!init_done_) OnInitDialog();
+    // The template's size where the screen has room for it.
+    platform::FitOnScreen(*this);
     // A normal top-level window, not an application-modal one: the
     // protocol's dialogs and boxes beside it take input too.
     return platform::RunMainWindow(*this);
@@ -195,6 +198,8 @@ bool CKavrelDlg::OnInitDialog() {
     ReportUnreadableSettings();
     ReportStartSurroundings(DataRoot);
     ReportRestartAfterFailure();
+    // The pumps a former run left running, and the stops it owes them.
+    pumps_->RestoreRuns();
 
     init_done_ = 1;
     UpdateMenuChecks();
@@ -218,7 +223,7 @@ void CKavrelDlg::OnExpiryTick() {
 void CKavrelDlg::RemoveStaleTemporaries() {
     // Left behind by a run that was killed while it replaced one of them.
     std::vector<std::string> replaced = {kDefaultParamsBinFile, DataRoot + "pars/GlobalParams.txt",
-                                         MonitorCuff.bangs_path};
+                                         MonitorCuff.bangs_path, PumpRunsPath(DataRoot)};
     for (const char* name : kDisplaySettingsFiles) replaced.push_back(name);
     for (const std::string& file : replaced)
         if (!file.empty()) platform::RemoveStaleTemporaries(file);

@@ -203,7 +203,12 @@ private:
     void OnMonitorLink();
     void OnStartPressure();
     void OnStopPressure();
+    // The link command: asks first when pumps would lose their stops.
+    void OnPumpLinkCommand();
     void OnPumpLink();
+    void EndPumpLink();
+    // The link that went by itself (PumpWindow::PostLinkLost) is ended.
+    void OnPumpLinkLost(int link);
     void ClosePumpLink();
     void StartProtocol();
     void StopProtocol();

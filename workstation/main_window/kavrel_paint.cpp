@@ -173,8 +173,11 @@ void CKavrelDlg::LayoutRegions(platform::DeviceContext& dc) {
     input.infoPlaceholder = PlaceholderRect(client_area_, kInfoPlaceholder);
     input.curvePlaceholder = PlaceholderRect(client_area_, kCurvePlaceholder);
     input.visibleCurvePanels = static_cast<int>(placed_curves_.size());
-    // All three pump panels take the size the first one needs.
+    // All three pump panels take one size: the first one's height and the
+    // widest one's width, as each shows texts of its own.
     input.pumpPanelSize = InfusData[0].Draw(dc, false);
+    for (int i = 1; i < kPumpPanelCount; ++i)
+        input.pumpPanelSize.cx = std::max(input.pumpPanelSize.cx, InfusData[i].Draw(dc, false).cx);
     DeviceTextMeasurer measurer(dc);
     layout_ = LayoutMainWindow(input, measurer, MainWindowValueDisplays(), HeartRateDisplay.valueFont);
     for (int i = 0; i < kPumpPanelCount; ++i) InfusData[i].rect = layout_.pumpPanels[i];
