@@ -70,6 +70,14 @@ protected:
         return nullptr;
     }
     static bool Enabled(CKavrelDlg& dlg, int command) { return dlg.MenuItem(command)->isEnabled(); }
+    // The example's block, woken by a low SpO2, waits in its doctor call.
+    QCD_DoctorCall* BlockInADoctorCall() {
+        if (!clock.WaitForSleepers(2)) return nullptr;
+        WriteVital(VitalValues.spo2, 85);
+        clock.Advance(10000, 1);
+        platform::ProcessEventsUntil([] { return OpenDoctorCall() != nullptr; }, 5000);
+        return OpenDoctorCall();
+    }
     // The start item returns once the stopped run has ended.
     static bool StartComesBack(CKavrelDlg& dlg) {
         return platform::ProcessEventsUntil([&] { return Enabled(dlg, ID_START_PROTOCOL); }, 5000);
@@ -133,12 +141,13 @@ TEST_F(ProtocolHostWindow, StartWhileTheStoppedRunStillEndsIsRefused) {
     CKavrelDlg dlg;
     dlg.OnInitDialog();
     dlg.OnCommand(ID_START_PROTOCOL);
-    ASSERT_TRUE(clock.WaitForSleepers(2));
+    QCD_DoctorCall* call = BlockInADoctorCall();
+    ASSERT_TRUE(call);
     dlg.OnCommand(ID_STOP_PROTOCOL);
 
-    // The block still sleeps its 10 s: a new start would run beside it. The
-    // menu does not offer one, and a start command that comes all the same
-    // is refused.
+    // The block waits in its doctor call: a new start would run beside it.
+    // The menu does not offer one, and a start command that comes all the
+    // same is refused.
     EXPECT_FALSE(Enabled(dlg, ID_START_PROTOCOL));
     boxes_.clear();
     dlg.OnCommand(ID_START_PROTOCOL);
@@ -149,7 +158,7 @@ TEST_F(ProtocolHostWindow, StartWhileTheStoppedRunStillEndsIsRefused) {
     EXPECT_EQ(dlg.BlinkTimerId(), 0);
     EXPECT_EQ(LoadShared(ProtocolStopFlag), 1);
 
-    clock.Advance(10000, 1);
+    call->findChild<QPushButton*>(QStringLiteral("1"))->click();
     ASSERT_TRUE(AdvanceUntilWorkerEnds());
     EXPECT_TRUE(StartComesBack(dlg));
     boxes_.clear();
@@ -159,16 +168,17 @@ TEST_F(ProtocolHostWindow, StartWhileTheStoppedRunStillEndsIsRefused) {
     EXPECT_EQ(LoadShared(ProtocolStopFlag), 0);
 }
 
-// A block that does not end on the stop (here asleep on a clock that does
-// not move, as one in a loop without stop points): some seconds after the
-// stop one red line says that the stop was asked and names the block, and
-// the start item stays unavailable until the block has ended.
+// A block that does not end on the stop (here one waiting in its doctor
+// call; one in a loop without stop points never ends): some seconds after
+// the stop one red line says that the stop was asked and names the block,
+// and the start item stays unavailable until the block has ended.
 TEST_F(ProtocolHostWindow, AStopThatDoesNotTakeEffectIsToldAndKeepsTheStartAway) {
     CKavrelDlg dlg;
     dlg.OnInitDialog();
     const std::string name = AlgorithmSlots[0].name;
     dlg.OnCommand(ID_START_PROTOCOL);
-    ASSERT_TRUE(clock.WaitForSleepers(2));
+    QCD_DoctorCall* call = BlockInADoctorCall();
+    ASSERT_TRUE(call);
     dlg.OnCommand(ID_STOP_PROTOCOL);
     const std::string told = "\x01Остановка алгоритма '" + name +
                              "' запрошена, но ещё работают блоки: 'контроль_спо2'. Новый запуск возможен, когда "
@@ -192,7 +202,7 @@ TEST_F(ProtocolHostWindow, AStopThatDoesNotTakeEffectIsToldAndKeepsTheStartAway)
     EXPECT_FALSE(Enabled(dlg, ID_STOP_PROTOCOL));
 
     // The block ends at last: the start is offered again.
-    clock.Advance(10000, 1);
+    call->findChild<QPushButton*>(QStringLiteral("1"))->click();
     ASSERT_TRUE(AdvanceUntilWorkerEnds());
     EXPECT_TRUE(StartComesBack(dlg));
     const std::vector<std::string> lines = ShownLines();
