@@ -1,6 +1,7 @@
 // The main window's protocol commands: start (32808) and stop (32809) of the
 // linked protocol library, and the blink timer of needed but missing values.
 #include <QAction>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -22,6 +23,10 @@ void CKavrelDlg::InitProtocolHost() {
     ReadAlgorithmName(LinkedProtocolLibrary());
     SetMenuItemText(ID_START_PROTOCOL, AlgorithmSlots[0].name.c_str());
     InstallProtocolServiceDialogs(client_area_);
+    // The menu shows a stopped run's end as soon as it opens.
+    for (QObject* menu : MenuItem(ID_START_PROTOCOL)->associatedObjects())
+        if (auto* protocols = qobject_cast<QMenu*>(menu))
+            connect(protocols, &QMenu::aboutToShow, this, [this] { WatchStoppedRun(); });
     // The number entry and the choice stand beside the information region
     // as the last paint laid it out; they are placed on the GUI thread.
     QPointer<CKavrelDlg> window(this);
