@@ -195,6 +195,30 @@ extern "C" void BrevixSetClock(platform::Clock* clock) { BrevixClock().Set(clock
 // Hosts wait for this to be 0 before they let the library go.
 extern "C" int BrevixBlockThreadsAlive() { return BlockThreadsAlive.load(); }
 
+// Hosts name the blocks that have not ended, say after a stop: the names of
+// the taken records, each followed by '\n', as far as they fit in `size`
+// bytes with the closing zero. The number of such blocks; -1 when the table
+// could not be locked.
+extern "C" int BrevixRunningBlockNames(char* names, int size) {
+    platform::SingleLock lock(ThBlockMutex);
+    if (!lock.Lock(kThBlockLockMs)) return -1;
+    std::string text;
+    int count = 0;
+    const int used = NThBlock.load();
+    for (int i = 0; i < used; ++i) {
+        if (ThBlocks[i].hThread.load() == kFreeHandle) continue;
+        ++count;
+        text += ThBlocks[i].name.GetString();
+        text += '\n';
+    }
+    if (names && size > 0) {
+        const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+        text.copy(names, n);
+        names[n] = '\0';
+    }
+    return count;
+}
+
 extern "C" long long BrevixWallTime() { return static_cast<long long>(BrevixClock().Get().WallNow()); }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/serial.h"
@@ -155,11 +156,15 @@ int MedianOfInts(const int* values, int n);
 
 // Opens COMn, sets it up, sends the data request and hunts for the sync in
 // up to 100 bytes: the descriptor, or -1.
-int OpenMonitorPort(int n);
+int OpenMonitorPort(int n, bool* held_elsewhere = nullptr);
 // The first COM port from 1 to 99 where the monitor answers, with its number
 // in *n: the descriptor, or -1 (*n -1). With ReplayFromFile set, or once a
 // stop has been asked for, -1 at once.
 int FindMonitorPort(int* n);
+// The COM ports that the last search that found no monitor passed over
+// because another program held them (ascending; empty once a search finds
+// the monitor, and before any search).
+std::vector<int> MonitorPortsHeldElsewhere();
 // The receive loop; runs until the stop request. Every 50th pass, the first
 // included, it polls the command link and runs the sink's cuff command that
 // a command record asks for. 0, or -1 when its last pass failed.

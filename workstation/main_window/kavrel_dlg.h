@@ -18,6 +18,7 @@
 
 #include "platform/device_context.h"
 #include "platform/logfont.h"
+#include "workstation/host/protocol_host.h"
 #include "workstation/main_window/main_layout.h"
 #include "workstation/pumps/infus_draw_data.h"
 #include "workstation/panels/panel_counts.h"
@@ -213,6 +214,9 @@ private:
     void StopProtocol();
     void InitProtocolHost();
     void BlinkTimerProc();
+    // After a stop: the start item returns once the run has ended, and a
+    // stop that has not taken effect in some seconds is told.
+    void WatchStoppedRun();
 
     // What the painting reads besides the data that invalidates the window
     // when it changes: a change of it repaints the whole window.
@@ -243,6 +247,8 @@ private:
     // Once a second: stale vital values expire also while no record arrives.
     QTimer* expiry_timer_ = nullptr;
     QTimer* blink_timer_ = nullptr;
+    QTimer* stopped_run_timer_ = nullptr;
+    StoppedRunWatch stopped_run_;
     // Runs out when the curve panels' buttons are to hide again after the
     // last mouse move.
     QTimer* buttons_timer_ = nullptr;
