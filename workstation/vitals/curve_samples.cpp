@@ -28,6 +28,17 @@ void CurveSamples::AddValue(int sample) {
     ++stored_;
 }
 
+bool CurveSamples::AddGap() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (frozen_.load() || !samples_ || count_ <= 0 || samples_[position_] == kCurveGap) return false;
+    position_ += 1;
+    count_ = std::min(count_ + 1, window_);
+    if (position_ >= window_) position_ = 0;
+    samples_[position_] = kCurveGap;
+    ++stored_;
+    return true;
+}
+
 bool CurveSamples::ForgetSamples() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (frozen_.load() || !samples_ || count_ <= 0) return false;

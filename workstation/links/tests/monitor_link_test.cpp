@@ -323,11 +323,18 @@ TEST_F(MonitorLink, ValuesReachTheVitalValuesAndCurves) {
     EXPECT_FLOAT_EQ(ReadVital(values.systolic), 120);
     EXPECT_FLOAT_EQ(ReadVital(values.diastolic), 80);
     EXPECT_FLOAT_EQ(ReadVital(values.mean), 93);
-    EXPECT_TRUE(StopMonitorLink(10000));
-    EXPECT_GT(pleth.Count(), 50);
-    EXPECT_GT(lead1.Count(), 100);
+    EXPECT_TRUE(WaitFor([&] { return pleth.Count() > 50 && lead1.Count() > 100; }));
     EXPECT_EQ(lead2.Count(), lead1.Count()) << "the midpoint fills lead 2 to lead 1's rate";
     EXPECT_GT(repaints, 0);
+
+    // The end of the link takes the monitor's values and curves at once;
+    // its pressure stays, to be shown grey.
+    EXPECT_TRUE(StopMonitorLink(10000));
+    EXPECT_EQ(pleth.Count() + lead1.Count() + lead2.Count(), 0);
+    EXPECT_EQ(ReadVital(values.heartRate), -1);
+    EXPECT_EQ(ReadVital(values.spo2), -1);
+    EXPECT_EQ(ReadVital(values.temperature), -1);
+    EXPECT_FLOAT_EQ(ReadVital(values.systolic), 120);
 }
 
 TEST_F(MonitorLink, SurvivesTheMonitorVanishingMidFrameAndReconnects) {

@@ -89,9 +89,10 @@ TEST_F(Sinks, StartWithNoValuesAndAZeroMean) {
     EXPECT_EQ(values_.mean, -1);
 }
 
-// The oximeter's rate: 3 s debounce in whole seconds, expiry of its source
-// after 10 s without a rate, and a heart rate that never expires.
-TEST_F(Sinks, OximeterRateDebouncesExpiresAndFeedsTheHeartRate) {
+// The oximeter's rate: 3 s debounce in whole seconds; the monitor's "no
+// value" empties the source at once, and with no other source the heart
+// rate with it.
+TEST_F(Sinks, OximeterRateDebouncesAndFeedsTheHeartRateAndItsNoValueClearsAtOnce) {
     struct Step {
         double at;
         int rate;
@@ -102,11 +103,9 @@ TEST_F(Sinks, OximeterRateDebouncesExpiresAndFeedsTheHeartRate) {
         {0, 80, 80, 80, true},       // the first rate is taken at once, even at time 0
         {2, 85, 80, 80, false},      // fewer than 3 s
         {3, 85, 85, 85, true},
-        {9, 255, 85, 85, true},      // missing for 6 s: the source keeps its rate
-        {13, -1, 85, 85, true},      // 10 s is not more than 10 s
-        {14, 255, -1, 85, true},     // 11 s: the source empties, the heart rate stays
-        {15, 255, -1, 85, false},    // nothing left to repaint
-        {16.5, 90, 90, 90, true},
+        {9, 255, -1, -1, true},      // the monitor has no rate: both go at once
+        {13, -1, -1, -1, false},     // nothing left to repaint
+        {16.5, 90, 90, 90, true},    // no 3 s rule after a missing rate
         {18.999, 91, 90, 90, false}, // second 18 is 2 whole seconds after second 16
         {19, 91, 91, 91, true},
         {22, 91, 91, 91, false},     // taken, unchanged: no repaint
@@ -195,24 +194,19 @@ TEST_F(Sinks, SpO2FollowsOximetryRecordsAndExpires) {
     record(1, 95);  // the record takes it at once, without the 3 s rule
     EXPECT_EQ(values_.spo2, 95);
 
-    record(5, 255);
-    EXPECT_EQ(values_.spo2, 95);
-    record(11, 255);  // 10 s after the last reading
-    EXPECT_EQ(values_.spo2, 95);
-    record(12, 255);
-    EXPECT_EQ(values_.spo2, -1);
-
-    // Byte 0 is no reading: SpO2 never becomes 0 from it, and it empties by
-    // the rule of a missing value.
-    record(20, 96);
-    for (double at : {21.0, 23.0, 30.0}) {
-        record(at, 0);
-        EXPECT_EQ(values_.spo2, 96) << at;
+    // 255 and byte 0 say that the monitor has no SpO2: it goes at once,
+    // never shown as 0, and the next reading is taken at once.
+    for (unsigned char none : {255, 0}) {
+        SCOPED_TRACE(int(none));
+        record(5, 96);
+        EXPECT_EQ(values_.spo2, 96);
+        Repaints();
+        record(6, none);
+        EXPECT_EQ(values_.spo2, -1);
+        EXPECT_GT(Repaints(), 0);
+        record(6.5, 94);
+        EXPECT_EQ(values_.spo2, 94);
     }
-    record(31, 0);
-    EXPECT_EQ(values_.spo2, -1);
-    record(40, 0);
-    EXPECT_EQ(values_.spo2, -1);
 }
 
 // The heart rate follows the patient while the monitor gives ECG and
@@ -620,7 +614,10 @@ TEST_F(Sinks, MissingPressureExpiresAfterAMeasurement) {
     EXPECT_EQ(values_.systolic, 130);
 }
 
-TEST_F(Sinks, TemperatureExpiresOnlyAfter10SecondsWithoutAReading) {
+// The link hands on a missing temperature only when the monitor says that
+// its sensor gives none: it goes at once. Without readings it expires
+// 10 s after the last one.
+TEST_F(Sinks, TemperatureGoesAtOnceWithoutASensorAndExpiresAfter10Seconds) {
     clock_.At(0);
     sinks_.SetTemperature(36.6);
     EXPECT_FLOAT_EQ(values_.temperature, 36.6f);
@@ -628,11 +625,17 @@ TEST_F(Sinks, TemperatureExpiresOnlyAfter10SecondsWithoutAReading) {
     clock_.At(1);
     sinks_.SetTemperature(36.7);  // no 3 s rule
     EXPECT_FLOAT_EQ(values_.temperature, 36.7f);
-    clock_.At(11);
+    clock_.At(2);
     sinks_.SetTemperature(-1);
-    EXPECT_FLOAT_EQ(values_.temperature, 36.7f);
+    EXPECT_EQ(values_.temperature, -1);
+    EXPECT_GT(Repaints(), 0);
+
+    sinks_.SetTemperature(36.8);
     clock_.At(12);
-    sinks_.SetTemperature(-1);
+    sinks_.ExpireStaleValues();
+    EXPECT_FLOAT_EQ(values_.temperature, 36.8f);
+    clock_.At(13);
+    sinks_.ExpireStaleValues();
     EXPECT_EQ(values_.temperature, -1);
 }
 
