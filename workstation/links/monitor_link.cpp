@@ -565,7 +565,12 @@ bool StartMonitorLink(MonitorSink* sink) {
         MonitorThread.WaitForEnd(platform::kInfinite);
         MonitorStopCounter.store(0);
     }
-    return MonitorThread.Start([sink] { MonitorLinkThread(sink); });
+    // The switch as it stands now, when the staff start the link.
+    const int replay = ReplayFromFile.load() != 0 ? 1 : 0;
+    return MonitorThread.Start([sink, replay] {
+        link_replay = replay;
+        MonitorLinkThread(sink);
+    });
 }
 
 bool StopMonitorLink(int wait_ms) {
