@@ -24,7 +24,8 @@ void CurveSamples::AddValue(int sample) {
     position_ += 1;
     count_ = std::min(count_ + 1, window_);
     if (position_ >= window_) position_ = 0;
-    samples_[position_] = sample;
+    // The gap's value is never a sample: the lowest int is taken as the one above it.
+    samples_[position_] = sample == kCurveGap ? kCurveGap + 1 : sample;
     ++stored_;
 }
 

@@ -22,6 +22,7 @@ public:
 
     // Stores the sample after the newest one, wrapping at the window, unless
     // the ring is frozen. The first sample of a new ring lands at index 1.
+    // The lowest int, the gap's value, is stored as the one above it.
     void AddValue(int sample);
 
     int Capacity() const;
