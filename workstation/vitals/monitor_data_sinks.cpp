@@ -297,6 +297,7 @@ void MonitorDataSinks::OnMonitorData() {
 void MonitorDataSinks::OnMonitorUnreadable() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     lastUnreadable_ = NowSeconds();
+    ++unreadableFrames_;
 }
 
 void MonitorDataSinks::OnSamplesMissing(int kind) {

@@ -129,6 +129,9 @@ public:
     enum class ValueMark { kReplay, kSilent, kUnreadable, kCuffRunning };
     std::vector<ValueMark> ValueMarks();
 
+    // Passes whose frame came but could not be read, so far.
+    int64_t UnreadableFrames() const { return unreadableFrames_.load(); }
+
     // The rate each pulse source holds; -1 for none.
     int CuffPulseRate() const { return cuff_.rate.load(); }
     int EcgPulseRate() const { return ecg_.rate.load(); }
@@ -208,6 +211,7 @@ private:
     int64_t linkStartedAt_ = kNever;
     int64_t lastData_ = kNever;
     int64_t lastUnreadable_ = kNever;
+    std::atomic<int64_t> unreadableFrames_{0};
     // The cuff measurement the staff asked for.
     bool cuffAsked_ = false;
     bool cuffSeenRunning_ = false;
