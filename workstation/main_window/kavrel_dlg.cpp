@@ -215,9 +215,15 @@ void CKavrelDlg::OnExpiryTick() {
         case MonitorDataSinks::LinkNews::kFellSilent:
             AddShowStr((std::string(1, kRedOpaqueMarker) + MonitorSilenceLine()).c_str());
             break;
+        case MonitorDataSinks::LinkNews::kUnreadable:
+            AddShowStr((std::string(1, kRedOpaqueMarker) + MonitorDataSinks::kMonitorUnreadableLine).c_str());
+            break;
         case MonitorDataSinks::LinkNews::kCameBack: AddShowStr(MonitorDataSinks::kMonitorBackLine); break;
         case MonitorDataSinks::LinkNews::kNone: break;
     }
+    // A cuff measurement that gave no pressure is told, in red.
+    for (MonitorDataSinks::CuffNews news : sinks.TakeCuffNews())
+        AddShowStr((std::string(1, kRedOpaqueMarker) + MonitorDataSinks::CuffNewsLine(news)).c_str());
 }
 
 void CKavrelDlg::RemoveStaleTemporaries() {

@@ -23,6 +23,7 @@
 #include "workstation/pumps/infus_draw_data.h"
 #include "workstation/panels/panel_counts.h"
 #include "workstation/vitals/manual_entry.h"
+#include "workstation/vitals/monitor_data_sinks.h"
 
 class QAction;
 class QMenu;
@@ -271,4 +272,6 @@ private:
     };
     WholePaint whole_paint_;
     Rect value_band_;
+    // The value area's lasting marks of this paint, in the order drawn.
+    std::vector<MonitorDataSinks::ValueMark> value_marks_;
 };
