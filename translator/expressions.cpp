@@ -64,6 +64,53 @@ const char* PredefinedCode(const std::string& word) {
     return nullptr;
 }
 
+bool IsWholeNumber(const std::string& word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Words i of a line whose C++ texts are whole numbers, written so that a
+// division they stand beside divides as fractions: C++ divides two whole
+// numbers wholly (1/10 is 0). `code` is the word's C++ text; words inside
+// an index are left as they are.
+class DivisionOperands {
+public:
+    // An index as a whole (`index` true) keeps its numbers.
+    DivisionOperands(int first, int end, bool index = false)
+        : first_(first), end_(end), index_depth_(index ? 1 : 0) {}
+    // Called for every word in order.
+    std::string Write(int i, const std::string& code) {
+        const std::string& word = Word(i);
+        if (word == "[") ++index_depth_;
+        if (word == "]" && index_depth_ > 0) --index_depth_;
+        const bool divided = (i > first_ && Word(i - 1) == "/") || (i + 1 < end_ && Word(i + 1) == "/");
+        if (!divided || index_depth_ > 0) return code;
+        if (IsWholeNumber(code)) return code + ".0";
+        // The host's time counters are whole numbers too.
+        if (code.starts_with("TimeCount")) return "(double)" + code;
+        return code;
+    }
+
+private:
+    int first_, end_;
+    int index_depth_;
+};
+
+// TranslateExpression; an index keeps its whole numbers as written.
+std::string TranslateWords(int first, int count, bool index) {
+    std::string text;
+    DivisionOperands division(first, first + count, index);
+    for (int i = first; i < first + count; ++i) {
+        const std::string& word = Word(i);
+        if (const char* code = PredefinedCode(word)) {
+            text += division.Write(i, code);
+            continue;
+        }
+        const std::string* declared = DeclaredName(word);
+        text += division.Write(i, declared ? *declared : word);
+    }
+    return text;
+}
+
 bool IsPlainRightHandWord(const std::string& s) {
     static const char* const kOperators[] = {"+", "-", "*", "/", "=", "==", "(", ")", ","};
     for (const char* op : kOperators) {
@@ -78,13 +125,14 @@ int AppendRightHandSide(int first) {
     if (RefuseCommaOutsideBrackets(first, Work.WordCount() - first) ||
         RefuseChainedComparison(first, Work.WordCount() - first))
         return -3;
+    DivisionOperands division(first, Work.WordCount());
     for (int i = first; i < Work.WordCount(); ++i) {
         std::string mapped;
         if (!MapRightHandWord(i, mapped)) {
             ShowMessage(Work.LineContext + "Некорректное имя функции '" + Work.Words[i] + "'");
             return -3;
         }
-        Work.LineBuffer += mapped;
+        Work.LineBuffer += division.Write(i, mapped);
     }
     Work.LineBuffer += ";";
     return 0;
@@ -127,19 +175,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string TranslateExpression(int first, int count) {
-    std::string text;
-    for (int i = first; i < first + count; ++i) {
-        const std::string& word = Word(i);
-        if (const char* code = PredefinedCode(word)) {
-            text += code;
-            continue;
-        }
-        const std::string* declared = DeclaredName(word);
-        text += declared ? *declared : word;
-    }
-    return text;
-}
+std::string TranslateExpression(int first, int count) { return TranslateWords(first, count, false); }
 
 bool RefuseCommaOutsideBrackets(int first, int count) {
     // For each open "(" or "[": whether it is a call's, whose commas
@@ -305,7 +341,7 @@ int TranslateElementAssignment() {
         return -3;
     }
     if (RefuseCommaOutsideBrackets(2, equals - 3) || RefuseChainedComparison(2, equals - 3)) return -3;
-    Work.LineBuffer = "  " + target + "[" + TranslateExpression(2, equals - 3) + "]=";
+    Work.LineBuffer = "  " + target + "[" + TranslateWords(2, equals - 3, true) + "]=";
     return AppendRightHandSide(equals + 1);
 }
 

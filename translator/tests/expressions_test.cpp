@@ -81,6 +81,32 @@ TEST_F(ExpressionTest, Assignments) {
     }
 }
 
+// A division gives what the author reads: whole numbers beside "/" (and
+// the host's whole time counters) are written as fractions, so that C++
+// does not divide them wholly (1/10 would be 0). Elsewhere, and inside an
+// index, they stay as written.
+TEST_F(ExpressionTest, DivisionsOfWholeNumbersAreFractions) {
+    const struct {
+        const char* statement;
+        const char* written;
+    } cases[] = {
+        {"доза = 1/10 * масса", "  doza=1.0/10.0*massa;"},
+        {"доза = ( 1 + 2 ) / 4", "  doza=(1+2)/4.0;"},
+        {"доза = масса / 2 + 3 * 4", "  doza=massa/2.0+3*4;"},
+        {"доза = ПрошлоСекунд / ПрошлоМинут", "  doza=(double)TimeCountSec()/(double)TimeCountMin();"},
+        {"доза = 0.5 / 2e1", "  doza=0.5/2e1;"},
+        {"массив [ 3 / 2 ] = 7 / 2", "  massiv[(int)3/2]=7.0/2.0;"},
+        {"если доза > 1/2 то доза = 1/3 конец_если", "  if(doza>1.0/2.0){doza=1.0/3.0;}"},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        Translate(std::string(kDeclarations) + c.statement + "\n");
+        const std::string body = Body();
+        EXPECT_NE(body.find(std::string(c.written) + "\n"), std::string::npos) << c.statement << "\n" << body;
+        EXPECT_TRUE(messages_.empty() || messages_[0].find("не закрыт") != std::string::npos) << messages_[0];
+    }
+}
+
 TEST_F(ExpressionTest, AssignmentOutsideABlock) {
     EXPECT_EQ(Translate("переменные х\nх = 1\n"), kBadAssignment);
     EXPECT_EQ(messages_, std::vector<std::string>{"Строка #2: <х = 1>\nОператор вне блока"});

@@ -126,7 +126,7 @@ TEST_F(RuntimeStatementTest, InfusionsWithTheirUnits) {
             {"ввести_быстро(1, нитро, доза + 0.5 г, в/в)",
              "SetInjectionQuick(VSetText,1,5,\"нитро\",(doza+0.5)*1000,cVV,UnitMG);VSetText=\"\";"},
             {"ввести(1, нитро, ( доза - 1 ) / 2 + а г/час, 1 ч)",
-             "SetInjection(VSetText,0,1,5,\"нитро\",((doza-1)/2+a)*1000,UnitMG,3600);VSetText=\"\";"},
+             "SetInjection(VSetText,0,1,5,\"нитро\",((doza-1)/2.0+a)*1000,UnitMG,3600);VSetText=\"\";"},
             {"вводить(1, нитро, 2 мг/кгчас, 1 час, доза - 1 г/кгчас, 30 мин)",
              "SetInjection(VSetText,1,1,5,\"нитро\",2,UnitMG,3600,(doza-1)*1000,UnitMG,1800);VSetText=\"\";"},
             {"изменить_скорость(1, нора, - доза г/кгчас)", "SetInjectionVelocity(1,6,\"нора\",(-doza)*1000,UnitMG);"},
