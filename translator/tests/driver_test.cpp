@@ -423,6 +423,42 @@ TEST_F(DriverTest, AnExclamationMarkInAStatementIsRefused) {
                       "    Output(\"Внимание!\");// стоп!\n  }\nCHK_TOTAL_STOP\n  VSetText=(\"C:\\\\\"+\"!\\\"!\");\n  if(!x) f(); // копия\nWaitThreadsEnd();\nreturn 0;\n}\n");
 }
 
+// Any other character that the splitter would drop is refused in a
+// statement, naming it: the code would lose it (10 % 3 became 103, & and |
+// vanished between conditions). In texts, comments and copied lines it
+// stays.
+TEST_F(DriverTest, ACharacterTheSplitterDropsIsRefusedInAStatement) {
+    const struct {
+        const char* line;
+        int code;
+        const char* character;
+    } cases[] = {
+        {"флаг = 10 % 3", kBadAssignment, "%"},
+        {"если спо2 < 90 & чсс > 100 то", kBadStatement, "&"},
+        {"пока флаг | 1", kBadStatement, "|"},
+        {"флаг = 1; флаг = 2", kBadAssignment, ";"},
+        {"вывод(\"Т\") ? ", kBadRuntimeStatement, "?"},
+        {"флаг = 2 \xB9 3", kBadAssignment, "\xB9"},
+        {"флаг = 2 \x0C 3", kBadAssignment, "\\x0C"},
+        {"если флаг > 1 то флаг = 0 конец_если <", kBadStatement, "<"},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        const std::string source = std::string("переменные флаг\nблок вход\n") + c.line + "\nконец_блока\n";
+        EXPECT_EQ(Translate(source), c.code) << c.line;
+        std::string shown_line = c.line;
+        while (shown_line.back() == ' ') shown_line.pop_back();
+        EXPECT_EQ(messages_, std::vector<std::string>{"Строка #3: <" + shown_line + ">\nЗнак '" + c.character +
+                                                      "' в операторе не допускается: транслятор пропустил бы его, и "
+                                                      "оператор стал бы другим (например, '10 % 3' стало бы '103'). "
+                                                      "Запишите оператор без него"})
+            << c.line;
+    }
+    messages_.clear();
+    ASSERT_EQ(Translate("блок вход\nвывод(\"10 % 3; a & b | c\") // 10 % 3;\nf(); g(a & b);\nконец_блока\n"), 0);
+    EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(DriverTest, ElseAfterElseIfAndOneWordStatement) {
     ASSERT_EQ(Translate("переменные а\nблок вход\nесли а > 1 то\nиначе если а < 0 то\nf();\nиначе\nf2();\n"
                         "конец_если\nконец_блока\n"),
