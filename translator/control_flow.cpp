@@ -52,8 +52,10 @@ std::string InitCodeOf(const std::string& name, const std::string& init) {
     return "{double XXXX__" + init + ";memcpy(" + name + ",XXXX__,sizeof(XXXX__));}";
 }
 
-// A name and an optional "= word" from index i on; returns the index after.
+// A name and an optional "= word" from index i on; returns the index after,
+// or -1 after a message when the name cannot be a variable's.
 int ReadDeclaredName(int i, std::vector<std::string>& names, std::vector<std::string>& inits) {
+    if (RefuseDeclaredName(Work.Words[i])) return -1;
     names.push_back(charclass::TranslitIdentifier(Work.Words[i]));
     inits.emplace_back();
     if (Word(i + 1) != "=") return i + 1;
@@ -280,7 +282,9 @@ int TranslateCondition(bool else_if) {
         RefuseCommaOutsideBrackets(else_first, else_end - else_first) ||
         RefuseChainedComparison(condition_first, condition_end - condition_first) ||
         RefuseChainedComparison(then_first, then_end - then_first) ||
-        RefuseChainedComparison(else_first, else_end - else_first)) {
+        RefuseChainedComparison(else_first, else_end - else_first) ||
+        RefuseAssignedMonitorValue(then_first, then_end - then_first) ||
+        RefuseAssignedMonitorValue(else_first, else_end - else_first)) {
         return -1001;
     }
     std::string& text = Work.LineBuffer;
@@ -318,8 +322,8 @@ int TranslateVariables() {
             ShowMessage(Work.LineContext + "Переменная <" + word +
                         "> должна начинаться с буквы или символа подчеркивания");
             return -2;
-        } else {
-            i = ReadDeclaredName(i, Work.VariableNames, Work.VariableInits);
+        } else if ((i = ReadDeclaredName(i, Work.VariableNames, Work.VariableInits)) < 0) {
+            return -2;
         }
     }
     Work.LineBuffer = DeclarationText("double ", Work.VariableNames, Work.VariableInits, own_first);
@@ -345,8 +349,8 @@ int TranslateStrings() {
             ShowMessage(Work.LineContext + "Имя строки <" + word +
                         "> должно начинаться с буквы или символа подчеркивания");
             return -2;
-        } else {
-            i = ReadDeclaredName(i, Work.StringNames, Work.StringInits);
+        } else if ((i = ReadDeclaredName(i, Work.StringNames, Work.StringInits)) < 0) {
+            return -2;
         }
     }
     Work.LineBuffer = DeclarationText("CString ", Work.StringNames, Work.StringInits, own_first);

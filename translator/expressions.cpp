@@ -123,7 +123,8 @@ bool IsPlainRightHandWord(const std::string& s) {
 // ";"; on a refused call reports it and returns -3.
 int AppendRightHandSide(int first) {
     if (RefuseCommaOutsideBrackets(first, Work.WordCount() - first) ||
-        RefuseChainedComparison(first, Work.WordCount() - first))
+        RefuseChainedComparison(first, Work.WordCount() - first) ||
+        RefuseAssignedMonitorValue(first, Work.WordCount() - first))
         return -3;
     DivisionOperands division(first, Work.WordCount());
     for (int i = first; i < Work.WordCount(); ++i) {
@@ -196,6 +197,48 @@ bool RefuseCommaOutsideBrackets(int first, int count) {
                         "а значение перед запятой было бы потеряно");
             return true;
         }
+    }
+    return false;
+}
+
+bool RefuseMonitorValueAt(int i) {
+    const char* code = PredefinedCode(Word(i));
+    if (!code || code[0] != 'v') return false;
+    ShowMessage(Work.LineContext + "Значение <" + Word(i) +
+                "> протокол изменить не может: оно показывалось бы персоналу как измеренное. Сохраните новое "
+                "значение в своей переменной");
+    return true;
+}
+
+bool RefuseAssignedMonitorValue(int first, int count) {
+    for (int i = first + 1; i < first + count && i < Work.WordCount(); ++i) {
+        if (Work.Words[i] == "=" && RefuseMonitorValueAt(i - 1)) return true;
+    }
+    return false;
+}
+
+bool RefuseDeclaredName(const std::string& word) {
+    static const char* const kCppKeywords[] = {
+        "alignas", "alignof", "asm", "auto", "bool", "break", "case", "catch", "char", "char8_t", "char16_t",
+        "char32_t", "class", "concept", "const", "consteval", "constexpr", "constinit", "const_cast", "continue",
+        "co_await", "co_return", "co_yield", "decltype", "default", "delete", "do", "double", "dynamic_cast",
+        "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend", "goto", "if", "inline",
+        "int", "long", "mutable", "namespace", "new", "noexcept", "nullptr", "operator", "private", "protected",
+        "public", "register", "reinterpret_cast", "requires", "return", "short", "signed", "sizeof", "static",
+        "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local", "throw", "true",
+        "try", "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
+        "wchar_t", "while"};
+    if (PredefinedCode(word)) {
+        ShowMessage(Work.LineContext + "Имя <" + word +
+                    "> - слово языка (значение монитора, постоянная или счетчик времени): в выражениях читалось "
+                    "бы оно, а не переменная. Выберите другое имя");
+        return true;
+    }
+    const std::string latin = charclass::TranslitIdentifier(word);
+    if (std::find(std::begin(kCppKeywords), std::end(kCppKeywords), latin) != std::end(kCppKeywords)) {
+        ShowMessage(Work.LineContext + "Имя <" + word + "> записалось бы в программе как '" + latin +
+                    "', а это слово языка C++. Выберите другое имя");
+        return true;
     }
     return false;
 }

@@ -262,6 +262,42 @@ TEST_F(ControlFlowTest, ChainedComparisonsAreRefused) {
     Check(cases, std::size(cases));
 }
 
+// No statement of any form writes a value of the monitor, which the staff
+// would then see as measured; and no declaration takes a word of the
+// language (a monitor value, a constant, a time counter) or a name that
+// becomes a C++ keyword.
+#define ASSIGNED(word)                                                                                      \
+    "Значение <" word "> протокол изменить не может: оно показывалось бы персоналу как измеренное. Сохраните " \
+    "новое значение в своей переменной"
+#define LANGUAGE_WORD(word)                                                                                  \
+    "Имя <" word "> - слово языка (значение монитора, постоянная или счетчик времени): в выражениях читалось " \
+    "бы оно, а не переменная. Выберите другое имя"
+#define CPP_KEYWORD(word, latin) "Имя <" word "> записалось бы в программе как '" latin "', а это слово языка C++. Выберите другое имя"
+TEST_F(ControlFlowTest, MonitorValuesAreNeverAssigned) {
+    const Case cases[] = {
+        {"блок вход\nесли спо2 < 0 то спо2 = 95 конец_если", VKHOD "CString VSetText;\n", kBadStatement,
+         "Строка #2: <если спо2 < 0 то спо2 = 95 конец_если>\n" ASSIGNED("спо2")},
+        {"переменные а\nесли 1 то а = 1 иначе ЧСС = 60 конец_если", "double a;\n", kBadStatement,
+         "Строка #2: <если 1 то а = 1 иначе ЧСС = 60 конец_если>\n" ASSIGNED("чсс")},
+        {"переменные а\nблок вход\nа = темп = 36", "double a;\n" VKHOD "CString VSetText;\nCHK_TOTAL_STOP\n",
+         kBadAssignment, "Строка #3: <а = темп = 36>\n" ASSIGNED("темп")},
+        {"блок вход\nсад = ввести(1, нитро, 2 мг/час)", VKHOD "CString VSetText;\nCHK_TOTAL_STOP\n", kBadStatement,
+         "Строка #2: <сад = ввести(1, нитро, 2 мг/час)>\n" ASSIGNED("сад")},
+        {"переменные а\nблок вход\nмультивыбор(\"?\", \"а\", а, \"б\", спо2)",
+         "double a;\n" VKHOD "CString VSetText;\nCHK_TOTAL_STOP\n", kBadRuntimeStatement,
+         "Строка #3: <мультивыбор(\"?\", \"а\", а, \"б\", спо2)>\n" ASSIGNED("спо2")},
+        {"переменные а\nесли 1 то а = неопределено конец_если", "double a;\nif(1){a=vNULL;}\n", 0, nullptr},
+        {"переменные темп = 25", "", kBadVariables, "Строка #1: <переменные темп = 25>\n" LANGUAGE_WORD("темп")},
+        {"переменные а, СрАД", "", kBadVariables, "Строка #1: <переменные а, СрАД>\n" LANGUAGE_WORD("срад")},
+        {"строки истина", "", kBadStatement, "Строка #1: <строки истина>\n" LANGUAGE_WORD("истина")},
+        {"переменные до", "", kBadVariables, "Строка #1: <переменные до>\n" CPP_KEYWORD("до", "do")},
+        {"переменные инт = 1", "", kBadVariables, "Строка #1: <переменные инт = 1>\n" CPP_KEYWORD("инт", "int")},
+        {"строки иф", "", kBadStatement, "Строка #1: <строки иф>\n" CPP_KEYWORD("иф", "if")},
+        {"переменные темпер, доза, инты", "double tjempjer, doza, inty;\n", 0, nullptr},
+    };
+    Check(cases, std::size(cases));
+}
+
 TEST_F(ControlFlowTest, SeveralThensOnOneLine) {
     const struct {
         bool else_if;
