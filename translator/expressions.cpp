@@ -95,18 +95,83 @@ private:
     int index_depth_;
 };
 
+// A text as the body of a C++ string literal.
+std::string LiteralBody(std::string_view text) {
+    std::string body;
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            body += '\\';
+            body += c;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
+            body += escaped;
+        } else {
+            body += c;
+        }
+    }
+    return body;
+}
+
+// The declared dimension of the array variable named by `word`, or empty
+// when the word names none.
+std::string ArrayDimension(const std::string& word) {
+    const std::string* name = FindDeclaredIgnoringCase(Work.VariableNames, charclass::TranslitIdentifier(word));
+    if (!name) return {};
+    const std::string& init = Work.VariableInits[static_cast<size_t>(name - Work.VariableNames.data())];
+    if (!init.starts_with("[")) return {};
+    return init.substr(1, init.find(']') - 1);
+}
+
+// The call that checks an index of the array `word` against its declared
+// size, up to the index itself: ArrayIndex(index, size, array, line) of the
+// run-time, which ends the block when the index lies outside the array.
+std::string IndexCheckHead() { return "ArrayIndex("; }
+std::string IndexCheckTail(const std::string& word, const std::string& dimension) {
+    std::string line = Work.LineContext;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return "," + dimension + ",\"" + LiteralBody(word) + "\",\"" + LiteralBody(line) + "\")";
+}
+
+// Follows the brackets of a line's words: the index in brackets after an
+// array variable is checked against the array's size.
+class IndexChecks {
+public:
+    // The text of word i, whose C++ text is `code`.
+    std::string Write(int i, const std::string& code) {
+        const std::string& word = Word(i);
+        if (word == "[") {
+            const std::string& array = Word(i - 1);
+            const std::string dimension = ArrayDimension(array);
+            open_.push_back(dimension.empty() ? std::string() : IndexCheckTail(array, dimension));
+            return open_.back().empty() ? code : code + IndexCheckHead();
+        }
+        if (word == "]" && !open_.empty()) {
+            const std::string tail = open_.back();
+            open_.pop_back();
+            return tail + code;
+        }
+        return code;
+    }
+
+private:
+    std::vector<std::string> open_;  // per open "[": the check's tail, or empty
+};
+
 // TranslateExpression; an index keeps its whole numbers as written.
 std::string TranslateWords(int first, int count, bool index) {
     std::string text;
     DivisionOperands division(first, first + count, index);
+    IndexChecks checks;
     for (int i = first; i < first + count; ++i) {
         const std::string& word = Word(i);
         if (const char* code = PredefinedCode(word)) {
-            text += division.Write(i, code);
+            text += checks.Write(i, division.Write(i, code));
             continue;
         }
         const std::string* declared = DeclaredName(word);
-        text += division.Write(i, declared ? *declared : word);
+        text += checks.Write(i, division.Write(i, declared ? *declared : word));
     }
     return text;
 }
@@ -127,13 +192,14 @@ int AppendRightHandSide(int first) {
         RefuseAssignedMonitorValue(first, Work.WordCount() - first))
         return -3;
     DivisionOperands division(first, Work.WordCount());
+    IndexChecks checks;
     for (int i = first; i < Work.WordCount(); ++i) {
         std::string mapped;
         if (!MapRightHandWord(i, mapped)) {
             ShowMessage(Work.LineContext + "Некорректное имя функции '" + Work.Words[i] + "'");
             return -3;
         }
-        Work.LineBuffer += division.Write(i, mapped);
+        Work.LineBuffer += checks.Write(i, division.Write(i, mapped));
     }
     Work.LineBuffer += ";";
     return 0;
@@ -384,7 +450,10 @@ int TranslateElementAssignment() {
         return -3;
     }
     if (RefuseCommaOutsideBrackets(2, equals - 3) || RefuseChainedComparison(2, equals - 3)) return -3;
-    Work.LineBuffer = "  " + target + "[" + TranslateWords(2, equals - 3, true) + "]=";
+    const std::string dimension = ArrayDimension(Word(0));
+    const std::string index = TranslateWords(2, equals - 3, true);
+    Work.LineBuffer = "  " + target + "[" +
+                      (dimension.empty() ? index : IndexCheckHead() + index + IndexCheckTail(Word(0), dimension)) + "]=";
     return AppendRightHandSide(equals + 1);
 }
 

@@ -178,7 +178,7 @@ TEST_F(DriverTest, IndexCastsNeverEnterLiteralsOrComments) {
               "  f(\"a\\\"[\", b[(int)1], '[', '\\'', e[(int)2]); // f[3]\n"
               "  g(\"\\\\\", u[(int)4]);\n"
               "CHK_TOTAL_STOP\n"
-              "  m[(int)1]=m[(int)0];// g[5]\n"
+              "  m[(int)ArrayIndex(1,2,\"м\",\"Строка #6: <м [ 1 ] = м [ 0 ] // g[5]>\")]=m[(int)ArrayIndex(0,2,\"м\",\"Строка #6: <м [ 1 ] = м [ 0 ] // g[5]>\")];// g[5]\n"
               "WaitThreadsEnd();\nreturn 0;\n}\n");
 }
 
@@ -198,7 +198,7 @@ TEST_F(DriverTest, WritingRuleForCommentsBlankLinesCopiesAndBrackets) {
               "  \n"
               "  printf(\"[a]\", m[(int)1]); // Как Есть\n"
               "CHK_TOTAL_STOP\n"
-              "  n=m[(int)n];// присвоить\n"
+              "  n=m[(int)ArrayIndex(n,3,\"м\",\"Строка #6: <н = м [ н ] // Присвоить>\")];// присвоить\n"
               "WaitThreadsEnd();\nreturn 0;\n}\n");
 }
 
