@@ -516,6 +516,13 @@ int TranslateStopAlgorithm() {
 
 int TranslateSleepUntilOk() {
     if (!InBlock()) return kRefused;
+    // The run-time waits for the doctor only in a block of its own thread:
+    // in the entry block the statement would return at once.
+    if (Work.InEntryBlock) {
+        return Refuse(
+            "Оператор `спать_до_ок' в блоке `вход' не выполнился бы: ожидание врача работает только в "
+            "периодическом блоке. Перенесите его в периодический блок или пишите `вызов_врача'");
+    }
     const int n = WordCount();
     if (n < 4 || Word(1) != "(" || (Word(2) != ")" && Word(n - 1) != ")")) return Refuse(kSleepUntilOkUsage);
     if (Word(2) == ")") {
