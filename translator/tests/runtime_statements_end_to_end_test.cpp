@@ -349,7 +349,12 @@ TEST_F(StatementsEndToEnd, AnIndexOutsideItsArrayEndsTheRunNamingTheLine) {
     const Texts lines = host_->Lines();
     const std::string red = "\x01Алгоритм остановлен из-за ошибки в блоке 'шаги': индекс 3 вне массива <ряд> из 3 "
                             "элементов (Строка #7: <ряд [ шаг ] = 10 * шаг>)";
-    EXPECT_EQ(lines, (Texts{"Активирован блок 'шаги'", "Шаг", "Шаг", "Шаг", red, "Все блоки завершили работу"}));
+    // The activation's line may come before or after the block's first.
+    Texts block_lines;
+    for (const std::string& line : lines)
+        if (line != "Активирован блок 'шаги'") block_lines.push_back(line);
+    EXPECT_EQ(block_lines, (Texts{"Шаг", "Шаг", "Шаг", red, "Все блоки завершили работу"}));
+    EXPECT_EQ(lines.size(), block_lines.size() + 1);
     ASSERT_EQ(CallsOf(4).size(), 1u);
     EXPECT_EQ(CallsOf(4)[0].texts[0], "37") << "the neighbour of the array stays 7";
 }

@@ -3,6 +3,7 @@
 // bedside: what the staff see is the workstation's shown lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -117,10 +118,15 @@ TEST_F(BuiltProtocolTest, AnIndexOutsideItsArrayInABlockEndsTheRunWithOneRedLine
         "  вывод(\"Не видно\")\n"
         "конец_блока\n");
     RunToTheEnd();
-    EXPECT_EQ(ShownLines(), (Lines{"Запущен алгоритм 'Индексы в блоке'", "Активирован блок 'сбой'",
-                                   "\x01Алгоритм остановлен из-за ошибки в блоке 'сбой': индекс -1 вне массива <ряд> "
-                                   "из 2 элементов (Строка #7: <ряд [ - 1 ] = 5>)",
-                                   "Все блоки завершили работу", "Алгоритм 'Индексы в блоке' остановлен"}));
+    // The activation's line may come before or after the block's.
+    Lines lines = ShownLines();
+    const auto activated = std::find(lines.begin(), lines.end(), "Активирован блок 'сбой'");
+    ASSERT_NE(activated, lines.end());
+    lines.erase(activated);
+    EXPECT_EQ(lines, (Lines{"Запущен алгоритм 'Индексы в блоке'",
+                            "\x01Алгоритм остановлен из-за ошибки в блоке 'сбой': индекс -1 вне массива <ряд> из 2 "
+                            "элементов (Строка #7: <ряд [ - 1 ] = 5>)",
+                            "Все блоки завершили работу", "Алгоритм 'Индексы в блоке' остановлен"}));
     EXPECT_EQ(ProtocolStopFlag, 1);
 }
 
