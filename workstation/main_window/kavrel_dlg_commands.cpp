@@ -233,12 +233,14 @@ void CKavrelDlg::MonitorDisconnect() {
 }
 
 // Also called by the monitor link thread for the command link's commands.
+// The sinks follow the measurement until it gives a pressure.
 void CKavrelDlg::OnStartPressure() {
-    SendStartPressure(&MonitorPort);
+    panels_->Sinks().CuffStartAsked(SendStartPressure(&MonitorPort) == 0);
     platform::InvalidateFromAnyThread(client_area_);
 }
 
 void CKavrelDlg::OnStopPressure() {
     SendStopPressure(&MonitorPort);
+    panels_->Sinks().CuffStopAsked();
     platform::InvalidateFromAnyThread(client_area_);
 }
