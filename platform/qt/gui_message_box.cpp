@@ -78,6 +78,7 @@ void InitApplication() {
     // the keyboard back, and take a file name that does not exist yet.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     SetMessageBoxGuiHandler(ShowQtMessageBox);
+    KeepKeyboardOutOfBlockedWindows();
     LoadQtTranslation();
 }
 
