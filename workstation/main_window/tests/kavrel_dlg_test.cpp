@@ -626,7 +626,7 @@ TEST_F(MainWindow, BackBufferFollowsTheClientSizeOnceInitialised) {
     EXPECT_EQ(dlg.ClientRect(), dlg.ClientArea()->rect());
     dlg.ClientArea()->resize(0, 0);
     QApplication::processEvents();
-    EXPECT_EQ(dlg.BackBuffer().size(), QSize(1, 1));
+    EXPECT_EQ(dlg.BackBuffer().size(), QSize(0, 0)) << "an empty client area holds no pixels";
 }
 
 TEST_F(MainWindow, RendersOffscreenWithMenuAndBlackClientArea) {
