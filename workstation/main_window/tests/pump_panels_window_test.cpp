@@ -1107,4 +1107,51 @@ TEST_F(PumpPanels, UpSaysWhereItDoesNotApply) {
     }
 }
 
+// A timed stop goes out on the link its run began on, whatever the pump
+// kind says when it falls due: a CAN run never ends in a manual instruction
+// (the CAN pump would run on), and its stop goes out once a CAN link is made.
+TEST_F(PumpPanels, ATimedStopGoesOutOnTheLinkItsRunBeganOn) {
+    platform::WindowTimer::SetTimeScaleForTests(0.01);
+    Window();
+    cansim::CanPumpSimulator& sim = LinkCan();
+    QCD_InfusManage* control = Control(1);
+    EnterRate(control, "3", 1007, 1011);
+    EnterTime(control, "", "1", "");  // 600 ms
+    Click(Button(control, 147));
+    ASSERT_TRUE(WaitForSent(1));
+    answers_ = {platform::IDYES};
+    TogglePumpLink();
+    ASSERT_EQ(InfusomatLink, nullptr);
+    PumpKind = kPumpKindManual;  // as a settings file changed meanwhile would make it
+    auto instruction = WhenShown<QCD_DoctorCall>([](QCD_DoctorCall& call) {
+        Click(call.findChild<QPushButton*>(QStringLiteral("1")));
+    });
+    boxes_.clear();
+    Serve(1000);
+    EXPECT_FALSE(*instruction);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].text.find("инфузомата №1 истекло"), std::string::npos) << boxes_[0].text;
+    EXPECT_TRUE(dlg_->Pumps().StopArmed(1));
+    PumpKind = kPumpKindCan;
+    const size_t before = sim.Commands().size();
+    TogglePumpLink();
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Commands().size() >= before + 2; }, 3000));
+    EXPECT_EQ(sim.Commands()[before + 1].pump, 1);
+    EXPECT_EQ(sim.Commands()[before + 1].step, 0);
+    EXPECT_FALSE(dlg_->Pumps().StopArmed(1));
+}
+
+// A runs file that is there but cannot be read is told at start: it may
+// name pumps left running.
+TEST_F(PumpPanels, AnUnreadableRunsFileIsToldAtStart) {
+    Spit(Path("pars/PumpRuns.txt"), "PumpRuns 1\n1 started 1 x\n");
+    Window();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].text.find("не читается: программа не знает, какие насосы она оставила работающими"),
+              std::string::npos)
+        << boxes_[0].text;
+    ASSERT_EQ(linktest::ShownTexts().size(), 1u);
+    EXPECT_EQ(linktest::ShownTexts()[0], boxes_[0].text);
+}
+
 }  // namespace
