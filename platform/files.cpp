@@ -238,4 +238,73 @@ bool MakeFolders(std::string_view system_path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+FileStamp StampOf(std::string_view system_path) {
+    struct stat st;
+    FileStamp stamp;
+    if (stat(ToFsPath(system_path).c_str(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    return stamp;
+}
+
+namespace {
+
+std::string DescribeWriteError(int error) {
+    switch (error) {
+        case ENOSPC: return "нет места на диске";
+        case EDQUOT: return "исчерпана квота диска";
+        case EFBIG: return "файл достиг предельного размера";
+        case EACCES:
+        case EPERM: return "нет прав на запись";
+        case EROFS: return "диск только для чтения";
+        case EISDIR: return "на его месте папка";
+        case ENOENT: return "нет папки для файла";
+        case EIO: return "ошибка ввода-вывода";
+        default: return "ошибка записи " + std::to_string(error);
+    }
+}
+
+}  // namespace
+
+bool AppendWholly(std::string_view system_path, std::string_view text, std::string& problem,
+                  FileStamp* stamp) {
+    problem.clear();
+    const int fd = open(ToFsPath(system_path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        problem = DescribeWriteError(errno);
+        return false;
+    }
+    struct stat before;
+    const bool sized = fstat(fd, &before) == 0;
+    size_t written = 0;
+    int error = 0;
+    while (written < text.size()) {
+        const ssize_t got = write(fd, text.data() + written, text.size() - written);
+        if (got > 0) {
+            written += static_cast<size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            error = got < 0 ? errno : ENOSPC;
+            break;
+        }
+    }
+    // Part of the text would leave a line cut short in the file.
+    if (error && written > 0 && sized && S_ISREG(before.st_mode)) {
+        if (ftruncate(fd, before.st_size) != 0) {}  // nothing more can be done
+    }
+    struct stat after;
+    if (!error && stamp && fstat(fd, &after) == 0) {
+        stamp->exists = true;
+        stamp->device = after.st_dev;
+        stamp->inode = after.st_ino;
+        stamp->size = after.st_size;
+    }
+    if (close(fd) != 0 && !error) error = errno;
+    if (error) problem = DescribeWriteError(error);
+    return error == 0;
+}
+
 }  // namespace platform

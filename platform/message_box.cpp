@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/testing/message_box_hook.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,8 @@
 // One message-box function for the whole system, callable from any thread.
 // Texts are code page 1251. Where a window system runs (the Qt layer has
 // installed its handler) the box is shown on the GUI thread while the caller
-// waits; tests answer boxes through a hook; with neither, the box goes to the
+// waits; tests answer boxes through a hook
+// (platform/testing/message_box_hook.h); with neither, the box goes to the
 // console.
 #pragma once
 #include <functional>
@@ -21,8 +22,6 @@ int ShowMessageBox(std::string_view text, std::string_view caption = {}, int typ
 using MessageBoxHandler =
     std::function<int(const std::string& text, const std::string& caption, int type)>;
 
-// Tests answer every box through this hook while it is set; {} removes it.
-void SetMessageBoxTestHook(MessageBoxHandler hook);
 // The window layer installs the handler that shows real boxes.
 void SetMessageBoxGuiHandler(MessageBoxHandler handler);
 

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/testing/serial_faults.h"
 
 namespace platform {
 namespace {
@@ -35,6 +38,12 @@ std::string ComPortPath(int n) {
     return "/dev/ttyS" + std::to_string(n - 1);
 }
 
+struct SerialSettings::Os {
+    termios tio{};
+};
+SerialSettings::SerialSettings() : os_(std::make_unique<Os>()) {}
+SerialSettings::~SerialSettings() = default;
+
 void FailSerialStepForTest(std::optional<SerialStep> step) {
     failing_step.store(step ? static_cast<int>(*step) : -1);
 }
@@ -52,14 +61,14 @@ int OpenSerialDevice(const std::string& path) {
 
 bool ReadSerialSettings(int fd, SerialSettings& settings) {
     if (StepFails(SerialStep::ReadSettings)) return false;
-    return ::tcgetattr(fd, &settings.tio) == 0;
+    return ::tcgetattr(fd, &settings.os_->tio) == 0;
 }
 
 bool SetSerialLineFormat(SerialSettings& settings, int baud) {
     if (StepFails(SerialStep::BuildLineFormat)) return false;
     speed_t speed = SpeedOf(baud);
     if (speed == B0) return false;
-    termios& t = settings.tio;
+    termios& t = settings.os_->tio;
     ::cfmakeraw(&t);
     t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
     t.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -80,7 +89,7 @@ bool ApplySerialSettings(int fd, const SerialSettings& settings) {
     if (StepFails(SerialStep::ApplySettings)) return false;
     termios current{};
     if (::tcgetattr(fd, &current) != 0) return false;
-    termios t = settings.tio;
+    termios t = settings.os_->tio;
     t.c_cc[VMIN] = current.c_cc[VMIN];
     t.c_cc[VTIME] = current.c_cc[VTIME];
     return ::tcsetattr(fd, TCSANOW, &t) == 0;

@@ -61,20 +61,78 @@ int ReadDeclaredName(int i, std::vector<std::string>& names, std::vector<std::st
     return i + 3;
 }
 
+const char kListAdvice[] = "дробная часть пишется через точку (0.3), а числа разделяются знаком ', ' (0.3, 0.4)";
+
+// A word that is a value of its own in a list: a number, a name or a text.
+bool IsListOperand(const std::string& word) {
+    return !word.empty() && (charclass::IsDigit(word[0]) || word[0] == '.' || word[0] == '"' ||
+                             charclass::IsLetter(word[0]));
+}
+
 // The array part "[ dim ] [= { list }]" at index i, appended to the last
-// declared variable's initialiser; returns the index after it.
+// declared variable's initialiser; returns the index after it, or -1 after
+// a message: numbers of the list that stand side by side without a comma
+// would run together into one, and a list of more numbers than the array
+// holds would not fit it.
 int ReadArrayPart(int i) {
     const int n = Work.WordCount();
+    const std::string& name = Work.Words[i - 1];
+    const std::string& dimension = Work.Words[i + 1];
     std::string& init = Work.VariableInits.back();
-    init += "[" + Work.Words[i + 1] + "]";
+    init += "[" + dimension + "]";
     i += 3;
     if (n - i >= 3 && Work.Words[i] == "=" && Work.Words[i + 1] == "{") {
         init += "={";
-        for (i += 2; i < n && Work.Words[i] != "}"; ++i) init += Work.Words[i];
+        int values = 0;
+        for (i += 2; i < n && Work.Words[i] != "}"; ++i) {
+            const std::string& word = Work.Words[i];
+            if (IsListOperand(word) && IsListOperand(Work.Words[i - 1])) {
+                ShowMessage(Work.LineContext + "В списке значений массива <" + name + "> числа <" +
+                            Work.Words[i - 1] + "> и <" + word + "> стоят без запятой между ними и слились бы в одно: " +
+                            kListAdvice);
+                return -1;
+            }
+            if (word == "," || values == 0) ++values;
+            init += word;
+        }
         init += "}";
+        int size = 0;
+        if (ReadLeadingInt(dimension, size) && values > size) {
+            ShowMessage(Work.LineContext + "В списке значений массива <" + name + "> " + std::to_string(values) +
+                        " чисел, а его размер " + std::to_string(size) + ": лишние не поместились бы в массив");
+            return -1;
+        }
     }
     // Past the "}" of the list, or the word after "]" (normally ",").
     return i + 1;
+}
+
+// True, after a message, when the statement's text holds a comma between
+// two digits outside its texts and comment: a decimal comma, which would
+// split one number into two.
+bool RefuseDecimalComma(const std::string& text) {
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (quoted) {
+            if (text[i] == '\\') {
+                ++i;
+            } else if (text[i] == '"') {
+                quoted = false;
+            }
+        } else if (text[i] == '"') {
+            quoted = true;
+        } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            return false;
+        } else if (text[i] == ',' && i > 0 && i + 1 < text.size() && charclass::IsDigit(text[i - 1]) &&
+                   charclass::IsDigit(text[i + 1])) {
+            size_t begin = i - 1, end = i + 2;
+            while (begin > 0 && (charclass::IsDigit(text[begin - 1]) || text[begin - 1] == '.')) --begin;
+            while (end < text.size() && (charclass::IsDigit(text[end]) || text[end] == '.')) ++end;
+            ShowMessage(Work.LineContext + "Число с запятой <" + text.substr(begin, end - begin) + ">: " + kListAdvice);
+            return true;
+        }
+    }
+    return false;
 }
 
 // True, after a message, when words follow the word `statement` at index
@@ -219,7 +277,10 @@ int TranslateCondition(bool else_if) {
     if (RefuseAssignmentInCondition(condition_first, condition_end - condition_first) ||
         RefuseCommaOutsideBrackets(condition_first, condition_end - condition_first) ||
         RefuseCommaOutsideBrackets(then_first, then_end - then_first) ||
-        RefuseCommaOutsideBrackets(else_first, else_end - else_first)) {
+        RefuseCommaOutsideBrackets(else_first, else_end - else_first) ||
+        RefuseChainedComparison(condition_first, condition_end - condition_first) ||
+        RefuseChainedComparison(then_first, then_end - then_first) ||
+        RefuseChainedComparison(else_first, else_end - else_first)) {
         return -1001;
     }
     std::string& text = Work.LineBuffer;
@@ -241,6 +302,8 @@ int TranslateCondition(bool else_if) {
 int TranslateVariables() {
     const size_t own_first = Work.VariableNames.size();
     const int n = Work.WordCount();
+    // LineBuffer still holds the statement's text.
+    if (RefuseDecimalComma(Work.LineBuffer)) return -2;
     int i = 1;
     while (i < n) {
         const std::string& word = Work.Words[i];
@@ -250,6 +313,7 @@ int TranslateVariables() {
         } else if (word == "[" && i + 2 < n && Work.Words[i + 2] == "]" &&
                    Work.VariableNames.size() > own_first) {
             i = ReadArrayPart(i);
+            if (i < 0) return -2;
         } else if (!IsNameStart(word)) {
             ShowMessage(Work.LineContext + "Переменная <" + word +
                         "> должна начинаться с буквы или символа подчеркивания");
@@ -382,7 +446,9 @@ int TranslateLoopWhile() {
     ++Work.OpenWhileCount;
     const int n = Work.WordCount();
     const bool parenthesised = Word(1) == "(" && Work.Words[n - 1] == ")";
-    if (RefuseAssignmentInCondition(1, n - 1) || RefuseCommaOutsideBrackets(1, n - 1)) return -1;
+    if (RefuseAssignmentInCondition(1, n - 1) || RefuseCommaOutsideBrackets(1, n - 1) ||
+        RefuseChainedComparison(1, n - 1))
+        return -1;
     const std::string condition =
         parenthesised ? TranslateExpression(2, n - 3) : TranslateExpression(1, n - 1);
     Work.LineBuffer = "while(" + condition + "){";

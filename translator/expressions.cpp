@@ -75,7 +75,9 @@ bool IsPlainRightHandWord(const std::string& s) {
 // Appends the mapped words from index `first` to the end of the line and
 // ";"; on a refused call reports it and returns -3.
 int AppendRightHandSide(int first) {
-    if (RefuseCommaOutsideBrackets(first, Work.WordCount() - first)) return -3;
+    if (RefuseCommaOutsideBrackets(first, Work.WordCount() - first) ||
+        RefuseChainedComparison(first, Work.WordCount() - first))
+        return -3;
     for (int i = first; i < Work.WordCount(); ++i) {
         std::string mapped;
         if (!MapRightHandWord(i, mapped)) {
@@ -157,6 +159,32 @@ bool RefuseCommaOutsideBrackets(int first, int count) {
                         "Запятая вне скобок вызова функции: дробное число пишется через точку (например, 92.5), "
                         "а значение перед запятой было бы потеряно");
             return true;
+        }
+    }
+    return false;
+}
+
+bool RefuseChainedComparison(int first, int count) {
+    static const char* const kComparisons[] = {"<", ">", "<=", ">=", "==", "!="};
+    // For each open bracket: the comparison met at that level since its
+    // last "&&", "||" or ",", or null.
+    std::vector<const std::string*> compared{nullptr};
+    for (int i = first; i < first + count && i < Work.WordCount(); ++i) {
+        const std::string& word = Work.Words[i];
+        if (word == "(" || word == "[") {
+            compared.push_back(nullptr);
+        } else if (word == ")" || word == "]") {
+            if (compared.size() > 1) compared.pop_back();
+        } else if (word == "&&" || word == "||" || word == ",") {
+            compared.back() = nullptr;
+        } else if (std::find(std::begin(kComparisons), std::end(kComparisons), word) != std::end(kComparisons)) {
+            if (compared.back()) {
+                ShowMessage(Work.LineContext + "Два сравнения '" + *compared.back() + "' и '" + word +
+                            "' подряд без 'и'/'или' между ними: второе сравнивало бы 0 или 1 первого, и условие "
+                            "не зависело бы от значения. Пишите, например, '90 <= спо2 и спо2 <= 94'");
+                return true;
+            }
+            compared.back() = &word;
         }
     }
     return false;
@@ -276,7 +304,7 @@ int TranslateElementAssignment() {
         ShowMessage("нет закрывающейся фигурной скобки");
         return -3;
     }
-    if (RefuseCommaOutsideBrackets(2, equals - 3)) return -3;
+    if (RefuseCommaOutsideBrackets(2, equals - 3) || RefuseChainedComparison(2, equals - 3)) return -3;
     Work.LineBuffer = "  " + target + "[" + TranslateExpression(2, equals - 3) + "]=";
     return AppendRightHandSide(equals + 1);
 }

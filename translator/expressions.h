@@ -42,6 +42,12 @@ std::string TranslateExpression(int first, int count);
 // as 5 and an assignment of 1,5 as 1.
 bool RefuseCommaOutsideBrackets(int first, int count);
 
+// True, after a message with the line context, when two comparisons of the
+// `count` words from `first` follow each other without "и"/"или" between
+// them at one bracket level: C++ compares the first one's 0 or 1 with the
+// next value, so 90 <= спо2 <= 94 would hold for every SpO2.
+bool RefuseChainedComparison(int first, int count);
+
 // The first of `names` (Work.VariableNames or Work.StringNames) equal to
 // `latin` ignoring case, or null; found in constant time.
 const std::string* FindDeclaredIgnoringCase(const std::vector<std::string>& names, const std::string& latin);

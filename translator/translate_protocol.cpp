@@ -443,7 +443,20 @@ struct DispatchRow {
     bool check_stop_first;
     int (*handler)();  // null: the line is copied unchanged
     int failure_code;
+    // A drug statement, which this workstation does not carry out.
+    bool drug_statement = false;
 };
+
+// Tells the author, once per text, that the workstation carries out no drug
+// statement: the statement translates, but no pump receives it.
+void NoteDrugStatement(bool& noted) {
+    if (noted) return;
+    noted = true;
+    ShowMessage(Work.LineContext +
+                "Замечание: эта рабочая станция не выполняет операторы введения лекарств (ввести..., вводить..., "
+                "изменить_скорость, закончить_введение): инфузоматы не получат команды, а назначение будет "
+                "показано персоналу красной строкой как невыполненное программой");
+}
 
 // The first row whose test holds handles the line.
 const DispatchRow kDispatchTable[] = {
@@ -453,15 +466,15 @@ const DispatchRow kDispatchTable[] = {
     {[] { return FirstIs("конец_блока"); }, false, TranslateBlockEnd, kBadClosing},
     {[] { return FirstIs("установить_интервал"); }, true, TranslateSetInterval, kBadStatement},
     {[] { return FirstIs("задать_текст"); }, true, TranslateSetText, kBadStatement},
-    {[] { return FirstIs("ввести_быстро"); }, true, TranslateQuickInjection, kBadStatement},
-    {[] { return FirstBegins("ввести"); }, true, [] { return TranslateInjection(0); }, kBadStatement},
-    {[] { return FirstBegins("вводить"); }, true, [] { return TranslateInjection(1); }, kBadStatement},
-    {[] { return FirstIs("закончить_введение"); }, true, TranslateInjectionStop, kBadStatement},
+    {[] { return FirstIs("ввести_быстро"); }, true, TranslateQuickInjection, kBadStatement, true},
+    {[] { return FirstBegins("ввести"); }, true, [] { return TranslateInjection(0); }, kBadStatement, true},
+    {[] { return FirstBegins("вводить"); }, true, [] { return TranslateInjection(1); }, kBadStatement, true},
+    {[] { return FirstIs("закончить_введение"); }, true, TranslateInjectionStop, kBadStatement, true},
     {[] { return Count() >= 3 && Word(1) == "=" && StartsWith(Word(2), "ввести"); }, true,
-     [] { return TranslateInjectionAssign(0); }, kBadStatement},
+     [] { return TranslateInjectionAssign(0); }, kBadStatement, true},
     {[] { return Count() >= 3 && Word(1) == "=" && StartsWith(Word(2), "вводить"); }, true,
-     [] { return TranslateInjectionAssign(1); }, kBadStatement},
-    {[] { return FirstIs("изменить_скорость"); }, true, TranslateChangeVelocity, kBadStatement},
+     [] { return TranslateInjectionAssign(1); }, kBadStatement, true},
+    {[] { return FirstIs("изменить_скорость"); }, true, TranslateChangeVelocity, kBadStatement, true},
     {[] { return FirstIs("установить_диурез"); }, true, TranslateSetDiuresis, kBadRuntimeStatement},
     {[] { return FirstIs("активировать_блок"); }, true, TranslateActivateBlock, kBadRuntimeStatement},
     {[] { return FirstIs("вызов_врача"); }, true, TranslateCallDoctor, kBadRuntimeStatement},
@@ -501,6 +514,7 @@ int TranslateLines(LineSource& source, const CodeWriter& write) {
     Work.LineContext.clear();
     Work.LineNumber = 0;
     write("#include \"stdafx.h\"\n#include \"TranslateQ.h\"\n");
+    bool drug_statement_noted = false;
     for (LogicalLine read; (read = ReadLogicalLine(source)) != LogicalLine::kEnd;) {
         // The first pass has refused such a line already; a text that
         // changed since then stops here as well.
@@ -537,6 +551,8 @@ int TranslateLines(LineSource& source, const CodeWriter& write) {
                 copied = true;
             } else if (row.handler() != 0) {
                 return row.failure_code;
+            } else if (row.drug_statement) {
+                NoteDrugStatement(drug_statement_noted);
             }
         }
         if (!split) {

@@ -17,6 +17,7 @@
 #include "platform/usbcan/can_backend.h"
 #include "platform/usbcan/sim_bus.h"
 #include "platform/usbcan/socketcan.h"
+#include "platform/usbcan/testing/usbcan_faults.h"
 
 namespace platform::usbcan {
 

@@ -106,8 +106,5 @@ uint8_t UcanDeinitCan(UcanHandle handle);
 // itself), then closes the module. No callback runs after it has returned.
 uint8_t UcanDeinitHardware(UcanHandle handle);
 
-// Makes every UcanInitCan fail with `code` from now on; kUcanOk ends it.
-void UcanFailInitCanForTest(uint8_t code);
-
 // Whether the acceptance filter of UcanInitCan lets the identifier through.
 bool UcanAccepts(uint32_t id, uint32_t acceptanceMask, uint32_t acceptanceCode);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "translator/control_flow.h"
+#include "translator/expressions.h"
 #include "translator/tests/translate_fixture.h"
 #include "translator/translate_protocol.h"
 #include "translator/work_state.h"
@@ -45,6 +46,9 @@ protected:
 #define ASSIGNING_CONDITION \
     "В условии стоит знак '=', он присвоил бы значение вместо сравнения: для сравнения пишите '=='"
 
+// How a list of numbers is written.
+#define LIST_ADVICE "дробная часть пишется через точку (0.3), а числа разделяются знаком ', ' (0.3, 0.4)"
+
 #define VKHOD "extern \"C\" int PASCAL EXPORT vkhod()\n{"
 #define VKHOD_END "WaitThreadsEnd();\nreturn 0;\n}\n"
 
@@ -73,6 +77,19 @@ TEST_F(ControlFlowTest, Declarations) {
          "Строка #1: <переменные м [ 3 , н>\nПеременная <[> должна начинаться с буквы или символа подчеркивания"},
         {"строки с = \"Текст\", _т\nстроки у\nблок вход\nконец_блока",
          "CString s=\"Текст\", _t;\nCString u;\n" VKHOD "CString VSetText;\n" VKHOD_END, 0, nullptr},
+        // A decimal comma, numbers without a comma between them and more
+        // numbers than the array holds are refused.
+        {"переменные фио2_ст [ 4 ] = { 0,3, 0,4 }", "", kBadVariables,
+         "Строка #1: <переменные фио2_ст [ 4 ] = { 0,3, 0,4 }>\nЧисло с запятой <0,3>: " LIST_ADVICE},
+        {"переменные доза = 2,5", "", kBadVariables, "Строка #1: <переменные доза = 2,5>\nЧисло с запятой <2,5>: " LIST_ADVICE},
+        {"переменные пдкв_ст [ 4 ] = { 5 8 10 12 }", "", kBadVariables,
+         "Строка #1: <переменные пдкв_ст [ 4 ] = { 5 8 10 12 }>\nВ списке значений массива <пдкв_ст> числа <5> и <8> "
+         "стоят без запятой между ними и слились бы в одно: " LIST_ADVICE},
+        {"переменные м [ 2 ] = { 1, 2, 3 }", "", kBadVariables,
+         "Строка #1: <переменные м [ 2 ] = { 1, 2, 3 }>\nВ списке значений массива <м> 3 чисел, а его размер 2: лишние "
+         "не поместились бы в массив"},
+        {"переменные м [ 4 ] = { 0.3, - 0.4 } // 0,5", "double m[(int)4]={0.3,-0.4};// 0,5\n", 0, nullptr},
+        {"переменные м [ 2 ] = { 1, 2 }, т = \"1,5\"", "double m[(int)2]={1,2}, t=\"1,5\";\n", 0, nullptr},
         {"строки 5с", "", kBadStatement,
          "Строка #1: <строки 5с>\nИмя строки <5> должно начинаться с буквы или символа подчеркивания"},
     };
@@ -219,6 +236,32 @@ TEST_F(ControlFlowTest, Conditions) {
 // after the first "иначе" behind a "то" (or after the "то") closes one open
 // если: the handlers' words, text, open count and next level for lines of
 // several "то", "иначе" and "конец_если".
+// Two comparisons in a row without "и"/"или" are refused wherever an
+// expression stands: C++ would compare the first one's 0 or 1 with the
+// next value. Comparisons joined by и/или, or in brackets of their own
+// call, pass.
+#define CHAINED(a, b)                                                                                   \
+    "Два сравнения '" a "' и '" b "' подряд без 'и'/'или' между ними: второе сравнивало бы 0 или 1 " \
+    "первого, и условие не зависело бы от значения. Пишите, например, '90 <= спо2 и спо2 <= 94'"
+TEST_F(ControlFlowTest, ChainedComparisonsAreRefused) {
+    const Case cases[] = {
+        {"если 90 <= спо2 <= 94 то\nконец_если", "", kBadStatement,
+         "Строка #1: <если 90 <= спо2 <= 94 то>\n" CHAINED("<=", "<=")},
+        {"если ( 90 < спо2 ) == 1 то\nконец_если", "if((90<vSpO2)==1){\n}\n", 0, nullptr},
+        {"если чсс > 60 и чсс < 100 == 1 то\nконец_если", "", kBadStatement,
+         "Строка #1: <если чсс > 60 и чсс < 100 == 1 то>\n" CHAINED("<", "==")},
+        {"пока 1 < чсс != 0\nконец_пока", "CHK_TOTAL_STOP\n", kBadStatement,
+         "Строка #1: <пока 1 < чсс != 0>\n" CHAINED("<", "!=")},
+        {"переменные а\nблок вход\nа = 1 < а < 3\nконец_блока", "double a;\n" VKHOD "CString VSetText;\nCHK_TOTAL_STOP\n",
+         kBadAssignment, "Строка #3: <а = 1 < а < 3>\n" CHAINED("<", "<")},
+        {"переменные а\nесли 1 то а = 1 < а > 0 конец_если", "double a;\n", kBadStatement,
+         "Строка #2: <если 1 то а = 1 < а > 0 конец_если>\n" CHAINED("<", ">")},
+        {"переменные а\nесли 90 <= спо2 и спо2 <= 94 или ( а > 1 ) то\nконец_если",
+         "double a;\nif(90<=vSpO2&&vSpO2<=94||(a>1)){\n}\n", 0, nullptr},
+    };
+    Check(cases, std::size(cases));
+}
+
 TEST_F(ControlFlowTest, SeveralThensOnOneLine) {
     const struct {
         bool else_if;
@@ -239,6 +282,10 @@ TEST_F(ControlFlowTest, SeveralThensOnOneLine) {
         {false, {"если", "а", "конец_если", "то", "б"}, -1001, "если а конец_если то б ", 4, 1},
         {true, {"иначе", "если", "а", "то", "б", "то", "в", "=", "1", "иначе", "г", "=", "1", "конец_если"}, 0, "} else if(атоб){в=1;} else {г=1;}", 1, 1},
     };
+    // No declared names from an earlier translation.
+    Work.VariableNames.clear();
+    Work.StringNames.clear();
+    ResetDeclaredNameIndex();
     for (const auto& c : cases) {
         std::string line;
         for (const std::string& word : c.words) line += word + " ";

@@ -297,6 +297,33 @@ TEST_F(StatementsEndToEnd, StringVariablesAndACommentEndingInABackslash) {
     EXPECT_EQ(host_->Stop(), 1);
 }
 
+// Without the infusion services (this workstation supplies none) each drug
+// order returns -1 and is told to the staff as a red line, with its own text
+// or its drug, dose and pump, between the lines around it.
+TEST_F(StatementsEndToEnd, DrugOrdersWithoutInfusionServicesAreToldAsRedLines) {
+    BuildAndLoad(
+        "//Назначения\n"
+        "переменные р\n"
+        "блок вход\n"
+        "  вывод(\"До\")\n"
+        "  ввести_быстро(\"Введите морфин 5 мг в/в\", 1, морфин, 5 мг, в/в)\n"
+        "  р = вводить(\"Начните нитроглицерин\", 2, нитро, 2 мг/час)\n"
+        "  если р == -1 то\n"
+        "    вывод(\"Вернулось -1\")\n"
+        "  конец_если\n"
+        "  ввести_быстро(3, фуросемид, 40 мг, в/м)\n"
+        "  закончить_введение(2)\n"
+        "  вывод(\"После\")\n"
+        "конец_блока\n");
+    Run({13, 14, 15, 17});
+    ASSERT_TRUE(RunToTheEnd());
+    const std::string red = "\x01Программа не выполнила назначение, инфузоматами она не управляет: ";
+    EXPECT_EQ(host_->Lines(), (Texts{"До", red + "Введите морфин 5 мг в/в", red + "Начните нитроглицерин",
+                                     "Вернулось -1", red + "фуросемид 40 мг в/м, инфузомат №3",
+                                     red + "закончить введение, инфузомат №2", "После",
+                                     "Все блоки завершили работу"}));
+}
+
 // An exception out of a block's code ends the run with one red line; the
 // host goes on.
 TEST_F(StatementsEndToEnd, ExceptionInABlockEndsTheRun) {

@@ -142,6 +142,71 @@ TEST_F(RuntimeStatementTest, InfusionsWithTheirUnits) {
         });
 }
 
+// A pump given by a variable reaches every infusion statement as written;
+// a pump that is neither a number nor a declared variable, or an
+// expression, is refused, since it would reach another pump.
+TEST_F(RuntimeStatementTest, PumpGivenByAVariableReachesEveryStatement) {
+    ExpectWritten({
+        {"ввести_быстро(а, морфин, 5 мг, в/в)", "SetInjectionQuick(VSetText,a,1,\"морфин\",5,cVV,UnitMG);VSetText=\"\";"},
+        {"ввести_быстро(\"Т\", А, морфин, 5 мг, в/в)", "SetInjectionQuick(\"Т\",a,1,\"морфин\",5,cVV,UnitMG);VSetText=\"\";"},
+        {"ввести(а, нитро, 2 мг/час)", "SetInjection(VSetText,0,a,5,\"нитро\",2,UnitMG,0);VSetText=\"\";"},
+        {"вводить(а, нитро, 2 мг/час, 1 ч, 1 мг/час, 1 ч)",
+         "SetInjection(VSetText,1,a,5,\"нитро\",2,UnitMG,3600,1,UnitMG,3600);VSetText=\"\";"},
+        {"н = вводить(б, нитро, 2 мг/час)", "n= SetInjection(VSetText,1,b,5,\"нитро\",2,UnitMG,0);VSetText=\"\";"},
+        {"изменить_скорость(а, нитро, 2 мл/час)", "SetInjectionVelocity(a,5,\"нитро\",2,UnitMl);"},
+        {"закончить_введение(а)", "SetInjectionStop(a);"},
+    });
+    const std::string advice = " - некорректный номер инфузомата: номер задается числом от 0 до 50 или именем переменной";
+    const struct {
+        const char* line;
+        const char* pump;
+    } refused[] = {
+        {"ввести(а + 1, нитро, 2 мг/час)", "а + 1"},
+        {"ввести_быстро(икс, морфин, 5 мг, в/в)", "икс"},
+        {"вводить(\"Т\", 2 * а, нитро, 2 мг/час)", "2 * а"},
+        {"изменить_скорость(н + 1, нитро, 2 мл/час)", "н + 1"},
+        {"изменить_скорость(икс, нитро, 2 мл/час)", "икс"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(Statement(c.line), "code " + std::to_string(kBadStatement)) << c.line;
+        EXPECT_EQ(messages_, std::vector<std::string>{Context(c.line) + c.pump + advice}) << c.line;
+    }
+}
+
+// This workstation carries out no drug statement: each text that holds one
+// tells the author so once, at its first drug statement, and still
+// translates.
+TEST_F(RuntimeStatementTest, DrugStatementsAreNotedOncePerText) {
+    const std::string note =
+        "Замечание: эта рабочая станция не выполняет операторы введения лекарств (ввести..., вводить..., "
+        "изменить_скорость, закончить_введение): инфузоматы не получат команды, а назначение будет показано "
+        "персоналу красной строкой как невыполненное программой";
+    const struct {
+        const char* statements;
+        const char* noted_line;  // the line named, or null for no note
+        int number = 3;          // its number
+    } cases[] = {
+        {"ввести_быстро(\"Введите морфин 5 мг в/в\", 1, морфин, 5 мг, в/в)\nвводить(2, нитро, 2 мг/час)",
+         "ввести_быстро(\"Введите морфин 5 мг в/в\", 1, морфин, 5 мг, в/в)"},
+        {"вывод(\"а\")\nвводить(2, нитро, 2 мг/час)\nзакончить_введение(2)", "вводить(2, нитро, 2 мг/час)", 4},
+        {"изменить_скорость(1, нитро, 2 мл/час)", "изменить_скорость(1, нитро, 2 мл/час)"},
+        {"закончить_введение(1)\nзакончить_введение(2)", "закончить_введение(1)"},
+        {"н = ввести(1, нитро, 2 мг/час)", "н = ввести(1, нитро, 2 мг/час)"},
+        {"вывод(\"без лекарств\")", nullptr},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        ASSERT_EQ(Translate(std::string(kPrefix) + c.statements + kSuffix), 0) << c.statements;
+        if (c.noted_line) {
+            EXPECT_EQ(messages_, std::vector<std::string>{"Строка #" + std::to_string(c.number) + ": <" +
+                                                          c.noted_line + ">\n" + note})
+                << c.statements;
+        } else {
+            EXPECT_TRUE(messages_.empty()) << c.statements;
+        }
+    }
+}
+
 // A staged infusion of many stages, with far more than 99 commas and a
 // stage text longer than 1024 characters, is written in full; the line
 // still fits the line buffer's 4999 characters.
@@ -161,7 +226,8 @@ TEST_F(RuntimeStatementTest, LongStagedInfusionIsWrittenInFull) {
     ASSERT_LT(line.size(), 4999u);
     expected += ");VSetText=\"\";";
     EXPECT_EQ(Statement(line), expected);
-    EXPECT_TRUE(messages_.empty());
+    // Only the note that the workstation carries out no drug statement.
+    EXPECT_EQ(messages_.size(), 1u);
 }
 
 struct Refused {

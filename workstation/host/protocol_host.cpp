@@ -205,6 +205,7 @@ ProtocolStart ConfirmAndStartProtocol(const ProtocolLibrary& library,
 
 void StopProtocolRun() {
     StoreShared(ProtocolStopFlag, 1);
+    platform::WakeFlagWaiters(&ProtocolStopFlag);  // blocks asleep end at once
     StoreShared(ProtocolRunning, 0);
 }
 

@@ -466,7 +466,7 @@ int MonitorLinkThread(MonitorSink* sink) {
 
 bool StartMonitorLink(MonitorSink* sink) {
     if (MonitorThread.Running()) {
-        MonitorThread.WaitForEnd(platform::kInfinite);
+        if (!MonitorThread.WaitForEnd(kEarlierLinkWaitMs)) return false;
         MonitorStopCounter.store(0);
     }
     return MonitorThread.Start([sink] { MonitorLinkThread(sink); });

@@ -166,10 +166,13 @@ int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink);
 // MonitorStopCounter as it ends. Returns 1.
 int MonitorLinkThread(MonitorSink* sink);
 
+// How long StartMonitorLink waits for an earlier link's thread.
+constexpr int kEarlierLinkWaitMs = 2000;
 // Starts MonitorLinkThread on MonitorThread. A thread of an earlier link
-// whose stop was asked for but has not ended yet is waited for first, so
-// two never run side by side.
-// False when no thread could be started.
+// whose stop was asked for but has not ended yet is waited for first, up to
+// kEarlierLinkWaitMs, so two never run side by side.
+// False when that thread has not ended by then (its stop request stays) or
+// no thread could be started.
 bool StartMonitorLink(MonitorSink* sink);
 // Asks the thread to stop and waits up to wait_ms for it: true when there
 // was none or it ended, and then the request is withdrawn.

@@ -11,6 +11,9 @@ class QComboBox;
 class QLineEdit;
 class DataTypeDisplay;
 
+// The box that refuses a K text: not a number, or a number not above 0.
+std::string KRefusalText(const std::string& typed);
+
 class QCDGlobalParameters : public QDialog {
 public:
     explicit QCDGlobalParameters(QWidget* parent = nullptr);
@@ -24,8 +27,9 @@ public:
     // Moves the controls' values into the members (true) or back (false).
     void UpdateData(bool save_and_validate);
 
-    // "Выйти": takes K when it is a positive finite number, the pump kind
-    // and the replay switch, writes GlobalParams.txt and closes.
+    // "Выйти": takes K, the pump kind and the replay switch, writes
+    // GlobalParams.txt and closes. A K that is not a positive number is
+    // refused in a box, and the dialog stays open with the K text selected.
     void accept() override;
 
     // Combo box 1003: a vital sign's fonts, colours and curve scale, or a

@@ -139,6 +139,8 @@ CKavrelDlg::~CKavrelDlg() {
 
 int CKavrelDlg::DoModal() {
     if (!init_done_) OnInitDialog();
+    // The template's size where the screen has room for it.
+    platform::FitOnScreen(*this);
     // A normal top-level window, not an application-modal one: the
     // protocol's dialogs and boxes beside it take input too.
     return platform::RunMainWindow(*this);

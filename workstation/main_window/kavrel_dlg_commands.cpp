@@ -43,6 +43,11 @@ const char* const kEcgLeadTexts[kEcgLeadsInUse] = {
     "Отведение ЭКГ №4 (^4)", "Отведение ЭКГ №5 (^5)", "Отведение ЭКГ №6 (^6)",
     "Отведение ЭКГ №7 (^7)", "Отведение ЭКГ №8(^8)",
 };
+// How long a disconnect waits for the monitor link's thread to end.
+constexpr int kMonitorStopWaitMs = 10000;
+const char* const kMonitorLinkNotStarted =
+    "Не удается установить связь с монитором: прежнее соединение еще не завершилось";
+
 const char* const kTrendTexts[kTrendCount] = {
     "Тренд ЧСС", "Тренд ЧДД", "Тренд SpO2", "Тренд температуры", "Тренд давления",
 };
@@ -203,9 +208,13 @@ void CKavrelDlg::OnMonitorLink() {
 }
 
 void CKavrelDlg::MonitorConnect() {
-    MonitorLinkOn = 1;
     panels_->Sinks().LinkStarted();
-    StartMonitorLink(&Sinks());
+    if (!StartMonitorLink(&Sinks())) {
+        panels_->Sinks().LinkStopped();
+        platform::ShowMessageBox(kMonitorLinkNotStarted, AppName, platform::MB_OK);
+        return;
+    }
+    MonitorLinkOn = 1;
     SetMenuItemText(ID_MONITOR_LINK, "Разорвать соединение");
     MenuItem(ID_START_PRESSURE)->setEnabled(true);
     MenuItem(ID_STOP_PRESSURE)->setEnabled(true);
@@ -214,11 +223,10 @@ void CKavrelDlg::MonitorConnect() {
 void CKavrelDlg::MonitorDisconnect() {
     MonitorLinkOn = 0;
     panels_->Sinks().LinkStopped();
-    MonitorStopCounter.store(1);
-    // A thread that does not end within 10 s keeps its stop request; the
-    // link is counted as disconnected, and no second link thread can start
-    // while it runs.
-    if (MonitorThread.WaitForEnd(10000)) MonitorStopCounter.store(0);
+    // A thread that does not end within the wait keeps its stop request; the
+    // link is counted as disconnected, and the next connect waits for that
+    // thread or tells the staff that it cannot start.
+    StopMonitorLink(kMonitorStopWaitMs);
     SetMenuItemText(ID_MONITOR_LINK, "Установить связь (^F)");
     MenuItem(ID_START_PRESSURE)->setEnabled(false);
     MenuItem(ID_STOP_PRESSURE)->setEnabled(false);

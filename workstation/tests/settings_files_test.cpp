@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/message_box.h"
+#include "platform/testing/message_box_hook.h"
 #include "platform/testing/temp_folder.h"
 #include "workstation/globals.h"
 #include "workstation/settings_files.h"

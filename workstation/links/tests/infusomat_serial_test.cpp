@@ -15,6 +15,8 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/message_box.h"
 #include "platform/pseudo_terminal.h"
+#include "platform/testing/message_box_hook.h"
+#include "platform/testing/serial_faults.h"
 #include "tools/aitecs_pump_simulator.h"
 #include "workstation/globals.h"
 #include "workstation/links/infusomat.h"

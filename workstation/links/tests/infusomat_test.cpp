@@ -17,6 +17,8 @@
 
 #include "platform/testing/temp_folder.h"
 #include "platform/message_box.h"
+#include "platform/testing/message_box_hook.h"
+#include "platform/usbcan/testing/usbcan_faults.h"
 #include "tools/can_pump_simulator.h"
 #include "workstation/globals.h"
 #include "workstation/links/infusomat.h"

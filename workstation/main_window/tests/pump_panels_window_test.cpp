@@ -19,6 +19,7 @@
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
 #include "platform/recording_device_context.h"
+#include "platform/qt/testing/window_timer_speed.h"
 #include "platform/qt/window_timer.h"
 #include "tools/can_pump_simulator.h"
 #include "workstation/host/protocol_dialogs.h"
@@ -54,7 +55,7 @@ protected:
         CleanShowStr();
     }
     void TearDown() override {
-        platform::WindowTimer::SetTimeScaleForTests(0);
+        platform::SetWindowTimerScaleForTests(0);
         dlg_.reset();
         sim_.reset();
         CleanShowStr();
@@ -417,7 +418,7 @@ TEST_F(PumpPanels, ARateBetweenThePumpsStepsIsRefusedAndArmsNothing) {
 
 TEST_F(PumpPanels, StopTimersEndEachRunAfterItsOwnTime) {
     // A hundredth of real time: 60 s pass in 600 ms.
-    platform::WindowTimer::SetTimeScaleForTests(0.01);
+    platform::SetWindowTimerScaleForTests(0.01);
     Window();
     LinkCan();
     QCD_InfusManage* second = Control(2);
@@ -455,7 +456,7 @@ TEST_F(PumpPanels, StopTimersEndEachRunAfterItsOwnTime) {
 // told at once, in a box and a red line, and stopped as soon as the link is
 // made again, not a whole run time later.
 TEST_F(PumpPanels, AStopDueWithoutALinkGoesOutAsSoonAsTheLinkIsMadeAgain) {
-    platform::WindowTimer::SetTimeScaleForTests(0.01);
+    platform::SetWindowTimerScaleForTests(0.01);
     Window();
     cansim::CanPumpSimulator& sim = LinkCan();
     QCD_InfusManage* control = Control(3);
@@ -507,7 +508,7 @@ TEST_F(PumpPanels, AStopDueWithoutALinkGoesOutAsSoonAsTheLinkIsMadeAgain) {
 // that one Ctrl+G makes it again. The stop that falls due meanwhile is told
 // and goes out with that link.
 TEST_F(PumpPanels, ALostBusEndsTheLinkAndOneCtrlGMakesItWithTheDueStop) {
-    platform::WindowTimer::SetTimeScaleForTests(0.01);
+    platform::SetWindowTimerScaleForTests(0.01);
     Window();
     LinkCan();
     QCD_InfusManage* control = Control(1);
@@ -653,7 +654,7 @@ TEST_F(PumpPanels, ManualPumpsStartWithoutADriverAndTheirStopIsAnInstruction) {
 
 // The end of a manual pump's timed run is the written instruction to stop it.
 TEST_F(PumpPanels, AManualPumpsTimedRunEndsWithTheInstruction) {
-    platform::WindowTimer::SetTimeScaleForTests(0.01);
+    platform::SetWindowTimerScaleForTests(0.01);
     PumpKind = kPumpKindManual;
     CKavrelDlg& dlg = Window();
     QCD_InfusManage* control = Control(3);
