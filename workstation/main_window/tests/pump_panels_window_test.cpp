@@ -1112,7 +1112,7 @@ TEST_F(PumpPanels, UpSaysWhereItDoesNotApply) {
 // kind says when it falls due: a CAN run never ends in a manual instruction
 // (the CAN pump would run on), and its stop goes out once a CAN link is made.
 TEST_F(PumpPanels, ATimedStopGoesOutOnTheLinkItsRunBeganOn) {
-    platform::WindowTimer::SetTimeScaleForTests(0.01);
+    platform::SetWindowTimerScaleForTests(0.01);
     Window();
     cansim::CanPumpSimulator& sim = LinkCan();
     QCD_InfusManage* control = Control(1);
