@@ -732,9 +732,13 @@ TEST_F(PumpPanels, ReadOnlyFieldsShowTheirTextsFromTheStart) {
         ASSERT_EQ(Text(edit), f.text);
         ASSERT_TRUE(edit->isReadOnly());
         const QFontMetrics metrics(edit->font());
+        // Too long for the template's field, and shown whole all the same:
+        // the field took the width its text needs.
         if (f.tooLong) {
-            EXPECT_GT(metrics.horizontalAdvance(edit->text()), edit->contentsRect().width());
+            EXPECT_GT(metrics.horizontalAdvance(edit->text()),
+                      platform::DialogUnitsToPixels(edit->font(), 52, 14).width() - 8);
         }
+        EXPECT_LE(metrics.horizontalAdvance(edit->text()), edit->contentsRect().width() - 4);
         const QImage shown = edit->grab().toImage();
         // The same field with the first three characters alone, which fit.
         const QString head = edit->text().left(3);
@@ -751,6 +755,13 @@ TEST_F(PumpPanels, ReadOnlyFieldsShowTheirTextsFromTheStart) {
             for (int x = 0; x < width; ++x) differing += shown.pixel(x, y) != start.pixel(x, y);
         EXPECT_EQ(differing, 0) << platform::FromQString(whole);
     }
+    // The widened fields stand apart, in the window.
+    const QRect rate = Edit(control, 138)->geometry(), dose = Edit(control, 139)->geometry(),
+                time = Edit(control, 140)->geometry(), close = Button(control, 2)->geometry();
+    EXPECT_LT(rate.right(), dose.left());
+    EXPECT_LT(dose.right(), time.left());
+    EXPECT_LT(time.right(), close.left());
+    EXPECT_LE(close.right(), control->width());
 }
 
 TEST_F(PumpPanels, AStatusReachesTheFirstPanelAndEveryOpenControlWindow) {
