@@ -1166,4 +1166,25 @@ TEST_F(PumpPanels, AnUnreadableRunsFileIsToldAtStart) {
     EXPECT_EQ(linktest::ShownTexts()[0], boxes_[0].text);
 }
 
+// The bus goes while the link question stands: the staff's "Да" then makes
+// no new link (the one they meant to end has ended by itself).
+TEST_F(PumpPanels, ALinkLostUnderTheQuestionIsNotMadeAgainByItsYes) {
+    Window();
+    LinkCan();
+    QCD_InfusManage* control = Control(1);
+    Click(Button(control, 151));  // a reverse: the question will be asked
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim_->Pump(1).step == -20; }, 3000));
+    bool asked = false;
+    platform::SetMessageBoxTestHook([&](const std::string&, const std::string&, int) {
+        asked = true;
+        sim_.reset();  // the bus goes while the staff read
+        EXPECT_TRUE(platform::ProcessEventsUntil([] { return InfusomatLink == nullptr; }, 3000));
+        return static_cast<int>(platform::IDYES);
+    });
+    TogglePumpLink();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(InfusomatLink, nullptr);
+    EXPECT_EQ(platform::FromQString(dlg_->MenuItem(ID_PUMP_LINK)->text()), "Установить связь (^G)");
+}
+
 }  // namespace
