@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/thread.h"
 #include "protocol-library/block_table.h"
@@ -49,7 +50,19 @@ bool HostAsksStop() {
 
 bool AskedToStop(const ThBlock& record) { return record.stop.load() != 0 || HostAsksStop(); }
 
+// Sets the host's stop flag and wakes every block asleep on it.
+void AskEveryBlockToStop(int* flag) {
+    StoreShared(flag, 1);
+    platform::WakeFlagWaiters(flag);
+}
+
 void SleepMs(int64_t ms) { BrevixClock().Get().SleepMs(ms); }
+
+// Sleeps `ms`, or less: until the host asks every block to stop.
+void SleepMsOrStop(int64_t ms) {
+    platform::Clock& clock = BrevixClock().Get();
+    clock.SleepUntilMsOrFlag(clock.NowMs() + ms, SetStopGlobal);
+}
 
 void ShowError(const char* text) { platform::ShowMessageBox(text, {}, platform::MB_OK); }
 
@@ -77,16 +90,17 @@ ThBlock* OwnRecord() {
     throw BlockStopped{};
 }
 
-// Sleeps towards `until_ms` for at most a second; true while time is left.
+// Sleeps towards `until_ms` for at most a second, or less: until the host
+// asks every block to stop. True while time is left. The host's flag is
+// looked up again at each step, as a host may hand over another.
 bool SleepStepTowards(platform::Clock& clock, int64_t until_ms) {
     const int64_t now = clock.NowMs();
     if (now >= until_ms) return false;
-    clock.SleepUntilMs(std::min(until_ms, now + 1000));
+    clock.SleepUntilMsOrFlag(std::min(until_ms, now + 1000), SetStopGlobal);
     return clock.NowMs() < until_ms;
 }
 
-// Waits `seconds`, looking at the stop flags once a second; false as soon as
-// the block is asked to stop.
+// Waits `seconds`; false as soon as the block is asked to stop.
 bool WaitSeconds(int seconds, const ThBlock& record) {
     platform::Clock& clock = BrevixClock().Get();
     const int64_t until = clock.NowMs() + static_cast<int64_t>(seconds) * 1000;
@@ -118,7 +132,7 @@ std::string ErrorText(const std::exception_ptr& error) {
 // asks every block to end), the staff see one red line, and the block's
 // record becomes free.
 void EndRunAfterError(ThBlock& record, const std::exception_ptr& error) {
-    if (int* flag = SetStopGlobal) StoreShared(flag, 1);
+    if (int* flag = SetStopGlobal) AskEveryBlockToStop(flag);
     try {
         const std::string line = std::string(kRedLineMark) + "Алгоритм остановлен из-за ошибки в блоке '" +
                                  record.name.GetString() + "': " + ErrorText(error);
@@ -181,6 +195,30 @@ extern "C" void BrevixSetClock(platform::Clock* clock) { BrevixClock().Set(clock
 
 // Hosts wait for this to be 0 before they let the library go.
 extern "C" int BrevixBlockThreadsAlive() { return BlockThreadsAlive.load(); }
+
+// Hosts name the blocks that have not ended, say after a stop: the names of
+// the taken records, each followed by '\n', as far as they fit in `size`
+// bytes with the closing zero. The number of such blocks; -1 when the table
+// could not be locked.
+extern "C" int BrevixRunningBlockNames(char* names, int size) {
+    platform::SingleLock lock(ThBlockMutex);
+    if (!lock.Lock(kThBlockLockMs)) return -1;
+    std::string text;
+    int count = 0;
+    const int used = NThBlock.load();
+    for (int i = 0; i < used; ++i) {
+        if (ThBlocks[i].hThread.load() == kFreeHandle) continue;
+        ++count;
+        text += ThBlocks[i].name.GetString();
+        text += '\n';
+    }
+    if (names && size > 0) {
+        const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+        text.copy(names, n);
+        names[n] = '\0';
+    }
+    return count;
+}
 
 extern "C" long long BrevixWallTime() { return static_cast<long long>(BrevixClock().Get().WallNow()); }
 
@@ -321,7 +359,7 @@ int StopBlock(void) {
 }
 
 int TotalStop(void) {
-    if (int* flag = SetStopGlobal) StoreShared(flag, 1);
+    if (int* flag = SetStopGlobal) AskEveryBlockToStop(flag);
     Output("Завершение работы всех блоков");
     return 0;
 }
@@ -405,14 +443,14 @@ int SetInterval(INT_TYPE type, int /*Interval*/) {
     default: return -1;
     }
     if (!value) return -1;
-    while (LoadShared(value) < 0 && !HostAsksStop()) SleepMs(200);
+    while (LoadShared(value) < 0 && !HostAsksStop()) SleepMsOrStop(200);
     return 0;
 }
 
-// Sleeps until Interval seconds have passed on the clock, in steps of at
-// most a second, and ends the sleep as soon as the host asks every block to
-// stop: the block then ends at its next stop point instead of after the
-// whole sleep, which may be hours, while no new run can start.
+// Sleeps until Interval seconds have passed on the clock, and ends the sleep
+// as soon as the host asks every block to stop: the block then ends at its
+// next stop point instead of after the whole sleep, which may be hours,
+// while no new run can start.
 int FSleep(int Interval) {
     platform::Clock& clock = BrevixClock().Get();
     const int64_t until = clock.NowMs() + static_cast<int64_t>(Interval) * 1000;

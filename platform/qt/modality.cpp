@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <condition_variable>
 #include <memory>
@@ -21,6 +23,30 @@ int RunMainWindow(QDialog& window) {
     QObject::connect(&window, &QDialog::finished, qApp, [](int result) { QCoreApplication::exit(result); });
     ShowAndActivate(window);
     return QApplication::exec();
+}
+
+QSize FittedFrameSize(const QSize& wanted, const QRect& available) {
+    return wanted.boundedTo(available.size());
+}
+
+void FitOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    // A frame drawn around the window (none without a window manager).
+    window.winId();
+    const QMargins margins = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const QSize fitted = FittedFrameSize(window.size() + frame, available) - frame;
+    if (fitted != window.size()) window.resize(fitted.expandedTo(window.minimumSize()));
+    // Placed inside the area: the window system would otherwise put it where
+    // it stood, or centre it and let its sides pass the screen's edges.
+    const QSize outer = window.size() + frame;
+    const QPoint last(std::max(available.left(), available.right() + 1 - outer.width()),
+                      std::max(available.top(), available.bottom() + 1 - outer.height()));
+    const QPoint placed(std::clamp(window.x(), available.left(), last.x()),
+                        std::clamp(window.y(), available.top(), last.y()));
+    if (placed != window.pos()) window.move(placed);
 }
 
 int ExecWindowModal(QDialog& dialog) {

@@ -25,6 +25,15 @@ namespace platform {
 // finishes; returns its result.
 int RunMainWindow(QDialog& window);
 
+// The size of a window frame of `wanted` size made to fit into
+// `available` (a screen's area without its panels): each side kept where it
+// fits, else cut to the available one.
+QSize FittedFrameSize(const QSize& wanted, const QRect& available);
+// Makes a window that is not shown yet fit its screen's available area, so
+// that without a window manager, where it can be neither moved nor shrunk,
+// none of it lies off the screen.
+void FitOnScreen(QWidget& window);
+
 // Runs `dialog` modally over its parent window only (with no parent it
 // blocks every window, as an application-modal dialog) and gives the focus
 // back to that window when it closes; returns exec()'s result.

@@ -23,6 +23,7 @@
 #include "platform/testing/test_system.h"
 #include "protocol-library/block_table.h"
 #include "TranslateQ.h"
+#include "platform/testing/message_box_hook.h"
 
 extern "C" int SetAddData(int number, void* pointer, int unused);
 
@@ -291,15 +292,13 @@ TEST_F(Runtime, PeriodZeroRunsTheBlockAgainAtOnceUntilStopped) {
     EXPECT_EQ(Lines(), (Texts{"Активирован блок 'быстрый'"}));
 }
 
-TEST_F(Runtime, HostStopDuringThePeriodEndsTheBlockWithinASecondQuietly) {
+TEST_F(Runtime, HostStopDuringThePeriodEndsTheBlockAtOnceQuietly) {
     ASSERT_EQ(ActivateBlock([] { return ++runs, 0; }, 3600, "контроль", 0), 0);
     ASSERT_TRUE(clock_.WaitForSleepers(1));
-    clock_.Advance(5000);
+    clock_.Advance(5500);
     SetStop(1);
-    clock_.Advance(999, 1);
-    EXPECT_FALSE(Free(0)) << "the flag is looked at once a second";
-    clock_.Advance(1, 0);
-    ASSERT_TRUE(WaitUntil([] { return Free(0); }));
+    ASSERT_TRUE(WaitUntil([] { return Free(0); })) << "the wait ends on the flag, not on a step of it";
+    EXPECT_EQ(clock_.NowMs(), 5500);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(Lines(), (Texts{"Активирован блок 'контроль'"}));
     EXPECT_EQ(ThBlocks[0].active, 0) << "cleared after the loop";
@@ -583,8 +582,14 @@ TEST_F(Runtime, SetIntervalSpO2FlagsTheValueAndWaitsForItOrForTheStopFlag) {
         EXPECT_EQ(Need(4), 1);
         clock_.Advance(10000, 1);
         EXPECT_EQ(result, 99) << "still waiting";
-        if (by_stop) SetStop(1);
-        else SetVital(10, 0);
+        if (by_stop) {
+            const int64_t stop_at = clock_.NowMs();
+            SetStop(1);
+            EXPECT_TRUE(WaitUntil([&] { return result != 99; }, 2000)) << "the stop ends the wait at once";
+            EXPECT_EQ(clock_.NowMs(), stop_at);
+        } else {
+            SetVital(10, 0);
+        }
         clock_.Advance(200, 0);
         block.join();
         EXPECT_EQ(result, 0);
@@ -770,11 +775,12 @@ TEST_F(Runtime, InfusionCallsPassTheirArgumentsAndOnlyDoseAndStopPassTheResult) 
     EXPECT_EQ(host.numbers[3], (std::vector<double>{4}));
 }
 
-// FSleep sleeps its whole time unless the host asks every block to stop: it
-// looks at the flag once a second, so a block asleep for hours ends within a
-// second of the stop; a flag set before the call ends it at once. The
-// largest interval sleeps (its milliseconds do not overflow).
-TEST_F(Runtime, FSleepSleepsItsTimeButEndsWithinASecondOfTheHostsStop) {
+// FSleep sleeps its whole time unless the host asks every block to stop: a
+// block asleep for hours ends as the flag is set, in the middle of a second
+// as well, with no time passing on the clock; a flag set before the call
+// ends it at once. The largest interval sleeps (its milliseconds do not
+// overflow).
+TEST_F(Runtime, FSleepSleepsItsTimeButEndsAtTheHostsStop) {
     struct Case {
         int seconds;
         int64_t stop_at_ms;   // -1: no stop
@@ -783,8 +789,9 @@ TEST_F(Runtime, FSleepSleepsItsTimeButEndsWithinASecondOfTheHostsStop) {
     const Case cases[] = {
         {5, -1, 5000},
         {3600, 0, 0},
-        {3600, 7000, 8000},
-        {INT_MAX, 10000, 11000},
+        {3600, 7000, 7000},
+        {3600, 7300, 7300},
+        {INT_MAX, 10000, 10000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -798,10 +805,11 @@ TEST_F(Runtime, FSleepSleepsItsTimeButEndsWithinASecondOfTheHostsStop) {
                 clock_.Advance(c.stop_at_ms, 1);
                 EXPECT_EQ(returned_at, -1) << "the sleep goes on until the stop";
                 SetStop(1);
+            } else {
+                clock_.Advance(c.returns_at_ms - 1, 1);
+                EXPECT_EQ(returned_at, -1);
+                clock_.Advance(1, 0);
             }
-            clock_.Advance(c.returns_at_ms - clock_.NowMs() - 1, 1);
-            EXPECT_EQ(returned_at, -1);
-            clock_.Advance(1, 0);
         }
         EXPECT_TRUE(WaitUntil([&] { return returned_at != -1; }, 2000));
         if (returned_at == -1) clock_.Advance(int64_t(c.seconds) * 1000, 0);  // lets a sleeper go

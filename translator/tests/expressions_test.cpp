@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/message_box.h"
+#include "platform/testing/message_box_hook.h"
 #include "translator/durations.h"
 #include "translator/expressions.h"
 #include "translator/tests/translate_fixture.h"

@@ -245,7 +245,6 @@ QCD_FSelect::QCD_FSelect(const std::string& question, const char* const labels[k
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
     Button(this, "Cancel", 2, Units(this, 259, 138, 50, 14))->hide();
-    // Esc and the close box leave without a choice: the result stays 0.
 }
 
 int QCD_FSelect::DoModal() {

@@ -66,9 +66,15 @@ public:
     void Open();
     bool OnInitDialog();
     void OnBnClickedOk();
+    // Esc and the close box: the dialog stays open, so that no stray key
+    // answers the question.
+    void OnBnClickedCancel() {}
 
-    // The value of the chosen option; 0 when closed without a choice.
+    // The value of the chosen option.
     double Result() const { return result_; }
+
+protected:
+    void reject() override { OnBnClickedCancel(); }
 
 private:
     std::string question_;

@@ -28,6 +28,7 @@
 #include "workstation/links/monitor_link.h"
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/settings_files.h"
+#include "workstation/start_checks.h"
 #include "workstation/shown/show_strings.h"
 #include "workstation/vitals/set_value_by_hands_dlg.h"
 #include "workstation/vitals/vital_values.h"
@@ -76,6 +77,16 @@ QIcon KavrelIcon() {
     return QIcon(pixmap);
 }
 
+// A monitor not found because another program holds its port is told as that.
+std::string MonitorSilenceLine() {
+    const std::vector<int> held = MonitorPortsHeldElsewhere();
+    if (held.empty()) return MonitorDataSinks::kMonitorSilentLine;
+    std::string ports;
+    for (int port : held) ports += (ports.empty() ? "COM" : ", COM") + std::to_string(port);
+    return "Монитор не отвечает: " + std::string(held.size() == 1 ? "порт " : "порты ") + ports +
+           (held.size() == 1 ? " занят другой программой" : " заняты другими программами");
+}
+
 QPushButton* HiddenButton(QWidget* parent, const char* text, int id) {
     auto* button = new QPushButton(platform::ToQString(text), parent);
     button->setObjectName(QString::number(id));
@@ -99,6 +110,7 @@ CKavrelDlg::CKavrelDlg(QWidget* parent)
     pumps_ = std::make_unique<MainWindowPumps>(this, client_area_, panels_->Host(), InfusData,
                                                [this] { return expert_mode_ != 0; });
     SetPumpWindow(pumps_.get());
+    pumps_->onLinkLost = [this](int link) { OnPumpLinkLost(link); };
     // The command link's start and stop commands come to the window's own
     // handlers, on the monitor link's thread.
     panels_->Sinks().SetCuffCommands([this] { OnStartPressure(); }, [this] { OnStopPressure(); });
@@ -138,6 +150,8 @@ CKavrelDlg::~CKavrelDlg() {
 
 int CKavrelDlg::DoModal() {
     if (!init_done_) OnInitDialog();
+    // The template's size where the screen has room for it.
+    platform::FitOnScreen(*this);
     // A normal top-level window, not an application-modal one: the
     // protocol's dialogs and boxes beside it take input too.
     return platform::RunMainWindow(*this);
@@ -182,6 +196,10 @@ bool CKavrelDlg::OnInitDialog() {
     MonitorDisconnect();
     ReadGlobalParams();
     ReportUnreadableSettings();
+    ReportStartSurroundings(DataRoot);
+    ReportRestartAfterFailure();
+    // The pumps a former run left running, and the stops it owes them.
+    pumps_->RestoreRuns();
 
     init_done_ = 1;
     UpdateMenuChecks();
@@ -195,17 +213,23 @@ void CKavrelDlg::OnExpiryTick() {
     // in the shown messages, once each.
     switch (sinks.WatchLink()) {
         case MonitorDataSinks::LinkNews::kFellSilent:
-            AddShowStr((std::string(1, kRedOpaqueMarker) + MonitorDataSinks::kMonitorSilentLine).c_str());
+            AddShowStr((std::string(1, kRedOpaqueMarker) + MonitorSilenceLine()).c_str());
+            break;
+        case MonitorDataSinks::LinkNews::kUnreadable:
+            AddShowStr((std::string(1, kRedOpaqueMarker) + MonitorDataSinks::kMonitorUnreadableLine).c_str());
             break;
         case MonitorDataSinks::LinkNews::kCameBack: AddShowStr(MonitorDataSinks::kMonitorBackLine); break;
         case MonitorDataSinks::LinkNews::kNone: break;
     }
+    // A cuff measurement that gave no pressure is told, in red.
+    for (MonitorDataSinks::CuffNews news : sinks.TakeCuffNews())
+        AddShowStr((std::string(1, kRedOpaqueMarker) + MonitorDataSinks::CuffNewsLine(news)).c_str());
 }
 
 void CKavrelDlg::RemoveStaleTemporaries() {
     // Left behind by a run that was killed while it replaced one of them.
     std::vector<std::string> replaced = {kDefaultParamsBinFile, DataRoot + "pars/GlobalParams.txt",
-                                         MonitorCuff.bangs_path};
+                                         MonitorCuff.bangs_path, PumpRunsPath(DataRoot)};
     for (const char* name : kDisplaySettingsFiles) replaced.push_back(name);
     for (const std::string& file : replaced)
         if (!file.empty()) platform::RemoveStaleTemporaries(file);
@@ -215,6 +239,8 @@ void CKavrelDlg::ReportUnreadableSettings() {
     std::vector<SettingsFileProblem> problems;
     if (!params_problem_.empty()) problems.push_back({kDefaultParamsBinFile, params_problem_});
     if (!GlobalParamsProblem.empty()) problems.push_back({DataRoot + "pars/GlobalParams.txt", GlobalParamsProblem});
+    if (!GlobalParamsDamage.empty())
+        problems.push_back({DataRoot + "pars/GlobalParams.txt", GlobalParamsDamage, true});
     for (DataTypeDisplay* record : kDisplayRecords)
         if (!record->fileProblem.empty()) problems.push_back({record->fileName, record->fileProblem});
     ReportUnreadableSettingsFiles(problems);

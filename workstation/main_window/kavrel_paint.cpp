@@ -104,9 +104,11 @@ void CKavrelDlg::DrawClientArea(platform::QtDeviceContext& dc, const Rect& area)
     // (a curve's columns) leaves them as the last whole paint placed them.
     Rect valueRows = whole_paint_.valueBand;
     valueRows.right = client_rect_.width();
-    if (wholeArea || !whole_paint_.valid || Meet(valueRows, area))
+    if (wholeArea || !whole_paint_.valid || Meet(valueRows, area)) {
         DrawValueBoxes(dc, layout_.valuePanel, layout_.valueRows, VitalValues, &value_band_,
                        Panels().Sinks().PressureOutdated());
+        DrawValueMarks(dc, layout_.valueMarks, value_marks_);
+    }
     for (InfusDrawData& pump : InfusData)
         if (Meet(RaisedPanelExtent(pump.rect), area)) pump.Draw(dc, true);
     // Only the panels the layout placed are drawn; each stays inside its
@@ -173,9 +175,16 @@ void CKavrelDlg::LayoutRegions(platform::DeviceContext& dc) {
     input.infoPlaceholder = PlaceholderRect(client_area_, kInfoPlaceholder);
     input.curvePlaceholder = PlaceholderRect(client_area_, kCurvePlaceholder);
     input.visibleCurvePanels = static_cast<int>(placed_curves_.size());
-    // All three pump panels take the size the first one needs.
+    // All three pump panels take one size: the first one's height and the
+    // widest one's width, as each shows texts of its own.
     input.pumpPanelSize = InfusData[0].Draw(dc, false);
+    for (int i = 1; i < kPumpPanelCount; ++i)
+        input.pumpPanelSize.cx = std::max(input.pumpPanelSize.cx, InfusData[i].Draw(dc, false).cx);
     DeviceTextMeasurer measurer(dc);
+    // The marks are taken once a paint: the layout makes room for those
+    // that are drawn.
+    value_marks_ = panels.Sinks().ValueMarks();
+    input.valueMarksHeight = static_cast<int>(value_marks_.size()) * ValueMarkLineHeight(measurer);
     layout_ = LayoutMainWindow(input, measurer, MainWindowValueDisplays(), HeartRateDisplay.valueFont);
     for (int i = 0; i < kPumpPanelCount; ++i) InfusData[i].rect = layout_.pumpPanels[i];
 

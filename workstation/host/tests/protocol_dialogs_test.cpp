@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/testing/message_box_hook.h"
 #include "platform/testing/real_input.h"
 #include "workstation/host/protocol_dialogs.h"
 #include "workstation/host/protocol_host.h"
@@ -175,12 +177,18 @@ TEST_F(ProtocolDialogsTest, ChoiceResults) {
         EXPECT_EQ(dialog.Result(), 3);
     }
     {
+        // Esc and the close box answer nothing: the choice stays open
+        // until OK takes the marked answer.
         QCD_FSelect dialog("?", pairs.labels, pairs.values);
         dialog.Open();
         Child<QRadioButton>(dialog, 1008)->click();
         PressEscape(dialog);
+        dialog.close();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        Child<QPushButton>(dialog, 1)->click();
         EXPECT_FALSE(dialog.isVisible());
-        EXPECT_EQ(dialog.Result(), 0);
+        EXPECT_EQ(dialog.Result(), 2);
     }
 }
 
@@ -302,15 +310,17 @@ TEST_F(ProtocolDialogsTest, DialogsOfTwoBlockThreadsCloseInOppositeOrder) {
 TEST_F(ProtocolDialogsTest, ServicesOnTheGuiThreadRunTheirDialogsThere) {
     InstallProtocolServiceDialogs(nullptr);
     EXPECT_EQ(ShowDoctorCall(-1, "Остановите насос 1", "Ожидание"), 0);
-    // A choice closed at once by Esc on the GUI thread returns 0.
+    // A choice on the GUI thread: Esc leaves it open, OK answers it.
     QTimer::singleShot(0, [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* dialog = dynamic_cast<QCD_FSelect*>(widget); dialog && dialog->isVisible())
+            if (auto* dialog = dynamic_cast<QCD_FSelect*>(widget); dialog && dialog->isVisible()) {
                 PressEscape(*dialog);
+                if (dialog->isVisible()) dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
+            }
     });
     EXPECT_EQ(SelectValueCallback("?", "a", 5, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0,
                                   "", 0, "", 0),
-              0);
+              5);
 }
 
 // The same services answered as the staff answer them: keys and clicks
@@ -455,7 +465,7 @@ TEST_F(ProtocolDialogsRealInput, NumberEntryTakesADecimalCommaAndTypingReplacesA
     EXPECT_EQ(answer.Get(), 70.5);
 }
 
-TEST_F(ProtocolDialogsRealInput, ChoiceByArrowKeysAndEnterByMouseOrEsc) {
+TEST_F(ProtocolDialogsRealInput, ChoiceByArrowKeysAndEnterOrByMouseButNeverByEscOrCloseBox) {
     auto ask = [] {
         return SelectValueCallback("Пол", "Муж", 5, "Жен", 6, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0,
                                    "", 0, "", 0);
@@ -483,14 +493,23 @@ TEST_F(ProtocolDialogsRealInput, ChoiceByArrowKeysAndEnterByMouseOrEsc) {
         EXPECT_EQ(answer.Get(), 5);
     }
     {
+        // Esc and the close box answer nothing: the question stays open
+        // with its marked answer, and only Enter takes that.
         Asked<double> answer(ask);
         QWidget* choice = real_input::WaitForWindow(platform::ToQString("Пол"));
         ASSERT_NE(choice, nullptr);
         ASSERT_TRUE(real_input::WaitForFocus(choice));
         real_input::Press(Qt::Key_Down);
+        QPointer<QWidget> still(choice);
         real_input::Press(Qt::Key_Escape);
+        ASSERT_TRUE(still && still->isVisible()) << "Esc closed the choice";
+        real_input::CloseBox(choice);
+        ASSERT_TRUE(still && still->isVisible()) << "the close box closed the choice";
+        EXPECT_FALSE(answer.Ready());
+        EXPECT_TRUE(real_input::WaitForFocus(choice));
+        real_input::Press(Qt::Key_Return);
         ASSERT_TRUE(answer.WaitReady());
-        EXPECT_EQ(answer.Get(), 0);
+        EXPECT_EQ(answer.Get(), 6);
     }
 }
 

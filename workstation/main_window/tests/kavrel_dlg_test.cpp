@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QShortcut>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/qt/modality.h"
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
@@ -254,6 +256,44 @@ TEST_F(MainWindow, EnterDoesNothingAndEscClosesSavingParams) {
     EXPECT_EQ(MainDlg.load(), nullptr);
     EXPECT_EQ(std::filesystem::file_size(Path("pars/LocalPar.txt")), 0u);
     EXPECT_TRUE(boxes_.empty());
+}
+
+TEST(MainWindowSize, FitsTheAvailableAreaKeepingItsSizeWhereThereIsRoom) {
+    struct Case {
+        QSize wanted;
+        QRect available;
+        QSize fitted;
+    };
+    const Case cases[] = {
+        {{1205, 610}, {0, 0, 1600, 1000}, {1205, 610}},
+        {{1205, 610}, {0, 0, 1024, 768}, {1024, 610}},
+        {{1205, 610}, {0, 30, 1024, 560}, {1024, 560}},
+        {{1205, 610}, {0, 0, 1205, 610}, {1205, 610}},
+        {{900, 700}, {0, 0, 1024, 600}, {900, 600}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::FittedFrameSize(c.wanted, c.available), c.fitted);
+}
+
+// The window the program opens at start lies wholly on the screen's
+// available area: the offscreen screen (800 x 600) is narrower than the
+// window's template.
+TEST_F(MainWindow, OpensWithinTheScreensAvailableArea) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    const QSize template_size = dlg.size();
+    RunMainWindowWhileStaff(dlg, [&] {
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        const QRect available = real_input::OnGui([&] { return dlg.screen()->availableGeometry(); });
+        const QRect frame = real_input::OnGui([&] { return dlg.frameGeometry(); });
+        ASSERT_GT(template_size.width(), available.width()) << "the screen leaves room for the whole window";
+        EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                               << frame.height();
+        EXPECT_EQ(frame.width(), available.width());
+        EXPECT_EQ(dlg.height(), std::min(template_size.height(), available.height()));
+        // The client area and its layout take the new size.
+        QWidget* client = real_input::OnGui([&] { return dlg.findChild<QWidget*>(QStringLiteral("ClientArea")); });
+        EXPECT_EQ(real_input::OnGui([&] { return client->width(); }), real_input::OnGui([&] { return dlg.width(); }));
+    });
 }
 
 // A menu opened by a click and closed with Escape: the keyboard is back in
@@ -510,11 +550,14 @@ TEST_F(MainWindow, ClosingWithoutParsFolderShowsTheLocalParBox) {
     {
         CKavrelDlg dlg;
         dlg.OnInitDialog();
+        // The start has told that the settings cannot be kept there.
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].text.find(DataRoot + "pars/ (папки нет)"), std::string::npos) << boxes_[0].text;
         dlg.OnBnClickedCancel();
     }
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].caption, "Can't open file");
-    EXPECT_EQ(boxes_[0].text, DataRoot + "pars/LocalPar.txt");
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].caption, "Can't open file");
+    EXPECT_EQ(boxes_[1].text, DataRoot + "pars/LocalPar.txt");
     EXPECT_TRUE(std::filesystem::exists(Path("params.bin")));
 }
 
