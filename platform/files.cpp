@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -236,6 +239,48 @@ bool MakeFolders(std::string_view system_path) {
     }
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FolderWriteProblem(std::string_view system_path) {
+    // Tried with a file of its own, as the permissions alone do not tell
+    // (the superuser, a file system mounted read-only).
+    std::string path = ToFsPath(system_path);
+    if (path.empty()) path = ".";
+    if (path.back() != '/') path += '/';
+    std::string probe = path + ".write-test" + std::string(kTemporaryMark) + "XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return {};
+    }
+    switch (errno) {
+        case EACCES:
+        case EPERM: return "нет прав на запись";
+        case EROFS: return "файловая система только для чтения";
+        case ENOENT:
+        case ENOTDIR: return "папки нет";
+        case ENOSPC: return "диск заполнен";
+        default: return "ошибка записи " + std::to_string(errno);
+    }
+}
+
+bool HoldFolderLock(std::string_view system_path) {
+    static std::mutex mutex;
+    static std::set<std::string> held;
+    const std::string path = ToFsPath(system_path);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (held.count(path)) return true;
+    // The descriptor stays open, and so the lock held, until the program ends.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;  // nothing to share
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !busy;
+    }
+    held.insert(path);
+    return true;
 }
 
 FileStamp StampOf(std::string_view system_path) {

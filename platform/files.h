@@ -63,6 +63,14 @@ std::string ReadProblem(FILE* f);
 // Creates a folder and its parents; true when it exists afterwards.
 bool MakeFolders(std::string_view system_path);
 
+// Why no file can be created or replaced in the folder (code page 1251),
+// or empty when it can.
+std::string FolderWriteProblem(std::string_view system_path);
+
+// Takes an advisory lock on the folder for as long as this program runs;
+// false when another program holds it. Taking it again here is true.
+bool HoldFolderLock(std::string_view system_path);
+
 // What tells one state of a file from another without reading it: its
 // device, inode and size. `exists` is false when it cannot be looked at.
 struct FileStamp {

@@ -19,11 +19,19 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 int ShowMessageBox(std::string_view text, std::string_view caption = {}, int type = MB_OK);
 
+// An OK box that holds nothing back: where the window layer runs, it is
+// shown beside the windows once the GUI thread's event loop serves it (after
+// a main window being opened is shown), and the call returns at once; the
+// test hook and the console take it as ShowMessageBox does.
+void ShowMessageBoxWithoutWaiting(std::string_view text, std::string_view caption = {});
+
 using MessageBoxHandler =
     std::function<int(const std::string& text, const std::string& caption, int type)>;
 
 // The window layer installs the handler that shows real boxes.
 void SetMessageBoxGuiHandler(MessageBoxHandler handler);
+using NoticeBoxHandler = std::function<void(const std::string& text, const std::string& caption)>;
+void SetMessageBoxWithoutWaitingGuiHandler(NoticeBoxHandler handler);
 
 // The console's box: prints the caption and text to stderr. It asks on the
 // terminal when standard input is one; otherwise OK/Cancel answers Cancel and

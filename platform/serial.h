@@ -19,8 +19,9 @@ std::string ComPortPath(int n);
 
 // Opens the device for reading and writing, non-blocking, and takes its
 // exclusive lock. -1 when it does not exist, cannot be opened or is held by
-// another opener.
-int OpenSerialDevice(const std::string& path);
+// another opener; `held_elsewhere`, when given, is then set true when the
+// device's lock is held by another program (not by a port of this one).
+int OpenSerialDevice(const std::string& path, bool* held_elsewhere = nullptr);
 
 // A port's line settings as the system keeps them, known to serial.cpp alone.
 class SerialSettings {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -194,6 +195,30 @@ extern "C" void BrevixSetClock(platform::Clock* clock) { BrevixClock().Set(clock
 
 // Hosts wait for this to be 0 before they let the library go.
 extern "C" int BrevixBlockThreadsAlive() { return BlockThreadsAlive.load(); }
+
+// Hosts name the blocks that have not ended, say after a stop: the names of
+// the taken records, each followed by '\n', as far as they fit in `size`
+// bytes with the closing zero. The number of such blocks; -1 when the table
+// could not be locked.
+extern "C" int BrevixRunningBlockNames(char* names, int size) {
+    platform::SingleLock lock(ThBlockMutex);
+    if (!lock.Lock(kThBlockLockMs)) return -1;
+    std::string text;
+    int count = 0;
+    const int used = NThBlock.load();
+    for (int i = 0; i < used; ++i) {
+        if (ThBlocks[i].hThread.load() == kFreeHandle) continue;
+        ++count;
+        text += ThBlocks[i].name.GetString();
+        text += '\n';
+    }
+    if (names && size > 0) {
+        const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+        text.copy(names, n);
+        names[n] = '\0';
+    }
+    return count;
+}
 
 extern "C" long long BrevixWallTime() { return static_cast<long long>(BrevixClock().Get().WallNow()); }
 
@@ -489,6 +514,15 @@ int SetInjectionVelocity(int InusomatNum, DRUG_TYPE DrugType, const char* DrugNa
 int SetInjectionStop(int InusomatNum) {
     if (!FSetInjectionStop) return TellOrderNotCarriedOut(nullptr, "закончить введение" + PumpOfOrder(InusomatNum));
     return FSetInjectionStop(InusomatNum);
+}
+
+int ArrayIndex(double index, int size, const char* array, const char* line) {
+    // A whole part from 0 to size - 1; NaN fails both tests.
+    if (index > -1 && index < size) return static_cast<int>(index);
+    char number[64];
+    std::snprintf(number, sizeof number, "%g", index);
+    throw std::out_of_range(std::string("индекс ") + number + " вне массива <" + array + "> из " + std::to_string(size) +
+                            " элементов (" + line + ")");
 }
 
 // ---------------------------------------------------------------------------

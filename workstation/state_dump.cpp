@@ -19,6 +19,7 @@
 #include "workstation/globals.h"
 #include "workstation/links/infusomat.h"
 #include "workstation/main_window/kavrel_dlg.h"
+#include "workstation/main_window/main_window_painting.h"
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/shown/show_strings.h"
 #include "workstation/vitals/vital_values.h"
@@ -67,6 +68,9 @@ std::string StateText() {
         std::snprintf(curves, sizeof curves, "curves %d %d %d\n", panels.Spo2Wave().samples.Count(),
                       panels.Ecg(1).samples.Count(), panels.Ecg(2).samples.Count());
         text += curves;
+        // The lasting marks of the value area, as drawn.
+        for (MonitorDataSinks::ValueMark mark : sinks.ValueMarks())
+            text += "mark " + platform::Cp1251ToUtf8(ValueMarkText(mark)) + '\n';
     }
     // The windows shown, each with its X window id (as xdotool names it),
     // its frame on the screen and its title, then the texts it shows in its
