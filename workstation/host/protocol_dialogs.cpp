@@ -275,7 +275,8 @@ void QCD_InputDoubleValue::OnBnClickedOk() {
     // number is no value.
     double value = 0;
     if (!platform::ReadWholeNumber(text137_, value)) {
-        platform::ShowMessageBox("Значение не задано", AppName, platform::MB_OK);
+        platform::ShowMessageBox(platform::RefusedNumberText("Значение не задано", text137_), AppName,
+                                 platform::MB_OK);
         platform::SelectForRetyping(*entry_edit_);
         return;
     }
