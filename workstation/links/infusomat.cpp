@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/message_box.h"
 #include "workstation/globals.h"
@@ -15,6 +16,8 @@ const char* const kPumpsNotConnectedText =
 const char* const kPumpWriteFailedText = "Не удается записать данные";
 const char* const kPumpLineLostText =
     "Инфузоматы не отвечают: связь прервана, команды до насосов не доходят. Установите связь снова (^G)";
+const char* const kPumpBusLostText =
+    "Шина CAN не отвечает: связь с инфузоматами прервана, команды до насосов не доходят. Установите связь снова (^G)";
 
 TInfusomat* InfusomatLink = nullptr;
 std::atomic<PumpStatusHandler> TInfusomat::statusHandler{nullptr};
@@ -100,11 +103,16 @@ bool TInfusomat::Open(std::string& error) {
     }
     if (PumpKind == kPumpKindSerial) {
         int n = kFirstPumpComPort;
+        std::vector<std::string> failures;  // told only when no port answers
         for (; n <= kLastPumpComPort; ++n) {
-            std::string port_error;  // shown as it happened; Open's own text stays empty
-            if (OpenSerialPort(n, port_error)) break;
+            std::string port_error;  // Open's own text stays empty
+            if (OpenSerialPort(n, port_error, false)) break;
+            if (!port_error.empty()) failures.push_back(port_error);
         }
-        if (n > kLastPumpComPort) return false;
+        if (n > kLastPumpComPort) {
+            for (const std::string& failure : failures) PrintAndShowStr(failure.c_str());
+            return false;
+        }
         connected = true;
         comNumber = n;
         openedKind = kPumpKindSerial;
@@ -137,10 +145,10 @@ void TInfusomat::Close() {
     openedKind = -1;
 }
 
-bool TInfusomat::OpenSerialPort(int n, std::string& error) {
-    auto report = [&error](const char* text) {
+bool TInfusomat::OpenSerialPort(int n, std::string& error, bool tell) {
+    auto report = [&error, tell](const char* text) {
         error = text;
-        PrintAndShowStr(text);
+        if (tell) PrintAndShowStr(text);
     };
     port.Close();
     port.Assign(platform::OpenSerialDevice(platform::ComPortPath(n)));
@@ -228,8 +236,8 @@ void TInfusomat::ShowManualStop(int pump) {
     else PrintAndShowStr(text);
 }
 
-bool TInfusomat::Stop(int pump) {
-    const int kind = PumpKind;
+bool TInfusomat::Stop(int pump, int stopKind) {
+    const int kind = stopKind < 0 ? PumpKind : stopKind;
     if (kind == kPumpKindManual) {
         ShowManualStop(pump);
         return true;
@@ -295,6 +303,14 @@ void UcanEventCallback(UcanHandle handle, uint8_t event) {
             if (PumpStatusHandler handler = TInfusomat::statusHandler.load()) handler(status_buffer);
             break;
         }
+        case kUcanEventBusGone: {
+            // Told once, and the link ends: the next Ctrl+G makes it again.
+            char line[192];
+            std::snprintf(line, sizeof line, "%c%s", kRedTransparentMarker, kPumpBusLostText);
+            AddShowStr(line);
+            if (PumpWindow* window = CurrentPumpWindow()) window->PostLinkLost(handle);
+            break;
+        }
         default: break;
     }
 }
@@ -342,6 +358,7 @@ void ReportPumpLineLost() {
     char line[160];
     std::snprintf(line, sizeof line, "%c%s", kRedTransparentMarker, kPumpLineLostText);
     AddShowStr(line);
+    if (PumpWindow* window = CurrentPumpWindow()) window->PostLinkLost(0);
 }
 
 }  // namespace

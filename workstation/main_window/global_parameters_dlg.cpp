@@ -321,6 +321,15 @@ void QCDGlobalParameters::ChooseFontFor(DataTypeDisplay& record, int mode) {
 
 void QCDGlobalParameters::accept() {
     UpdateData(true);
+    if (pump_kind_radio != PumpKind && pumpKindChangeRefusal) {
+        const std::string refusal = pumpKindChangeRefusal();
+        if (!refusal.empty()) {
+            platform::ShowMessageBox(refusal, AppName, platform::MB_OK);
+            pump_kind_radio = PumpKind;
+            UpdateData(false);
+            return;
+        }
+    }
     // K divides the pump rate: only a positive number is taken, written with
     // a decimal point or comma. Any other text is refused and the dialog
     // stays open with it selected, so that the staff type K again.

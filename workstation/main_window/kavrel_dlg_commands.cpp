@@ -19,6 +19,8 @@
 #include "workstation/main_window/patient_info_dlg.h"
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/links/serial_routines.h"
+#include "workstation/links/infusomat.h"
+#include "workstation/pumps/main_window_pumps.h"
 
 namespace {
 
@@ -42,6 +44,11 @@ const char* const kEcgLeadTexts[kEcgLeadsInUse] = {
     "Отведение ЭКГ №4 (^4)", "Отведение ЭКГ №5 (^5)", "Отведение ЭКГ №6 (^6)",
     "Отведение ЭКГ №7 (^7)", "Отведение ЭКГ №8(^8)",
 };
+// How long a disconnect waits for the monitor link's thread to end.
+constexpr int kMonitorStopWaitMs = 10000;
+const char* const kMonitorLinkNotStarted =
+    "Не удается установить связь с монитором: прежнее соединение еще не завершилось";
+
 const char* const kTrendTexts[kTrendCount] = {
     "Тренд ЧСС", "Тренд ЧДД", "Тренд SpO2", "Тренд температуры", "Тренд давления",
 };
@@ -177,7 +184,7 @@ void CKavrelDlg::BuildCommandTable() {
     AddCommand(ID_START_PRESSURE, false, [this] { OnStartPressure(); });
     AddCommand(ID_STOP_PRESSURE, false, [this] { OnStopPressure(); });
     AddCommand(ID_PUMPS_REFRESH, true, [] {});
-    AddCommand(ID_PUMP_LINK, true, [this] { OnPumpLink(); });
+    AddCommand(ID_PUMP_LINK, true, [this] { OnPumpLinkCommand(); });
 }
 
 bool CKavrelDlg::OnCommand(int command) {
@@ -225,6 +232,15 @@ void CKavrelDlg::OnParameters() {
         panels_->TakeScaleFrom(record);
         client_area_->update();
     };
+    parameters.pumpKindChangeRefusal = [this]() -> std::string {
+        // A timed stop goes out on the link its run began on: the kind stays
+        // while that link is open or a run of it goes on.
+        std::string why;
+        if (InfusomatLink && InfusomatLink->connected) why += "Установлена связь с инфузоматами: сначала разорвите ее (^G).\n";
+        why += pumps_->BusyPumpsText();
+        if (why.empty()) return why;
+        return "Вид инфузоматов не изменен.\n" + why;
+    };
     platform::ExecWindowModal(parameters);
     client_area_->update();
 }
@@ -241,9 +257,13 @@ void CKavrelDlg::OnMonitorLink() {
 }
 
 void CKavrelDlg::MonitorConnect() {
-    MonitorLinkOn = 1;
     panels_->Sinks().LinkStarted();
-    StartMonitorLink(&Sinks());
+    if (!StartMonitorLink(&Sinks())) {
+        panels_->Sinks().LinkStopped();
+        platform::ShowMessageBox(kMonitorLinkNotStarted, AppName, platform::MB_OK);
+        return;
+    }
+    MonitorLinkOn = 1;
     SetMenuItemText(ID_MONITOR_LINK, "Разорвать соединение");
     MenuItem(ID_START_PRESSURE)->setEnabled(true);
     MenuItem(ID_STOP_PRESSURE)->setEnabled(true);
@@ -252,23 +272,24 @@ void CKavrelDlg::MonitorConnect() {
 void CKavrelDlg::MonitorDisconnect() {
     MonitorLinkOn = 0;
     panels_->Sinks().LinkStopped();
-    MonitorStopCounter.store(1);
-    // A thread that does not end within 10 s keeps its stop request; the
-    // link is counted as disconnected, and no second link thread can start
-    // while it runs.
-    if (MonitorThread.WaitForEnd(10000)) MonitorStopCounter.store(0);
+    // A thread that does not end within the wait keeps its stop request; the
+    // link is counted as disconnected, and the next connect waits for that
+    // thread or tells the staff that it cannot start.
+    StopMonitorLink(kMonitorStopWaitMs);
     SetMenuItemText(ID_MONITOR_LINK, "Установить связь (^F)");
     MenuItem(ID_START_PRESSURE)->setEnabled(false);
     MenuItem(ID_STOP_PRESSURE)->setEnabled(false);
 }
 
 // Also called by the monitor link thread for the command link's commands.
+// The sinks follow the measurement until it gives a pressure.
 void CKavrelDlg::OnStartPressure() {
-    SendStartPressure(&MonitorPort);
+    panels_->Sinks().CuffStartAsked(SendStartPressure(&MonitorPort) == 0);
     platform::InvalidateFromAnyThread(client_area_);
 }
 
 void CKavrelDlg::OnStopPressure() {
     SendStopPressure(&MonitorPort);
+    panels_->Sinks().CuffStopAsked();
     platform::InvalidateFromAnyThread(client_area_);
 }

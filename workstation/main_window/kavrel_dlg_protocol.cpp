@@ -1,6 +1,7 @@
 // The main window's protocol commands: start (32808) and stop (32809) of the
 // linked protocol library, and the blink timer of needed but missing values.
 #include <QAction>
+#include <QMenu>
 #include <QFontMetrics>
 #include <QPointer>
 #include <QTimer>
@@ -11,16 +12,22 @@
 #include "workstation/host/protocol_dialogs.h"
 #include "workstation/host/protocol_host.h"
 #include "workstation/host/protocol_run_state.h"
+#include "workstation/shown/show_strings.h"
 
 namespace {
 constexpr int kBlinkTimerId = 102;
 constexpr int kBlinkPeriodMs = 100;
+constexpr int kStoppedRunCheckMs = 200;
 }  // namespace
 
 void CKavrelDlg::InitProtocolHost() {
     ReadAlgorithmName(LinkedProtocolLibrary());
     SetMenuItemText(ID_START_PROTOCOL, AlgorithmSlots[0].name.c_str());
     InstallProtocolServiceDialogs(client_area_);
+    // The menu shows a stopped run's end as soon as it opens.
+    for (QObject* menu : MenuItem(ID_START_PROTOCOL)->associatedObjects())
+        if (auto* protocols = qobject_cast<QMenu*>(menu))
+            connect(protocols, &QMenu::aboutToShow, this, [this] { WatchStoppedRun(); });
     // The number entry and the choice stand beside the information region
     // as the last paint laid it out, and the protocol's dialogs leave the
     // newest shown lines (the list's top) and the pump panels uncovered
@@ -61,8 +68,30 @@ void CKavrelDlg::StopProtocol() {
     if (blink_timer_) blink_timer_->stop();
     blink_timer_id_ = 0;
     StopProtocolRun();
-    MenuItem(ID_START_PROTOCOL)->setEnabled(true);
     MenuItem(ID_STOP_PROTOCOL)->setEnabled(false);
+    // The start item returns once every block of the run has ended.
+    MenuItem(ID_START_PROTOCOL)->setEnabled(false);
+    stopped_run_.Stopped();
+    if (!stopped_run_timer_) {
+        stopped_run_timer_ = new QTimer(this);
+        connect(stopped_run_timer_, &QTimer::timeout, this, [this] { WatchStoppedRun(); });
+    }
+    stopped_run_timer_->start(kStoppedRunCheckMs);
+    WatchStoppedRun();
+}
+
+void CKavrelDlg::WatchStoppedRun() {
+    switch (stopped_run_.Check()) {
+        case StoppedRunWatch::News::kEnded:
+            stopped_run_timer_->stop();
+            MenuItem(ID_START_PROTOCOL)->setEnabled(true);
+            break;
+        case StoppedRunWatch::News::kStillRuns:
+            AddShowStr((std::string(1, kRedOpaqueMarker) + StopNotTakenLine(LinkedProtocolLibrary())).c_str());
+            client_area_->update();
+            break;
+        case StoppedRunWatch::News::kNone: break;
+    }
 }
 
 void CKavrelDlg::BlinkTimerProc() {

@@ -111,6 +111,17 @@ MainLayout LayoutMainWindow(const LayoutInput& input, TextMeasurer& measurer,
         for (const ValueBoxGeometry& box : placed.boxes) values.bottom = MaxInt(values.bottom, box.box.bottom + 3);
     }
 
+    // The lasting marks (a replay, a silent monitor, a running cuff
+    // measurement) lie below the boxes; the panel grows to hold them.
+    if (input.valueMarksHeight > 0) {
+        int rowsBottom = values.top;
+        for (const ValueBoxGeometry& box : PlaceValueBoxes(measurer, displays, values, layout.valueRows).boxes)
+            rowsBottom = MaxInt(rowsBottom, box.box.bottom);
+        layout.valueMarks = {values.left + 3, rowsBottom + 3, values.right - 3,
+                             rowsBottom + 3 + input.valueMarksHeight};
+        values.bottom = MaxInt(values.bottom, layout.valueMarks.bottom + 3);
+    }
+
     Rect& curves = layout.curveRegion;
     curves = values;
     curves.top = values.bottom + kLayoutGap;
@@ -124,6 +135,27 @@ MainLayout LayoutMainWindow(const LayoutInput& input, TextMeasurer& measurer,
     return layout;
 }
 
+const char kLineGoesOn[] = "…";
+
+namespace {
+
+// The line as it fits between `left` and `right`: whole, or its longest
+// beginning that fits with the mark behind it (the mark alone when nothing
+// else fits).
+std::string FittedLine(TextMeasurer& measurer, const LOGFONT& font, const std::string& line, int left, int right) {
+    const auto fits = [&](const std::string& text) { return left + measurer.Extent(&font, text).cx <= right; };
+    if (fits(line)) return line;
+    size_t low = 0, high = line.size();  // the beginning of `low` bytes fits with the mark
+    while (low < high) {
+        const size_t middle = (low + high + 1) / 2;
+        if (fits(line.substr(0, middle) + kLineGoesOn)) low = middle;
+        else high = middle - 1;
+    }
+    return line.substr(0, low) + kLineGoesOn;
+}
+
+}  // namespace
+
 InfoRegionGeometry PlaceInfoRegion(TextMeasurer& measurer, const LOGFONT& font, const Rect& region,
                                    const std::string (&lines)[kPatientLineCount]) {
     InfoRegionGeometry result;
@@ -133,6 +165,7 @@ InfoRegionGeometry PlaceInfoRegion(TextMeasurer& measurer, const LOGFONT& font, 
         y += measurer.Extent(&font, lines[i]).cy + 1;
         result.lineAt[i] = {region.left + 2, region.top + y};
         result.lineShown[i] = true;
+        result.lineText[i] = FittedLine(measurer, font, lines[i], result.lineAt[i].x, region.right - 3);
     }
     y += 4;
     result.separatorY = region.top + y;

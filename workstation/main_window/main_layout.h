@@ -75,6 +75,8 @@ struct LayoutInput {
     Rect curvePlaceholder;  // its height is the largest height of one curve panel
     Size pumpPanelSize;     // what the first pump panel needs; {} when it needs nothing more
     int visibleCurvePanels = 0;
+    // The height of the lasting marks below the value boxes; 0: none.
+    int valueMarksHeight = 0;
 };
 
 struct MainLayout {
@@ -85,6 +87,7 @@ struct MainLayout {
     Rect curveRegion;
     std::vector<Rect> curvePanels;  // one per visible panel, top to bottom
     ValueBoxesGeometry valueBoxes;  // as measured for the row decision
+    Rect valueMarks;                // inside the value panel, below its boxes; empty: none
     friend bool operator==(const MainLayout&, const MainLayout&) = default;
 };
 
@@ -97,10 +100,16 @@ struct InfoRegionGeometry {
     // The bottom-left point of each patient line; empty lines get none.
     std::array<Point, kPatientLineCount> lineAt{};
     std::array<bool, kPatientLineCount> lineShown{};
+    // Each line as drawn: a line wider than the region is cut where it still
+    // fits with the mark kLineGoesOn behind it.
+    std::array<std::string, kPatientLineCount> lineText{};
     int separatorY = 0;
     Rect patientLines;  // from the region's top to the separator
     Rect shownList;     // from 2 pixels below the separator to the region's bottom
 };
+
+// Ends a patient line that the information region cuts: "…".
+extern const char kLineGoesOn[];
 
 // The patient lines stacked from the top of the information region in
 // `font`, the separator below them and the shown-string list below that.

@@ -61,9 +61,10 @@ Size InfusDrawData::Draw(DeviceContext& dc, bool draw) {
         const int x = std::max(stopButton.rect.right, controlButton.rect.right) + 3;
         y = rect.top + titleHeight + 6 + lineHeight;
 
-        const std::string status = "Статус: " + statusText;
+        const std::string status = PumpStatusLine(*this, false);
         if (draw) dc.TextOut(x, y, status);
         width = std::max(width, x + dc.GetTextExtent(kStatusWidthSample).cx - rect.left + 10);
+        width = std::max(width, x + dc.GetTextExtent(status).cx - rect.left + 10);
         y += dc.GetTextExtent(status).cy + 3;
 
         const std::string alarm = "Тревога: " + alarmText;
@@ -73,9 +74,16 @@ Size InfusDrawData::Draw(DeviceContext& dc, bool draw) {
 
         if (draw) dc.TextOut(x, y, informationText);
 
-        const Size rateColumn = dc.GetTextExtent(kRateColumnSample);
-        const Size doseColumn = dc.GetTextExtent(kDoseColumnSample);
-        const Size timeColumn = dc.GetTextExtent(kTimeColumnSample);
+        // Each column as wide as its sample, or its text and the sample's
+        // blanks, so that no value runs into the next.
+        auto column = [&dc](const char* sample, const std::string& value, const char* blanks) {
+            Size size = dc.GetTextExtent(sample);
+            size.cx = std::max(size.cx, dc.GetTextExtent(value + blanks).cx);
+            return size;
+        };
+        const Size rateColumn = column(kRateColumnSample, rateText, "  ");
+        const Size doseColumn = column(kDoseColumnSample, doseText, "   ");
+        const Size timeColumn = column(kTimeColumnSample, timeText, "  ");
         y = std::max(y, controlButton.rect.bottom) +
             std::max({rateColumn.cy, doseColumn.cy, timeColumn.cy}) + 5;
         if (draw) {
@@ -84,6 +92,12 @@ Size InfusDrawData::Draw(DeviceContext& dc, bool draw) {
             dc.TextOut(rect.left + 5 + rateColumn.cx + doseColumn.cx, y, timeText);
         }
         width = std::max(width, rateColumn.cx + doseColumn.cx + timeColumn.cx + 15);
+
+        // What the program sent the pump, on a line of its own below.
+        const Size sent = dc.GetTextExtent(sentText);
+        y += sent.cy + 3;
+        if (draw) dc.TextOut(rect.left + 5, y, sentText);
+        width = std::max(width, sent.cx + 15);
     }
 
     dc.SetTextAlign(previousAlign);

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -31,6 +32,10 @@ private:
 
 namespace {
 
+// QLineEdit keeps this much room beside its text, inside its frame.
+constexpr int kFieldTextMargin = 6;
+constexpr const char* kUpNotForThisKindText =
+    "Команда «^» передается только инфузоматам на шине CAN: в ручном режиме и с инфузоматами AITECS она не действует.";
 constexpr const char* kRunKeepsOldValuesText =
     "Инфузомат №%d продолжает введение с прежними скоростью и временем. "
     "Новые значения вступят в силу после нажатия «Старт».";
@@ -61,7 +66,7 @@ QCD_InfusManage::QCD_InfusManage(int pumpNumber, MainWindowPumps* pumps, QWidget
       pumps_(pumps),
       index_(pumpNumber - 1) {
     setWindowTitle(platform::ToQString("Управление инфузионным насосом"));
-    DialogTemplate t(this, 277, 81);
+    DialogTemplate t(this, 277, 95);
     auto button = [&](int id, const char* text, int x, int y, int w, int h, void (QCD_InfusManage::*handler)()) {
         QPushButton* b = t.Button(id, text, x, y, w, h);
         if (handler) connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
@@ -84,8 +89,34 @@ QCD_InfusManage::QCD_InfusManage(int pumpNumber, MainWindowPumps* pumps, QWidget
     rateEdit_ = t.Edit(138, 52, 49, 52, 14, true);
     doseEdit_ = t.Edit(139, 107, 49, 48, 14, true);
     timeEdit_ = t.Edit(140, 157, 49, 48, 14, true);
-    button(2, "Закрыть", 227, 49, 50, 14, &QCD_InfusManage::OnBnClickedCancel);
+    closeButton_ = button(2, "Закрыть", 227, 49, 50, 14, &QCD_InfusManage::OnBnClickedCancel);
     informationEdit_ = t.Edit(141, 0, 66, 277, 14, true);
+    // What the program last sent the pump: not its state.
+    sentEdit_ = t.Edit(142, 0, 80, 277, 14, true);
+    templateRow_ = {rateEdit_->geometry(), doseEdit_->geometry(), timeEdit_->geometry(), closeButton_->geometry()};
+    templateSize_ = size();
+}
+
+void QCD_InfusManage::FitValueFields() {
+    // Each value field takes the width its whole text needs, at least its
+    // template's; what stands right of it moves along, and the window
+    // widens with them, so that no accepted value loses its end.
+    QWidget* row[] = {rateEdit_, doseEdit_, timeEdit_, closeButton_};
+    int x = templateRow_[0].left();
+    for (int i = 0; i < 4; ++i) {
+        const QRect& t = templateRow_[i];
+        if (i > 0) x += t.left() - templateRow_[i - 1].right() - 1;  // the template's gap
+        int width = t.width();
+        if (auto* edit = dynamic_cast<QLineEdit*>(row[i])) {
+            const int frame = edit->width() - edit->contentsRect().width();
+            width = std::max(width, edit->fontMetrics().horizontalAdvance(edit->text()) + frame + kFieldTextMargin);
+        }
+        x = std::max(x, t.left());
+        row[i]->setGeometry(x, t.top(), width, t.height());
+        x += width;
+    }
+    const int windowWidth = std::max(templateSize_.width(), x);
+    if (windowWidth != width()) setFixedSize(windowWidth, templateSize_.height());
 }
 
 InfusDrawData& QCD_InfusManage::Panel() { return pumps_->Panel(index_); }
@@ -95,7 +126,8 @@ bool QCD_InfusManage::OnInitDialog() {
     rateText_ = panel.rateText;
     doseText_ = panel.doseText;
     timeText_ = panel.timeText;
-    statusLine_ = "Статус: " + panel.statusText;
+    statusLine_ = PumpStatusLine(panel, false);
+    sentLine_ = panel.sentText;
     alarmLine_ = "Тревога: " + panel.alarmText;
     informationText_ = panel.informationText;
     ShowFields();
@@ -113,6 +145,7 @@ void QCD_InfusManage::TakeFields() {
     statusLine_ = Text(statusEdit_);
     alarmLine_ = Text(alarmEdit_);
     informationText_ = Text(informationEdit_);
+    sentLine_ = Text(sentEdit_);
 }
 
 void QCD_InfusManage::ShowFields() {
@@ -122,6 +155,8 @@ void QCD_InfusManage::ShowFields() {
     Show(statusEdit_, statusLine_);
     Show(alarmEdit_, alarmLine_);
     Show(informationEdit_, informationText_);
+    Show(sentEdit_, sentLine_);
+    FitValueFields();
 }
 
 int QCD_InfusManage::OnStatusChanged() {
@@ -132,9 +167,8 @@ int QCD_InfusManage::OnStatusChanged() {
 void QCD_InfusManage::UpdateStatus() {
     TakeFields();
     const InfusDrawData& panel = Panel();
-    char value[24] = "";
-    if (panel.statusValue != UnsetValue) std::snprintf(value, sizeof value, " [%d]", panel.statusValue);
-    statusLine_ = "Статус: " + panel.statusText + value;
+    statusLine_ = PumpStatusLine(panel, true);
+    sentLine_ = panel.sentText;
     ShowFields();
 }
 
@@ -254,7 +288,9 @@ void QCD_InfusManage::OnBnClickedReverse() {
 
 void QCD_InfusManage::OnBnClickedUp() {
     HandlerScope scope(this);
-    if (InfusomatLink) InfusomatLink->SendUp(index_ + 1);
+    // Only the CAN link carries "^".
+    if (PumpKind != kPumpKindCan) Box(kUpNotForThisKindText);
+    else if (InfusomatLink) InfusomatLink->SendUp(index_ + 1);
     else Box("Нет соединения с инфузоматом");
 }
 

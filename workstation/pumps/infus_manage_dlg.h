@@ -7,6 +7,9 @@
 #pragma once
 #include <QDialog>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,7 +24,8 @@ public:
     QCD_InfusManage(int pumpNumber, MainWindowPumps* pumps, QWidget* parent);
 
     bool OnInitDialog();
-    // Message 101: the pump's status changed. Returns 0.
+    // Message 101: the pump's status, or what was sent to it, changed.
+    // Returns 0.
     int OnStatusChanged();
     void UpdateStatus();
     void UpdateTexts();
@@ -78,13 +82,20 @@ private:
     MainWindowPumps* pumps_;
     int index_;
     std::string rateText_, doseText_, timeText_;
-    std::string statusLine_, alarmLine_, informationText_;
+    std::string statusLine_, alarmLine_, informationText_, sentLine_;
     QLineEdit* statusEdit_;
     QLineEdit* alarmEdit_;
     QLineEdit* rateEdit_;
     QLineEdit* doseEdit_;
     QLineEdit* timeEdit_;
     QLineEdit* informationEdit_;
+    QLineEdit* sentEdit_;
+    QWidget* closeButton_;
+    // The value fields' and "Закрыть"'s template places, and the window's
+    // template size: the least they take.
+    std::array<QRect, 4> templateRow_;
+    QSize templateSize_;
+    void FitValueFields();
     QPointer<QDialog> entryDialog_;
     int handlers_ = 0;
     bool ending_ = false;

@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/testing/message_box_hook.h"
 #include "platform/testing/real_input.h"
 #include "workstation/host/protocol_dialogs.h"
 #include "workstation/host/protocol_host.h"

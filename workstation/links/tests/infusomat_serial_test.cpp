@@ -15,6 +15,8 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/message_box.h"
 #include "platform/pseudo_terminal.h"
+#include "platform/testing/message_box_hook.h"
+#include "platform/testing/serial_faults.h"
 #include "tools/aitecs_pump_simulator.h"
 #include "workstation/globals.h"
 #include "workstation/links/infusomat.h"
@@ -50,6 +52,8 @@ public:
     }
     void KillTimer(uintptr_t timer) override { killed.push_back(timer); }
     void PostPumpMotion(int, int, int, int) override { ++motions; }
+    void PostLinkLost(int) override { ++linkLost; }
+    int linkLost = 0;
     void ShowPumpInstruction(const char*, const char*) override {}
     std::vector<std::pair<int, int>> set;
     std::vector<uintptr_t> killed;
@@ -135,8 +139,23 @@ TEST_F(SerialPumps, TheSearchPassesOverAHeldAndASilentPortToTheThird) {
     EXPECT_EQ(held_line.Read(buffer, sizeof buffer, 50), 0) << "nothing written to the held port";
     ASSERT_EQ(silent_line.Read(buffer, sizeof buffer, 50), 9);
     EXPECT_EQ(Bytes(buffer, buffer + 9), kHandshake);
-    // Only the port that opened and did not answer was reported.
-    EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{"ERROR reading!"}));
+    // The port that opened and did not answer (another device's, such as
+    // the monitor's) is not reported: the pumps answered on the next one.
+    EXPECT_TRUE(linktest::ShownTexts().empty());
+}
+
+// When no port answers, each port that opened and failed is told, in the
+// order of the search.
+TEST_F(SerialPumps, APortsFailureIsToldOnlyWhenNoPortAnswers) {
+    platform::PseudoTerminal silent_line;
+    ASSERT_TRUE(silent_line.Ok());
+    sim.opening = aitecssim::Opening::WrongEcho;
+    Map(2, silent_line.SlavePath());
+    Map(4, sim.PortPath());
+    TInfusomat link(OnInfusomatStatus);
+    std::string error;
+    EXPECT_FALSE(link.Open(error));
+    EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{"ERROR reading!", "bad return data1!"}));
 }
 
 TEST_F(SerialPumps, NoPortAnswersLeavesTheErrorTextEmpty) {
@@ -233,7 +252,9 @@ TEST_F(SerialPumps, AVanishedPumpGivesOneWriteErrorAndLaterStopsFailAtOnce) {
     // Once: the line's loss, and that the staff must make the link again.
     EXPECT_EQ(linktest::ShownTexts(),
               (std::vector<std::string>{"ERROR writing!", kPumpLineLostText}));
-    EXPECT_TRUE(driver->connected);  // the link is not re-established, nor given up
+    // The driver does not end the link itself: it asks the window, once.
+    EXPECT_TRUE(driver->connected);
+    EXPECT_EQ(window.linkLost, 1);
 
     const auto start = steady_clock::now();
     driver->Stop(2);
@@ -258,6 +279,7 @@ TEST_F(SerialPumps, AMissedPollReplyClosesThePortAndIsToldOnce) {
     EXPECT_EQ(ShowStrList[ShowStrStart][0], kRedTransparentMarker);  // a red cell
     PumpPollTimerProc();
     EXPECT_EQ(linktest::ShownTexts().size(), 1u);
+    EXPECT_EQ(window.linkLost, 1);  // the window is asked once to end the link
     EXPECT_EQ(sim.Received(kPumpPoll).size(), 2u);
     driver->Stop(1);
     EXPECT_EQ(boxes, (std::vector<std::string>{kPumpWriteFailedText}));

@@ -603,11 +603,14 @@ TEST_F(MainWindow, ClosingWithoutParsFolderShowsTheLocalParBox) {
     {
         CKavrelDlg dlg;
         dlg.OnInitDialog();
+        // The start has told that the settings cannot be kept there.
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].text.find(DataRoot + "pars/ (папки нет)"), std::string::npos) << boxes_[0].text;
         dlg.OnBnClickedCancel();
     }
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].caption, "Can't open file");
-    EXPECT_EQ(boxes_[0].text, DataRoot + "pars/LocalPar.txt");
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].caption, "Can't open file");
+    EXPECT_EQ(boxes_[1].text, DataRoot + "pars/LocalPar.txt");
     EXPECT_TRUE(std::filesystem::exists(Path("params.bin")));
 }
 
@@ -623,7 +626,7 @@ TEST_F(MainWindow, BackBufferFollowsTheClientSizeOnceInitialised) {
     EXPECT_EQ(dlg.ClientRect(), dlg.ClientArea()->rect());
     dlg.ClientArea()->resize(0, 0);
     QApplication::processEvents();
-    EXPECT_EQ(dlg.BackBuffer().size(), QSize(1, 1));
+    EXPECT_EQ(dlg.BackBuffer().size(), QSize(0, 0)) << "an empty client area holds no pixels";
 }
 
 TEST_F(MainWindow, RendersOffscreenWithMenuAndBlackClientArea) {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "workstation/main_window/tests/menu_input.h"
 #include "workstation/main_window/tests/window_fixture.h"
 #include "platform/testing/real_input.h"
+#include "workstation/display/testing/font_choice_hooks.h"
 
 namespace {
 
@@ -369,6 +371,63 @@ TEST_F(PatientDialog, EnterMakesANewRowAndCancelKeepsTheLines) {
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(lines[0], "Иванов");
     EXPECT_EQ(lines[1], "");
+}
+
+// What cannot be stored as typed is refused on OK, by keys and clicks as the
+// staff give them: a character that code page 1251 lacks, named in the box,
+// and an eleventh line; the dialog stays open with the text, and the lines
+// keep what they held until a text that can be stored is confirmed.
+TEST_F(PatientDialog, OkRefusesWhatCannotBeStoredAndStaysOpen) {
+    const struct {
+        QString typed;
+        std::vector<QString> named;  // in the box
+    } cases[] = {
+        {QStringLiteral("M\u00FCller \u00FC\n\u0160imon \u2116 5"), {QStringLiteral("\u00AB\u00FC\u00BB (U+00FC)"),
+                                                                   QStringLiteral("\u00AB\u0160\u00BB (U+0160)")}},
+        {QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11"), {QStringLiteral("11")}},
+        {QStringLiteral("1\n\n3\n4\n5\n6\n7\n8\n9\n10\n\n\nlast"), {QStringLiteral("13")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        std::string lines[10] = {"Иванов"};
+        QCD_CommonPatientInfoSet dlg(lines, 10);
+        dlg.show();
+        real_input::AsStaff([&] {
+            ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+            QWidget* edit = real_input::OnGui([&] { return dlg.findChild<QPlainTextEdit*>(QStringLiteral("135")); });
+            real_input::Click(edit);
+            real_input::Press(Qt::Key_A, Qt::ControlModifier);
+            for (const QString& row : c.typed.split(QLatin1Char('\n'))) {
+                if (!row.isEmpty()) real_input::TypeText(row);
+                real_input::Press(Qt::Key_Return);
+            }
+            real_input::Click(real_input::OnGui([&] { return dlg.findChild<QPushButton*>(QStringLiteral("1")); }));
+            QMessageBox* box = nullptr;
+            ASSERT_TRUE(real_input::WaitUntil([&] {
+                box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                return box && box->isVisible();
+            }));
+            const QString told = real_input::OnGui([&] { return box->text(); });
+            for (const QString& name : c.named) EXPECT_TRUE(told.contains(name)) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("2116"))) << told.toStdString();  // № is stored
+            real_input::Press(Qt::Key_Return);
+            EXPECT_TRUE(real_input::WaitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_TRUE(real_input::OnGui([&] { return dlg.isVisible(); }));
+            EXPECT_EQ(real_input::OnGui([&] { return static_cast<QPlainTextEdit*>(edit)->toPlainText(); }),
+                      c.typed + QLatin1Char('\n'));
+        });
+        EXPECT_EQ(lines[0], "Иванов");
+        EXPECT_EQ(lines[1], "");
+    }
+    // Ten lines and blank rows after them are stored.
+    std::string lines[10];
+    QCD_CommonPatientInfoSet dlg(lines, 10);
+    dlg.findChild<QPlainTextEdit*>(QStringLiteral("135"))
+        ->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n") + platform::ToQString("Палата №10") +
+                       QStringLiteral("\n\n\n"));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(lines[9], "Палата №10");
 }
 
 // The staff open both dialogs from the main window's menu and answer them
