@@ -73,8 +73,6 @@ bool AskAnchor(QRect& info, QRect& list, std::vector<QRect>& keepClear) {
     return anchor && anchor(info, list, keepClear);
 }
 
-// Without a window manager no frame and no title is drawn: what a dialog
-// shows of its question and its buttons must not lie under another dialog.
 // The frame the window system draws around a dialog (none without a window
 // manager), known once its window exists.
 QMargins FrameMargins(QDialog& dialog) {
@@ -86,6 +84,8 @@ QSize FrameSize(QDialog& dialog) {
     return dialog.size() + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
+// Without a window manager no frame and no title is drawn: what a dialog
+// shows of its question and its buttons must not lie under another dialog.
 void MarkReadable(QDialog& dialog, int questionBottom, int buttonsTop) {
     const int inner = FrameMargins(dialog).top();
     const QSize frame = FrameSize(dialog);
