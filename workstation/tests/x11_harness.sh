@@ -5,7 +5,8 @@
 # It leaves the test with 77 (skipped) where Xvfb or xdotool is missing,
 # makes the scratch folder $work, and gives:
 #   start NAME COMMAND...   runs a program in the background, ended at the exit
-#   start_xvfb              a server of its own on a free display, as DISPLAY
+#   start_xvfb [WxH]        a server of its own on a free display, as DISPLAY
+#                           (its screen 1600x1000 unless given)
 #   fail TEXT...            reports the step and ends the test with 1
 #   wait_for SECONDS CMD... until the command succeeds, at most SECONDS
 #   shown PATTERN           the shown windows whose title matches, by id
@@ -69,7 +70,8 @@ fail() {
 # drops every connection that is still being set up; a short xdotool call
 # ending while the workstation connects would cut the workstation off.
 start_xvfb() {
-    start Xvfb Xvfb -displayfd 3 -noreset -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err"
+    rm -f "$work/display"
+    start Xvfb Xvfb -displayfd 3 -noreset -screen 0 "${1:-1600x1000}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err"
     for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
     [ -s "$work/display" ] || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$work/display")"
@@ -84,6 +86,16 @@ wait_for() {
     done
 }
 shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+# frame ID: "x y width height" of the window on the screen.
+frame() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | awk -F= '$1=="X"{x=$2} $1=="Y"{y=$2} $1=="WIDTH"{w=$2} $1=="HEIGHT"{h=$2} END{print x, y, w, h}'; }
+# apart ID ID: the two windows' frames share no pixel.
+apart() {
+    local ax ay aw ah bx by bw bh
+    read -r ax ay aw ah <<<"$(frame "$1")"
+    read -r bx by bw bh <<<"$(frame "$2")"
+    [ -n "$ax" ] && [ -n "$bx" ] || return 1
+    [ $((ax + aw)) -le "$bx" ] || [ $((bx + bw)) -le "$ax" ] || [ $((ay + ah)) -le "$by" ] || [ $((by + bh)) -le "$ay" ]
+}
 
 main_title="Комплекс поддержания жизнедеятельности"
 
