@@ -396,7 +396,6 @@ int FindMonitorPort(int* n) {
         int fd = OpenMonitorPort(candidate, &held_elsewhere);
         if (fd != -1) {
             *n = candidate;
-            held.clear();
             std::lock_guard<std::mutex> lock(held_ports_mutex);
             held_ports.clear();
             return fd;
