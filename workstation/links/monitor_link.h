@@ -23,8 +23,10 @@ extern platform::SerialPort MonitorPort;
 
 constexpr int kMonitorStoreSize = 1000;
 
-// Every frame's records go to records[base] onwards; base follows total and
-// both return to 0 once total passes 5.
+// The receive loop stores each frame's records here: a session's first
+// frame at records[0], each further frame after the one before, until
+// `total`, the count of records stored, passes 5; then `total` and the place
+// of the next frame return to 0.
 struct MonitorRecordStoreT {
     int total = 0;
     MonitorRecord records[kMonitorStoreSize];

@@ -180,10 +180,10 @@ std::optional<double> ReadEntryNumber(const std::string& text);
 // counts 0.
 std::optional<int> TimeEntrySeconds(const std::string& hours, const std::string& minutes,
                                     const std::string& seconds);
-// The time dialog's summary: "1ч 30мин " for "1", "30" and "".
 // The first of the three fields (0 hours, 1 minutes, 2 seconds) that holds
 // text but no decimal number; -1 when there is none.
 int UnreadableTimeField(const std::string& hours, const std::string& minutes, const std::string& seconds);
+// The time dialog's summary: "1ч 30мин " for "1", "30" and "".
 std::string TimeEntrySummary(const std::string& hours, const std::string& minutes,
                              const std::string& seconds);
 // The time dialog's fields for a run time; all empty for 0 or less.

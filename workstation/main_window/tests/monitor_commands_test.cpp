@@ -195,13 +195,23 @@ TEST_F(MonitorCommands, ASilentMonitorLooksSilentUntilItSpeaksAgain) {
 TEST_F(MonitorCommands, ALinkThatCannotStartIsToldAndTheMenuStays) {
     platform::VirtualClock clock;  // the earlier thread sleeps on it until it is moved
     MonitorLinkClock().Set(&clock);
+    // However the test ends, no link thread stays asleep on that clock.
+    struct WakeAtEnd {
+        platform::VirtualClock& clock;
+        ~WakeAtEnd() {
+            MonitorStopCounter.store(1);
+            MonitorLinkClock().Set(nullptr);
+            clock.Advance(1000, 0);
+            StopMonitorLink(10000);
+        }
+    } wakeAtEnd{clock};
     CKavrelDlg dlg;
     dlg.OnInitDialog();
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
     auto ctrlF = [&] { QTest::keyClick(dlg.windowHandle(), Qt::Key_F, Qt::ControlModifier); };
     ASSERT_TRUE(StartMonitorLink(&dlg.Sinks()));
-    ASSERT_TRUE(clock.WaitForSleepers(1));
+    ASSERT_TRUE(clock.WaitForSleepers(1, 30000));
     ASSERT_FALSE(StopMonitorLink(0));
 
     // Should the window wait for that thread without end, it is let go
