@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -513,6 +514,15 @@ int SetInjectionVelocity(int InusomatNum, DRUG_TYPE DrugType, const char* DrugNa
 int SetInjectionStop(int InusomatNum) {
     if (!FSetInjectionStop) return TellOrderNotCarriedOut(nullptr, "закончить введение" + PumpOfOrder(InusomatNum));
     return FSetInjectionStop(InusomatNum);
+}
+
+int ArrayIndex(double index, int size, const char* array, const char* line) {
+    // A whole part from 0 to size - 1; NaN fails both tests.
+    if (index > -1 && index < size) return static_cast<int>(index);
+    char number[64];
+    std::snprintf(number, sizeof number, "%g", index);
+    throw std::out_of_range(std::string("индекс ") + number + " вне массива <" + array + "> из " + std::to_string(size) +
+                            " элементов (" + line + ")");
 }
 
 // ---------------------------------------------------------------------------

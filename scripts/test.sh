@@ -22,9 +22,10 @@ trap 'rm -f "$log"' EXIT
 status=0
 ctest --preset "$preset" -j "$jobs" "${args[@]}" --repeat until-pass:2 2>&1 | tee "$log" || status=$?
 # ctest prints one line per run of a test: "... Test #12: Name ....   Passed"
-# or "... Test #12: Name ....***Failed" (or ***Timeout, ***Exception: ...).
+# or "... Test #12: Name ....***Failed" (or ***Timeout, ***Exception: ...);
+# a skipped test ("***Skipped") is no failure and gets no second run.
 awk '
-    /Test +#[0-9]+: / {
+    /Test +#[0-9]+: / && !/\*\*\*Skipped|Disabled/ {
         line = $0
         sub(/^.*Test +#[0-9]+: /, "", line)
         split(line, words, " ")

@@ -26,7 +26,8 @@ const char* MonitorSimUsage() {
            "  --cut-records           the last record of each frame is cut short\n"
            "  --unknown-types         each frame starts with a record of an unknown type\n"
            "  --silent-after SECONDS  the monitor falls silent after SECONDS (0: never speaks)\n"
-           "  --vanish-after SECONDS  after SECONDS the monitor sends half a frame and closes the line\n";
+           "  --vanish-after SECONDS  after SECONDS the monitor sends half a frame and closes the line\n"
+           "  --no-values-after SECONDS  after SECONDS every record says it has no value (probes off)\n";
 }
 
 bool ParseMonitorSimOptions(const std::vector<std::string>& args, MonitorSimOptions& options,
@@ -56,8 +57,10 @@ bool ParseMonitorSimOptions(const std::vector<std::string>& args, MonitorSimOpti
             options.cut_records = true;
         } else if (arg == "--unknown-types") {
             options.unknown_types = true;
-        } else if ((arg == "--silent-after" || arg == "--vanish-after") && hasValue) {
-            double& seconds = arg == "--silent-after" ? options.silent_after_s : options.vanish_after_s;
+        } else if ((arg == "--silent-after" || arg == "--vanish-after" || arg == "--no-values-after") && hasValue) {
+            double& seconds = arg == "--silent-after"   ? options.silent_after_s
+                              : arg == "--vanish-after" ? options.vanish_after_s
+                                                        : options.no_values_after_s;
             if (!ParseSeconds(args[++i], seconds)) {
                 error = arg + ": not a number of seconds: " + args[i];
                 return false;
@@ -75,6 +78,7 @@ void ApplyMonitorSimFaults(const MonitorSimOptions& options, double elapsed_s, M
     simulator.cut_records = options.cut_records;
     simulator.unknown_types = options.unknown_types;
     simulator.silent = options.silent_after_s >= 0 && elapsed_s >= options.silent_after_s;
+    simulator.no_values = options.no_values_after_s >= 0 && elapsed_s >= options.no_values_after_s;
     if (options.vanish_after_s >= 0 && elapsed_s >= options.vanish_after_s) simulator.VanishMidFrame();
 }
 

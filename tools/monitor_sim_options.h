@@ -18,6 +18,7 @@ struct MonitorSimOptions {
     bool unknown_types = false;      // --unknown-types
     double silent_after_s = -1;      // --silent-after SECONDS (0: never speaks)
     double vanish_after_s = -1;      // --vanish-after SECONDS
+    double no_values_after_s = -1;   // --no-values-after SECONDS
 };
 
 // Reads the arguments after the program's name. False, with a message in

@@ -27,11 +27,14 @@ Bytes MonitorPatient::NextFrame() {
     std::vector<Bytes> records;
     const bool second = t % kTicksPerSecond == 0;
     last_cuff_ = Cuff::None;
-    records.push_back(EcgRecord(second ? kEcgHasRate : 0, values_.pulse, Wave(2 * t, 2 * beat, 90, 8),
-                                Wave(2 * t + 1, 2 * beat, 90, 8), Wave(t, beat, 60, 6)));
-    records.push_back(OximetryRecord(values_.spo2, values_.pulse, Wave(t + beat / 3, beat, 0, 50)));
+    records.push_back(EcgRecord(second ? kEcgHasRate : 0, no_values_ ? kNoValue : values_.pulse,
+                                Wave(2 * t, 2 * beat, 90, 8), Wave(2 * t + 1, 2 * beat, 90, 8), Wave(t, beat, 60, 6)));
+    if (no_values_)
+        records.push_back(OximetryRecord(0, kNoValue, 0));
+    else
+        records.push_back(OximetryRecord(values_.spo2, values_.pulse, Wave(t + beat / 3, beat, 0, 50)));
     if (second) {
-        records.push_back(TemperatureRecord(values_.temperature, 0));
+        records.push_back(TemperatureRecord(no_values_ ? kNoValue : values_.temperature, 0));
         records.push_back(StatusRecord());
     }
     if (cuff_running_) {
@@ -74,19 +77,20 @@ Bytes MonitorPatient::StatusAnswer() const {
                                 : PressureRecord(values_.systolic, values_.diastolic, 0)});
 }
 
-Bytes Recording(int seconds, int cuff_at_seconds, const MonitorPatient::Values& values) {
+Bytes Recording(int seconds, int cuff_at_seconds, const MonitorPatient::Values& values, int no_values_at_seconds) {
     MonitorPatient patient(values);
     Bytes all;
     for (int i = 0; i < seconds * kTicksPerSecond; ++i) {
         if (i == cuff_at_seconds * kTicksPerSecond) patient.StartCuff();
+        if (i == no_values_at_seconds * kTicksPerSecond) patient.SetNoValues(true);
         Bytes frame = patient.NextFrame();
         all.insert(all.end(), frame.begin(), frame.end());
     }
     return all;
 }
 
-bool WriteRecording(const std::string& path, int seconds, int cuff_at_seconds) {
-    Bytes all = Recording(seconds, cuff_at_seconds);
+bool WriteRecording(const std::string& path, int seconds, int cuff_at_seconds, int no_values_at_seconds) {
+    Bytes all = Recording(seconds, cuff_at_seconds, {}, no_values_at_seconds);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size()));
     return static_cast<bool>(out);
@@ -171,6 +175,7 @@ void MonitorSimulator::Run() {
             MonitorPatient::Cuff cuff;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
+                patient_.SetNoValues(no_values);
                 frame = patient_.NextFrame();
                 cuff = patient_.LastCuff();
             }

@@ -46,6 +46,10 @@ public:
     bool CuffRunning() const { return cuff_running_; }
     // The answer to the status request: one pressure record.
     Bytes StatusAnswer() const;
+    // From now on every record says that it has no value, as a monitor
+    // whose probes are off: SpO2 0, pulse 255, the ECG's rate 255,
+    // temperature 255 ("not connected"), a flat plethysmogram.
+    void SetNoValues(bool on) { no_values_ = on; }
 
 private:
     Values values_;
@@ -55,12 +59,16 @@ private:
     int64_t cuff_start_ = 0;
     int oscillations_ = 0;
     Cuff last_cuff_ = Cuff::None;
+    bool no_values_ = false;
 };
 
 // Frames of `seconds` seconds, with a cuff measurement started at
 // `cuff_at_seconds` when that is 0 or more: the content of an r.bin file.
-Bytes Recording(int seconds, int cuff_at_seconds, const MonitorPatient::Values& values = {});
-bool WriteRecording(const std::string& path, int seconds, int cuff_at_seconds);
+// From `no_values_at_seconds` on, when that is 0 or more, every record says
+// that it has no value (SetNoValues).
+Bytes Recording(int seconds, int cuff_at_seconds, const MonitorPatient::Values& values = {},
+                int no_values_at_seconds = -1);
+bool WriteRecording(const std::string& path, int seconds, int cuff_at_seconds, int no_values_at_seconds = -1);
 
 class MonitorSimulator {
 public:
@@ -80,6 +88,7 @@ public:
     std::atomic<bool> cut_records{false};        // the last record of each frame cut short
     std::atomic<bool> unknown_types{false};      // a 0x40 record in front of the others
     std::atomic<bool> silent{false};             // nothing at all goes out
+    std::atomic<bool> no_values{false};          // every record says it has no value
     // Sends the first half of a frame, then closes the line for good.
     void VanishMidFrame();
 

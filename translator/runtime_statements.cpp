@@ -403,6 +403,7 @@ int TranslateInjection(int set_wait) {
 int TranslateInjectionAssign(int set_wait) {
     if (!InBlock()) return kRefused;
     if (WordCount() < 8 || Word(3) != "(") return Refuse(kInjectionAssignExample);
+    if (RefuseMonitorValueAt(0)) return kRefused;
     const std::string target = TranslateExpression(0, 1);
     Work.Words.erase(Work.Words.begin(), Work.Words.begin() + 2);
     if (int result = TranslateInjection(set_wait)) return result;
@@ -515,6 +516,13 @@ int TranslateStopAlgorithm() {
 
 int TranslateSleepUntilOk() {
     if (!InBlock()) return kRefused;
+    // The run-time waits for the doctor only in a block of its own thread:
+    // in the entry block the statement would return at once.
+    if (Work.InEntryBlock) {
+        return Refuse(
+            "Оператор `спать_до_ок' в блоке `вход' не выполнился бы: ожидание врача работает только в "
+            "периодическом блоке. Перенесите его в периодический блок или пишите `вызов_врача'");
+    }
     const int n = WordCount();
     if (n < 4 || Word(1) != "(" || (Word(2) != ")" && Word(n - 1) != ")")) return Refuse(kSleepUntilOkUsage);
     if (Word(2) == ")") {
@@ -539,9 +547,10 @@ int TranslateMultiSelect() {
     for (int i = 0; i < WordCount(); ++i) {
         std::string mapped;
         if (!MapRightHandWord(i, mapped)) return Refuse("Некорректное имя функции '" + Work.Words[i] + "'");
-        line += mapped;
         // Every value argument (after the second, fourth, ... comma) is
-        // passed by address.
+        // passed by address, and the choice writes it.
+        if (i > 0 && Work.Words[i - 1] == "," && commas % 2 == 0 && RefuseMonitorValueAt(i)) return kRefused;
+        line += mapped;
         if (Work.Words[i] == "," && ++commas % 2 == 0) line += "&";
     }
     Work.LineBuffer = line + ";";

@@ -105,29 +105,31 @@ bool HoldsComment(std::string_view text) {
     return false;
 }
 
-// True when `text` holds a "!" that is not part of "!=", outside its
-// quoted texts and its comment. The splitter drops such a "!", so a
-// statement would lose its negation.
-bool HoldsExclamationMark(std::string_view text) {
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (quoted) {
-            // As the splitter reads a quoted text: a backslash escapes the
-            // character after it.
-            if (text[i] == '\\') {
-                ++i;
-            } else if (text[i] == '"') {
-                quoted = false;
-            }
-        } else if (text[i] == '"') {
-            quoted = true;
-        } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            return false;
-        } else if (text[i] == '!' && (i + 1 == text.size() || text[i + 1] != '=')) {
-            return true;
-        }
+// True, after a message, when the statement `text` holds a character that
+// the splitter drops, outside its quoted texts and its comment: the
+// statement would be translated without it (10 % 3 as 103, a condition
+// without its "!" turned round).
+bool RefuseDroppedCharacter(std::string_view text) {
+    const size_t at = charclass::FirstDroppedCharacter(text);
+    if (at == std::string_view::npos) return false;
+    if (text[at] == '!') {
+        ShowMessage(Work.LineContext +
+                    "Знак '!' в операторе не допускается (кроме '!='): транслятор пропустил бы его, "
+                    "и условие стало бы обратным. Запишите условие без него, например 'а <= б' "
+                    "вместо '!(а > б)'");
+        return true;
     }
-    return false;
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    std::string shown(1, text[at]);
+    if (byte < 0x20 || byte == 0x7f) {
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02X", byte);
+        shown = code;
+    }
+    ShowMessage(Work.LineContext + "Знак '" + shown +
+                "' в операторе не допускается: транслятор пропустил бы его, и оператор стал бы другим "
+                "(например, '10 % 3' стало бы '103'). Запишите оператор без него");
+    return true;
 }
 
 std::string TooLongLine(int number) {
@@ -539,13 +541,7 @@ int TranslateLines(LineSource& source, const CodeWriter& write) {
         } else {
             const DispatchRow& row = *std::find_if(std::begin(kDispatchTable), std::end(kDispatchTable),
                                                    [](const DispatchRow& r) { return r.applies(); });
-            if (row.handler && HoldsExclamationMark(line)) {
-                ShowMessage(Work.LineContext +
-                            "Знак '!' в операторе не допускается (кроме '!='): транслятор пропустил бы его, "
-                            "и условие стало бы обратным. Запишите условие без него, например 'а <= б' "
-                            "вместо '!(а > б)'");
-                return row.failure_code;
-            }
+            if (row.handler && RefuseDroppedCharacter(line)) return row.failure_code;
             if (row.check_stop_first) write(kStopCheckLine);
             if (!row.handler) {
                 copied = true;

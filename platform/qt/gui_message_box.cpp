@@ -93,6 +93,7 @@ void InitApplication() {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     SetMessageBoxGuiHandler(ShowQtMessageBox);
     SetMessageBoxWithoutWaitingGuiHandler(ShowQtMessageBoxWithoutWaiting);
+    KeepKeyboardOutOfBlockedWindows();
     LoadQtTranslation();
 }
 

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <condition_variable>
@@ -49,13 +50,24 @@ void FitOnScreen(QWidget& window) {
     if (placed != window.pos()) window.move(placed);
 }
 
+namespace {
+QWidget* LastOpenDialogOfItsOwn();
+}  // namespace
+
 int ExecWindowModal(QDialog& dialog) {
     QPointer<QWidget> owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
     if (owner) dialog.setWindowModality(Qt::WindowModal);
     const int result = dialog.exec();
     // The keyboard goes back to the window the dialog stood over, whatever
-    // the window manager (or none) does with the focus of a closed window.
-    if (owner && owner->isVisible()) owner->activateWindow();
+    // the window manager (or none) does with the focus of a closed window;
+    // over the main window, a question of another thread still waiting
+    // comes first, as when one of those closes.
+    if (owner && owner->isVisible()) {
+        QWidget* next = owner;
+        if (!owner->parentWidget())
+            if (QWidget* waiting = LastOpenDialogOfItsOwn()) next = waiting;
+        next->activateWindow();
+    }
     return result;
 }
 
@@ -79,6 +91,53 @@ struct Answer {
 std::vector<QPointer<QDialog>>& OpenDialogs() {
     static std::vector<QPointer<QDialog>> open;
     return open;
+}
+
+QWidget* LastOpenDialogOfItsOwn() {
+    auto& open = OpenDialogs();
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        if (*it && (*it)->isVisible()) return it->data();
+    return nullptr;
+}
+
+// The window whose modal dialog blocks `window`'s input, and so on up to
+// the one that no modal window blocks: an application-modal window that
+// `window` does not belong to, or a window-modal one standing over it.
+bool TransientOf(const QWindow* window, const QWindow* ancestor) {
+    for (const QWindow* p = window->transientParent(); p; p = p->transientParent())
+        if (p == ancestor) return true;
+    return false;
+}
+QWindow* BlockingModal(QWindow* window) {
+    for (QWindow* modal : QGuiApplication::topLevelWindows()) {
+        if (modal == window || !modal->isVisible() || modal->modality() == Qt::NonModal) continue;
+        if (TransientOf(window, modal)) continue;
+        if (modal->modality() == Qt::ApplicationModal || TransientOf(modal, window)) return modal;
+    }
+    return nullptr;
+}
+
+// A window that a modal dialog blocks takes no keys, so the keyboard must
+// not stay there: a click on it (without a window manager the window system
+// gives the clicked window the focus) hands the keyboard on to the dialog
+// that blocks it, as a window manager keeps it there.
+void PassFocusOn() {
+    QWindow* focused = QGuiApplication::focusWindow();
+    QWindow* target = focused ? BlockingModal(focused) : nullptr;
+    if (!target) return;
+    // A dialog over the dialog that blocks (a font chooser over the
+    // parameters dialog over the main window).
+    for (int depth = 0; depth < 16; ++depth) {
+        QWindow* over = BlockingModal(target);
+        if (!over || over == focused) break;
+        target = over;
+    }
+    target->requestActivate();
+}
+void PassFocusOnFromBlockedWindow(QWindow* focused) {
+    // After the window system's own focus change has been handled, with the
+    // windows as they stand then.
+    if (focused && BlockingModal(focused)) QTimer::singleShot(0, qApp, &PassFocusOn);
 }
 
 // A dialog of its own that closes with the keyboard gives it to the one of
@@ -136,6 +195,14 @@ void OpenDialog(const std::function<QDialog*()>& make,
 }
 
 }  // namespace
+
+void KeepKeyboardOutOfBlockedWindows() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    static QPointer<QGuiApplication> watched;
+    if (!app || watched == app) return;
+    watched = app;
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, &PassFocusOnFromBlockedWindow);
+}
 
 void WaitForDialogOnGuiThread(const std::function<QDialog*()>& make,
                               const std::function<void(QDialog&, int)>& finished,

@@ -3,6 +3,9 @@
 // clock; the test's own thread plays the entry block (no record of its own).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
+
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -727,6 +730,28 @@ TEST_F(Runtime, InfusionOrdersWithoutTheirServiceAreToldAsRedLines) {
         EXPECT_EQ(Lines(), Texts{red + c.order});
     }
     EXPECT_TRUE(Services().empty());
+}
+
+// An index of generated code is its whole part when it lies inside the
+// array; outside it, ArrayIndex throws, naming the array and the line.
+TEST_F(Runtime, ArrayIndexTakesTheWholePartInsideTheArrayAndThrowsOutside) {
+    const struct {
+        double index;
+        int place;  // -1: thrown
+    } cases[] = {{0, 0}, {2.9, 2}, {-0.5, 0}, {3, -1}, {-1, -1}, {1e300, -1}, {std::nan(""), -1}};
+    for (const auto& c : cases) {
+        if (c.place >= 0) {
+            EXPECT_EQ(ArrayIndex(c.index, 3, "ряд", "Строка #2: <а>"), c.place) << c.index;
+        } else {
+            EXPECT_THROW(ArrayIndex(c.index, 3, "ряд", "Строка #2: <а>"), std::out_of_range) << c.index;
+        }
+    }
+    try {
+        ArrayIndex(3, 3, "ряд", "Строка #2: <ряд [ 3 ] = 1>");
+        ADD_FAILURE() << "no exception";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "индекс 3 вне массива <ряд> из 3 элементов (Строка #2: <ряд [ 3 ] = 1>)");
+    }
 }
 
 TEST_F(Runtime, StopMacroReturnsOnlyWhileTheHostAsksToStop) {

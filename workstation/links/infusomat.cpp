@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/message_box.h"
 #include "workstation/globals.h"
@@ -102,11 +103,16 @@ bool TInfusomat::Open(std::string& error) {
     }
     if (PumpKind == kPumpKindSerial) {
         int n = kFirstPumpComPort;
+        std::vector<std::string> failures;  // told only when no port answers
         for (; n <= kLastPumpComPort; ++n) {
-            std::string port_error;  // shown as it happened; Open's own text stays empty
-            if (OpenSerialPort(n, port_error)) break;
+            std::string port_error;  // Open's own text stays empty
+            if (OpenSerialPort(n, port_error, false)) break;
+            if (!port_error.empty()) failures.push_back(port_error);
         }
-        if (n > kLastPumpComPort) return false;
+        if (n > kLastPumpComPort) {
+            for (const std::string& failure : failures) PrintAndShowStr(failure.c_str());
+            return false;
+        }
         connected = true;
         comNumber = n;
         openedKind = kPumpKindSerial;
@@ -139,10 +145,10 @@ void TInfusomat::Close() {
     openedKind = -1;
 }
 
-bool TInfusomat::OpenSerialPort(int n, std::string& error) {
-    auto report = [&error](const char* text) {
+bool TInfusomat::OpenSerialPort(int n, std::string& error, bool tell) {
+    auto report = [&error, tell](const char* text) {
         error = text;
-        PrintAndShowStr(text);
+        if (tell) PrintAndShowStr(text);
     };
     port.Close();
     port.Assign(platform::OpenSerialDevice(platform::ComPortPath(n)));

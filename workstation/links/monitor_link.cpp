@@ -43,6 +43,38 @@ constexpr int kNoValue = 255;
 // The open replay file; only the link thread touches it.
 std::FILE* replay_file = nullptr;
 
+// Whether the link running on this thread replays r.bin: taken once from
+// the replay switch as the link starts, so that the switch takes effect at
+// the next start of the link, never under a running one. -1: no link runs
+// on this thread, the switch is read where it is needed.
+thread_local int link_replay = -1;
+
+bool Replaying() { return link_replay >= 0 ? link_replay != 0 : ReplayFromFile.load() != 0; }
+
+// Holds the replay switch for the link's life on this thread, unless an
+// outer link on the thread holds it already.
+class ReplayModeLatch {
+public:
+    ReplayModeLatch() : outer_(link_replay) {
+        if (link_replay < 0) link_replay = ReplayFromFile.load() != 0 ? 1 : 0;
+    }
+    ~ReplayModeLatch() { link_replay = outer_; }
+    ReplayModeLatch(const ReplayModeLatch&) = delete;
+    ReplayModeLatch& operator=(const ReplayModeLatch&) = delete;
+
+private:
+    int outer_;
+};
+
+// The channel of the temperature shown, -1 when none gave one: a channel
+// without a sensor clears the temperature only when it is the one that gave
+// it. Link thread only; every session starts without one.
+int temperature_channel = -1;
+
+// How long the link hears no good frame before it takes a cuff measurement
+// to have ended with the monitor's silence.
+constexpr int kCuffSilenceMs = 10000;
+
 // The error of the replay last shown to the staff, and where in r.bin it
 // happened. A damaged recording starts over at its damage, every 40 ms: the
 // same error at the same place is shown once, until a pass over the file
@@ -135,7 +167,15 @@ void DispatchTemperature(const MonitorRecord& r, MonitorSink& sink, bool quiet) 
     } else {
         float t = static_cast<float>(value) / 10 + 20;
         if (!quiet) ConsoleLine("Температура на %d канале=%f\n", number, t);
+        temperature_channel = channel;
         sink.SetTemperature(t);
+        return;
+    }
+    // The monitor says that this channel has no temperature: the one shown
+    // goes at once when it came from this channel.
+    if (temperature_channel == channel || temperature_channel < 0) {
+        temperature_channel = -1;
+        sink.SetTemperature(-1);
     }
 }
 
@@ -199,6 +239,15 @@ void FollowCuffMeasurement(unsigned char flags, MonitorSink& sink) {
     }
     sink.SetCuffMeasurement(false);
     cuff.stamp_count = 0;
+}
+
+// A cuff measurement that the link can no longer follow (the link stops or
+// starts, the monitor is lost or silent) is over: its oscillations go, and
+// the ECG's rates are taken again.
+void EndCuffMeasurement(MonitorSink& sink) {
+    MonitorCuff.count = 0;
+    MonitorCuff.stamp_count = 0;
+    if (sink.CuffMeasurement()) sink.SetCuffMeasurement(false);
 }
 
 void DispatchPressure(const MonitorRecord& r, MonitorSink& sink) {
@@ -300,9 +349,11 @@ long StreamFrameSource::HeaderPosition() {
 }
 
 int ReadMonitorFrame(MonitorFrameSource& source, platform::SerialPort* port, MonitorRecord* records,
-                     int* count) {
+                     int* count, bool* heard) {
+    if (heard) *heard = false;
     unsigned char header[kMonitorHeaderSize];
     if (int result = source.ReadHeader(header); result != 0) return result;
+    if (heard) *heard = true;
     if (std::memcmp(header, kMonitorSync, sizeof kMonitorSync) != 0) {
         ShowFrameError("bad data", source.HeaderPosition());
         ClosePort(port);
@@ -314,16 +365,16 @@ int ReadMonitorFrame(MonitorFrameSource& source, platform::SerialPort* port, Mon
     return DecodeRecordArea(area, n, records, count);
 }
 
-int ReadMonitorFrame(platform::SerialPort* port, MonitorRecord* records, int* count) {
-    if (ReplayFromFile.load() == 0) {
+int ReadMonitorFrame(platform::SerialPort* port, MonitorRecord* records, int* count, bool* heard) {
+    if (!Replaying()) {
         PortFrameSource source(port);
-        return ReadMonitorFrame(source, port, records, count);
+        return ReadMonitorFrame(source, port, records, count, heard);
     }
     MonitorLinkClock().Get().SleepMs(kReplayFrameMs);
     if (!replay_file) replay_file = platform::OpenFile("r.bin", "rb");
     if (!replay_file) return -2;
     StreamFrameSource source(replay_file);
-    const int result = ReadMonitorFrame(source, port, records, count);
+    const int result = ReadMonitorFrame(source, port, records, count, heard);
     if (result == 1) replay_shown = {};  // a pass came to the end of the file
     return result;
 }
@@ -388,7 +439,7 @@ std::vector<int> MonitorPortsHeldElsewhere() {
 
 int FindMonitorPort(int* n) {
     *n = -1;
-    if (ReplayFromFile.load() != 0) return -1;
+    if (Replaying()) return -1;
     std::vector<int> held;
     for (int candidate = kFirstComPort; candidate <= kLastComPort; ++candidate) {
         if (MonitorStopCounter.load() != 0) return -1;
@@ -407,10 +458,32 @@ int FindMonitorPort(int* n) {
     return -1;
 }
 
+namespace {
+
+// The waves whose samples a failed frame lost: the wave of a record cut
+// short, every wave when the rest of the frame could not be read, none
+// for a cut record that carries no wave.
+void TellMissingSamples(int result, MonitorSink& sink) {
+    switch (result) {
+        case 0: return;
+        case -9: sink.OnSamplesMissing(kMonitorEcg); return;
+        case -11: sink.OnSamplesMissing(kMonitorOximetry); return;
+        case -10: case -12: case -13: return;
+        default: sink.OnSamplesMissing(0); return;
+    }
+}
+
+}  // namespace
+
 int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink) {
+    ReplayModeLatch latch;
     platform::Clock& clock = MonitorLinkClock().Get();
     MonitorConsole console;
     MonitorLineReader line(port);
+    // A replay starts at the beginning of r.bin, whatever an earlier one read.
+    CloseMonitorReplay();
+    temperature_channel = -1;
+    EndCuffMeasurement(sink);
     SendDataRequest(port);
     clock.SleepMs(20);
     int errors = 0;
@@ -418,6 +491,7 @@ int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink) {
     MonitorRecordStore.total = 0;
     replay_shown = {};
     int64_t last_keep_alive = clock.NowMs();
+    int64_t last_data = last_keep_alive;
     bool last_failed = false;
     for (int pass = 0;; ++pass) {
         if (MonitorStopCounter.load() != 0 && MonitorStopCounter.fetch_add(1) + 1 >= kStopPasses) {
@@ -430,32 +504,45 @@ int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink) {
         }
         int count = 0;
         bool lost_port = false;
-        int result = ReadMonitorFrame(port, &MonitorRecordStore.records[base], &count);
+        bool heard = false;
+        int result = ReadMonitorFrame(port, &MonitorRecordStore.records[base], &count, &heard);
         last_failed = result != 0;
         if (last_failed) {
-            if (ReplayFromFile.load() != 0) CloseMonitorReplay();
+            if (Replaying()) CloseMonitorReplay();
             ConsoleLine("ERROR!!!\n");
             ++errors;
             if (!port->IsOpen()) {
                 // Nothing read ahead from a closed port reaches the next one.
                 line.Forget();
+                // The monitor that was measuring is gone; what answers next
+                // starts from nothing.
+                EndCuffMeasurement(sink);
                 int number;
                 port->Assign(FindMonitorPort(&number));
                 lost_port = !port->IsOpen();
-                if (lost_port && ReplayFromFile.load() == 0 && MonitorStopCounter.load() == 0)
+                if (lost_port && !Replaying() && MonitorStopCounter.load() == 0)
                     clock.SleepMs(kNoMonitorPauseMs);
             }
         }
         sink.OnMonitorFrame();
+        TellMissingSamples(result, sink);
         bool data = false;
         for (int i = base; i < base + count; ++i) {
             const MonitorRecord& record = MonitorRecordStore.records[i];
             if (record.CheckSum() == 0) {
                 DispatchMonitorRecord(record, sink);
                 data = true;
+            } else if (record.kind == kMonitorEcg || record.kind == kMonitorOximetry) {
+                sink.OnSamplesMissing(record.kind);
             }
         }
-        if (data) sink.OnMonitorData();
+        if (data) {
+            sink.OnMonitorData();
+            last_data = clock.NowMs();
+        } else {
+            if (heard) sink.OnMonitorUnreadable();
+            if (clock.NowMs() - last_data > kCuffSilenceMs) EndCuffMeasurement(sink);
+        }
         if (!lost_port) {
             MonitorRecordStore.total += count;
             base += count;
@@ -463,11 +550,17 @@ int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink) {
         }
         if (pass % kCommandPollPasses == 0) PollCommandLink(sink);
     }
+    CloseMonitorReplay();
     ConsoleLine("NErrors=%d\n", errors);
     return last_failed ? -1 : 0;
 }
 
 int MonitorLinkThread(MonitorSink* sink) {
+    ReplayModeLatch latch;
+    const bool replay = Replaying();
+    EndCuffMeasurement(*sink);
+    sink->OnLinkBegins(replay);
+    if (replay) PrintAndShowStr(kReplayBeginsLine);
     for (;;) {
         int number = -1;
         MonitorPort.Assign(FindMonitorPort(&number));
@@ -478,6 +571,9 @@ int MonitorLinkThread(MonitorSink* sink) {
         RunMonitorSession(&MonitorPort, *sink);
         if (MonitorStopCounter.load() != 0) break;
     }
+    EndCuffMeasurement(*sink);
+    sink->OnLinkEnds();
+    if (replay) PrintAndShowStr(kReplayEndsLine);
     MonitorStopCounter.store(0);
     return 1;
 }
@@ -487,7 +583,12 @@ bool StartMonitorLink(MonitorSink* sink) {
         if (!MonitorThread.WaitForEnd(kEarlierLinkWaitMs)) return false;
         MonitorStopCounter.store(0);
     }
-    return MonitorThread.Start([sink] { MonitorLinkThread(sink); });
+    // The switch as it stands now, when the staff start the link.
+    const int replay = ReplayFromFile.load() != 0 ? 1 : 0;
+    return MonitorThread.Start([sink, replay] {
+        link_replay = replay;
+        MonitorLinkThread(sink);
+    });
 }
 
 bool StopMonitorLink(int wait_ms) {

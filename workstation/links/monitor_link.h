@@ -118,11 +118,15 @@ private:
 //  -14 an unknown type byte.
 // Records taken before a failure stay in the output with their count.
 // `port` is the port that a lost sync closes (may be closed already).
+// `heard`, when given, tells whether a frame's header came at all.
 int ReadMonitorFrame(MonitorFrameSource& source, platform::SerialPort* port,
-                     MonitorRecord* records, int* count);
+                     MonitorRecord* records, int* count, bool* heard = nullptr);
 // The link's reader: from r.bin in the current directory, 40 ms per frame,
-// while ReplayFromFile is set, else from the port.
-int ReadMonitorFrame(platform::SerialPort* port, MonitorRecord* records, int* count);
+// while the link replays, else from the port. A link replays when
+// ReplayFromFile was set as it started; outside a link the switch is read
+// at every call.
+int ReadMonitorFrame(platform::SerialPort* port, MonitorRecord* records, int* count,
+                     bool* heard = nullptr);
 // Forgets the replay file, so that the next replayed frame is the first.
 void CloseMonitorReplay();
 
@@ -168,10 +172,18 @@ std::vector<int> MonitorPortsHeldElsewhere();
 // The receive loop; runs until the stop request. Every 50th pass, the first
 // included, it polls the command link and runs the sink's cuff command that
 // a command record asks for. 0, or -1 when its last pass failed.
+// A replay reads r.bin from its beginning. A cuff measurement is taken to
+// have ended when the session starts, when the port is lost and when no
+// good frame has come for 10 s: the ECG's rates are taken again.
 int RunMonitorSession(platform::SerialPort* port, MonitorSink& sink);
 // The thread procedure: scan, run, rescan, until the stop request; it clears
-// MonitorStopCounter as it ends. Returns 1.
+// MonitorStopCounter as it ends. Returns 1. It takes the replay switch once,
+// as it starts, tells the sink that it begins and ends, and a replay's
+// beginning and end are shown lines.
 int MonitorLinkThread(MonitorSink* sink);
+constexpr const char* kReplayBeginsLine =
+    "Воспроизводится запись из файла r.bin: показанные значения не от пациента";
+constexpr const char* kReplayEndsLine = "Воспроизведение записи r.bin окончено, её значения убраны";
 
 // How long StartMonitorLink waits for an earlier link's thread.
 constexpr int kEarlierLinkWaitMs = 2000;

@@ -15,6 +15,20 @@ public:
     // After a pass whose frame gave at least one record with a right
     // checksum: the monitor answers.
     virtual void OnMonitorData() {}
+    // After a pass whose frame came from the monitor but gave no record
+    // that could be read (an unknown type, a body cut short, no sync, every
+    // checksum wrong): the monitor sends, but nothing it says is read.
+    virtual void OnMonitorUnreadable() {}
+    // Samples of a wave were lost between the last ones handed on and the
+    // next: `kind` kMonitorEcg (both leads) or kMonitorOximetry (the
+    // plethysmogram), 0 for every wave. The trace is not joined across.
+    virtual void OnSamplesMissing(int /*kind*/) {}
+
+    // The link thread begins, with the mode it keeps until it ends: true
+    // while it plays the recording r.bin instead of reading a monitor. It
+    // ends once its stop was asked for. Called on the link's thread.
+    virtual void OnLinkBegins(bool /*replay*/) {}
+    virtual void OnLinkEnds() {}
 
     // The three pulse sources: the rate from cuff oscillations, the ECG heart
     // rate and the oximeter's pulse rate.

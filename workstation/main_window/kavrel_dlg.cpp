@@ -1,5 +1,6 @@
 #include "workstation/main_window/kavrel_dlg.h"
 
+#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -215,9 +216,15 @@ void CKavrelDlg::OnExpiryTick() {
         case MonitorDataSinks::LinkNews::kFellSilent:
             AddShowStr((std::string(1, kRedOpaqueMarker) + MonitorSilenceLine()).c_str());
             break;
+        case MonitorDataSinks::LinkNews::kUnreadable:
+            AddShowStr((std::string(1, kRedOpaqueMarker) + MonitorDataSinks::kMonitorUnreadableLine).c_str());
+            break;
         case MonitorDataSinks::LinkNews::kCameBack: AddShowStr(MonitorDataSinks::kMonitorBackLine); break;
         case MonitorDataSinks::LinkNews::kNone: break;
     }
+    // A cuff measurement that gave no pressure is told, in red.
+    for (MonitorDataSinks::CuffNews news : sinks.TakeCuffNews())
+        AddShowStr((std::string(1, kRedOpaqueMarker) + MonitorDataSinks::CuffNewsLine(news)).c_str());
 }
 
 void CKavrelDlg::RemoveStaleTemporaries() {
@@ -289,11 +296,19 @@ void CKavrelDlg::OnSize(int width, int height) {
     client_area_->update();
 }
 
-void CKavrelDlg::ApplyClientSize(int, int, const QRect& client) {
-    whole_paint_.valid = false;
-    back_buffer_ = QImage(std::max(1, client.width()), std::max(1, client.height()),
-                          QImage::Format_RGB32);
-    back_buffer_.fill(Qt::black);
+void CKavrelDlg::ApplyClientSize(int, int, const QRect&) { whole_paint_.valid = false; }
+
+const QImage& CKavrelDlg::BackBuffer() const {
+    shown_pixels_ = QImage();
+    QBackingStore* store = init_done_ ? client_area_->backingStore() : nullptr;
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (device && device->devType() == QInternal::Image) {
+        const QImage& image = *static_cast<const QImage*>(device);
+        const QPoint origin = client_area_->mapTo(client_area_->window(), QPoint());
+        const QRect area(origin, client_area_->size());
+        if (image.rect().contains(area)) shown_pixels_ = image.copy(area);
+    }
+    return shown_pixels_;
 }
 
 void CKavrelDlg::OnMouseMove() {

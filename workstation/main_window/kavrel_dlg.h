@@ -23,6 +23,7 @@
 #include "workstation/pumps/infus_draw_data.h"
 #include "workstation/panels/panel_counts.h"
 #include "workstation/vitals/manual_entry.h"
+#include "workstation/vitals/monitor_data_sinks.h"
 
 class QAction;
 class QMenu;
@@ -113,7 +114,10 @@ public:
 
     int ExpertMode() const { return expert_mode_; }
     bool InitDone() const { return init_done_ != 0; }
-    const QImage& BackBuffer() const { return back_buffer_; }
+    // The client area's pixels as the toolkit's back buffer of the window
+    // holds them (a copy, taken at each call); null before the window is set
+    // up or shown.
+    const QImage& BackBuffer() const;
     const QRect& ClientRect() const { return client_rect_; }
     std::time_t LastMouseMove() const { return last_mouse_move_; }
     QWidget* ClientArea() const { return client_area_; }
@@ -236,7 +240,7 @@ private:
     int expert_mode_ = 0;
     int init_done_ = 0;
     std::time_t last_mouse_move_ = 0;
-    QImage back_buffer_;
+    mutable QImage shown_pixels_;  // BackBuffer's copy
     QRect client_rect_{0, 0, 1, 1};
     QIcon icon_;
 
@@ -271,4 +275,6 @@ private:
     };
     WholePaint whole_paint_;
     Rect value_band_;
+    // The value area's lasting marks of this paint, in the order drawn.
+    std::vector<MonitorDataSinks::ValueMark> value_marks_;
 };

@@ -1,6 +1,7 @@
 // The main window's menu 130, its Ctrl accelerators and the command handlers
 // of expert mode, the display toggles, the settings dialogs and the links.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -52,6 +53,52 @@ const char* const kTrendTexts[kTrendCount] = {
     "Тренд ЧСС", "Тренд ЧДД", "Тренд SpO2", "Тренд температуры", "Тренд давления",
 };
 
+// F10, or Alt pressed and released alone, opens the window's menu bar (its
+// first menu), as every window with a menu bar does on the system the
+// staff know; Left and Right then go from menu to menu.
+class MenuBarKeys : public QObject {
+public:
+    MenuBarKeys(QWidget* window, QMenuBar* bar) : QObject(bar), window_(window), bar_(bar) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+        // Once per key, where it is first delivered: the window's focus
+        // widget, else the window.
+        if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_) return false;
+        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : window_;
+        if (watched != first) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress) {
+            alt_alone_ = key->key() == Qt::Key_Alt && !key->isAutoRepeat() &&
+                         (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
+            if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+                Open();
+                return true;
+            }
+            return false;
+        }
+        if (key->key() == Qt::Key_Alt && alt_alone_ && !key->isAutoRepeat()) {
+            alt_alone_ = false;
+            Open();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void Open() {
+        if (!window_->isActiveWindow() || bar_->actions().isEmpty()) return;
+        bar_->setActiveAction(bar_->actions().first());
+    }
+
+    QWidget* window_;
+    QMenuBar* bar_;
+    bool alt_alone_ = false;
+};
+
 }  // namespace
 
 QAction* CKavrelDlg::AddMenuItem(QMenu* menu, int command, const char* text, bool checkable) {
@@ -90,6 +137,8 @@ void CKavrelDlg::BuildMenu() {
     QMenu* pumps = menu_bar_->addMenu(platform::ToQString("Инфуз.насосы"));
     AddMenuItem(pumps, ID_PUMPS_REFRESH, "Обновить (^T)");
     AddMenuItem(pumps, ID_PUMP_LINK, "Установить связь (^G)");
+
+    new MenuBarKeys(this, menu_bar_);
 
     // A menu closed with Escape leaves the bar holding the keyboard, so
     // that the next Escape only leaves the bar and the one after closes
@@ -233,12 +282,14 @@ void CKavrelDlg::MonitorDisconnect() {
 }
 
 // Also called by the monitor link thread for the command link's commands.
+// The sinks follow the measurement until it gives a pressure.
 void CKavrelDlg::OnStartPressure() {
-    SendStartPressure(&MonitorPort);
+    panels_->Sinks().CuffStartAsked(SendStartPressure(&MonitorPort) == 0);
     platform::InvalidateFromAnyThread(client_area_);
 }
 
 void CKavrelDlg::OnStopPressure() {
     SendStopPressure(&MonitorPort);
+    panels_->Sinks().CuffStopAsked();
     platform::InvalidateFromAnyThread(client_area_);
 }

@@ -2,6 +2,7 @@
 // linked protocol library, and the blink timer of needed but missing values.
 #include <QAction>
 #include <QMenu>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QTimer>
 
@@ -28,9 +29,11 @@ void CKavrelDlg::InitProtocolHost() {
         if (auto* protocols = qobject_cast<QMenu*>(menu))
             connect(protocols, &QMenu::aboutToShow, this, [this] { WatchStoppedRun(); });
     // The number entry and the choice stand beside the information region
-    // as the last paint laid it out; they are placed on the GUI thread.
+    // as the last paint laid it out, and the protocol's dialogs leave the
+    // newest shown lines (the list's top) and the pump panels uncovered
+    // while the screen has room; they are placed on the GUI thread.
     QPointer<CKavrelDlg> window(this);
-    SetServiceDialogAnchor([window](QRect& info, QRect& list) {
+    SetServiceDialogAnchor([window](QRect& info, QRect& list, std::vector<QRect>& keepClear) {
         if (!window || window->Regions().infoRegion.Width() <= 0) return false;
         auto to_screen = [&](const platform::Rect& r) {
             const QPoint origin = window->ClientArea()->mapToGlobal(QPoint(r.left, r.top));
@@ -38,6 +41,11 @@ void CKavrelDlg::InitProtocolHost() {
         };
         info = to_screen(window->Regions().infoRegion);
         list = to_screen(window->InfoRegion().shownList);
+        constexpr int kNewestLinesKept = 5;
+        const int line = QFontMetrics(window->ClientArea()->font()).height() + 2;
+        keepClear = {QRect(list.topLeft(), QSize(list.width(), std::min(list.height(), kNewestLinesKept * line)))};
+        for (const platform::Rect& pump : window->Regions().pumpPanels)
+            if (pump.Width() > 0) keepClear.push_back(to_screen(pump));
         return true;
     });
 }

@@ -111,6 +111,17 @@ MainLayout LayoutMainWindow(const LayoutInput& input, TextMeasurer& measurer,
         for (const ValueBoxGeometry& box : placed.boxes) values.bottom = MaxInt(values.bottom, box.box.bottom + 3);
     }
 
+    // The lasting marks (a replay, a silent monitor, a running cuff
+    // measurement) lie below the boxes; the panel grows to hold them.
+    if (input.valueMarksHeight > 0) {
+        int rowsBottom = values.top;
+        for (const ValueBoxGeometry& box : PlaceValueBoxes(measurer, displays, values, layout.valueRows).boxes)
+            rowsBottom = MaxInt(rowsBottom, box.box.bottom);
+        layout.valueMarks = {values.left + 3, rowsBottom + 3, values.right - 3,
+                             rowsBottom + 3 + input.valueMarksHeight};
+        values.bottom = MaxInt(values.bottom, layout.valueMarks.bottom + 3);
+    }
+
     Rect& curves = layout.curveRegion;
     curves = values;
     curves.top = values.bottom + kLayoutGap;

@@ -75,6 +75,8 @@ struct LayoutInput {
     Rect curvePlaceholder;  // its height is the largest height of one curve panel
     Size pumpPanelSize;     // what the first pump panel needs; {} when it needs nothing more
     int visibleCurvePanels = 0;
+    // The height of the lasting marks below the value boxes; 0: none.
+    int valueMarksHeight = 0;
 };
 
 struct MainLayout {
@@ -85,6 +87,7 @@ struct MainLayout {
     Rect curveRegion;
     std::vector<Rect> curvePanels;  // one per visible panel, top to bottom
     ValueBoxesGeometry valueBoxes;  // as measured for the row decision
+    Rect valueMarks;                // inside the value panel, below its boxes; empty: none
     friend bool operator==(const MainLayout&, const MainLayout&) = default;
 };
 

@@ -107,6 +107,45 @@ int DrawValueBoxes(DeviceContext& dc, const Rect& valuePanel, int mode, const Vi
     return geometry.width;
 }
 
+const char* ValueMarkText(MonitorDataSinks::ValueMark mark) {
+    switch (mark) {
+        case MonitorDataSinks::ValueMark::kReplay: return "ЗАПИСЬ из r.bin: значения не от пациента";
+        case MonitorDataSinks::ValueMark::kSilent: return "Монитор не отвечает";
+        case MonitorDataSinks::ValueMark::kUnreadable: return "Данные монитора не читаются";
+        case MonitorDataSinks::ValueMark::kCuffRunning: return "Идет измерение давления";
+    }
+    return "";
+}
+
+int ValueMarkLineHeight(TextMeasurer& measurer) {
+    return measurer.Extent(&PumpTextDisplay.labelFont, "Ay").cy + 2;
+}
+
+void DrawValueMarks(DeviceContext& dc, const Rect& area, const std::vector<MonitorDataSinks::ValueMark>& marks) {
+    if (marks.empty() || area.Width() <= 0 || area.Height() <= 0) return;
+    DeviceTextMeasurer measurer(dc);
+    const int line = ValueMarkLineHeight(measurer);
+    dc.SetClipRect(area);
+    const unsigned previousAlign = dc.SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
+    int top = area.top;
+    for (MonitorDataSinks::ValueMark mark : marks) {
+        const char* text = ValueMarkText(mark);
+        COLORREF colour = 0xFFFFFF;
+        if (mark != MonitorDataSinks::ValueMark::kCuffRunning) {
+            const bool replay = mark == MonitorDataSinks::ValueMark::kReplay;
+            const Size extent = measurer.Extent(&PumpTextDisplay.labelFont, text);
+            const COLORREF cell = replay ? 0x00FFFF : 0x0000FF;  // yellow, red
+            dc.FillSolidRect({area.left, top, std::min(area.right, area.left + extent.cx + 8), top + line - 1}, cell);
+            colour = replay ? 0x000000 : 0xFFFFFF;
+        }
+        SelectFontScope font(PumpTextDisplay.labelFont, colour, dc, 0, kTransparent);
+        dc.TextOut(area.left + 4, top + line - 2, text);
+        top += line;
+    }
+    dc.SetTextAlign(previousAlign);
+    dc.RemoveClip();
+}
+
 void DrawValueBox(DeviceContext& dc, DataTypeDisplay& display, int needFlag, float value, int mode,
                   const ValueBoxGeometry& place) {
     display.boxRect = place.box;

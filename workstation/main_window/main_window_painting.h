@@ -2,9 +2,11 @@
 // drawn into the window's back buffer from the layout of this paint.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/device_context.h"
 #include "workstation/main_window/main_layout.h"
+#include "workstation/vitals/monitor_data_sinks.h"
 #include "workstation/vitals/vital_values.h"
 
 // The background of the main window and of its regions.
@@ -40,6 +42,15 @@ InfoRegionGeometry DrawInfoRegion(platform::DeviceContext& dc, const Rect& regio
 // drawn in the grey of a missing value.
 int DrawValueBoxes(platform::DeviceContext& dc, const Rect& valuePanel, int mode,
                    const VitalValueSet& values, Rect* band = nullptr, bool pressureOutdated = false);
+
+// The lasting marks of the value area, one a line inside `area`: a replay
+// in black on yellow, a silent or unreadable monitor in white on red, a
+// running cuff measurement in white.
+void DrawValueMarks(platform::DeviceContext& dc, const Rect& area,
+                    const std::vector<MonitorDataSinks::ValueMark>& marks);
+const char* ValueMarkText(MonitorDataSinks::ValueMark mark);
+// The height one mark takes.
+int ValueMarkLineHeight(TextMeasurer& measurer);
 
 // One box at its place. While a protocol runs a missing value gets a raised
 // box, light red in the blink's on phase when a block waits for it.

@@ -32,6 +32,11 @@ void CurveDrawData::DrawCurve(DeviceContext& dc, Rect r) {
     // or scale can overflow it.
     Point points[kMaxTracePoints];
     int point_count = 0;
+    // Where each piece of the trace begins: a gap ends one, and the next
+    // sample begins another.
+    int pieces[kMaxTracePoints];
+    int piece_count = 0;
+    bool piece_open = false;
     const int64_t range = static_cast<int64_t>(scaleMax) - scaleMin;
     samples.Read([&](const int* ring, int count, int window) {
         if (!ring || window <= 0) return;
@@ -41,9 +46,17 @@ void CurveDrawData::DrawCurve(DeviceContext& dc, Rect r) {
         if (last <= first + 1 || r.Height() <= 1 || range <= 0) return;
         int previous_x = INT_MIN;
         for (int j = first; j <= last && point_count < kMaxTracePoints; ++j) {
+            if (ring[j] == kCurveGap) {
+                piece_open = false;
+                continue;
+            }
             int x = TraceColumn(j, first, last, x1, r.left) - r.left;
-            if (x == previous_x) continue;
+            if (x == previous_x && piece_open) continue;
             previous_x = x;
+            if (!piece_open) {
+                pieces[piece_count++] = point_count;
+                piece_open = true;
+            }
             int64_t y = r.bottom - static_cast<int64_t>(r.Height()) * (ring[j] - static_cast<int64_t>(scaleMin)) / range;
             // Far outside the panel a point only sets the slope of a clipped line.
             y = std::clamp<int64_t>(y, r.top - 64 * int64_t(r.Height()), r.bottom + 64 * int64_t(r.Height()));
@@ -52,7 +65,10 @@ void CurveDrawData::DrawCurve(DeviceContext& dc, Rect r) {
     });
     if (point_count > 0) {
         platform::Pen previous = dc.SelectPen({platform::PS_SOLID, 1, display ? display->valueColour : 0xFFFFFF});
-        dc.Polyline(points, point_count);
+        for (int k = 0; k < piece_count; ++k) {
+            const int end = k + 1 < piece_count ? pieces[k + 1] : point_count;
+            if (end - pieces[k] >= 2) dc.Polyline(points + pieces[k], end - pieces[k]);
+        }
         dc.SelectPen(previous);
     }
 

@@ -24,8 +24,20 @@ void CurveSamples::AddValue(int sample) {
     position_ += 1;
     count_ = std::min(count_ + 1, window_);
     if (position_ >= window_) position_ = 0;
-    samples_[position_] = sample;
+    // The gap's value is never a sample: the lowest int is taken as the one above it.
+    samples_[position_] = sample == kCurveGap ? kCurveGap + 1 : sample;
     ++stored_;
+}
+
+bool CurveSamples::AddGap() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (frozen_.load() || !samples_ || count_ <= 0 || samples_[position_] == kCurveGap) return false;
+    position_ += 1;
+    count_ = std::min(count_ + 1, window_);
+    if (position_ >= window_) position_ = 0;
+    samples_[position_] = kCurveGap;
+    ++stored_;
+    return true;
 }
 
 bool CurveSamples::ForgetSamples() {

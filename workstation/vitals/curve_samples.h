@@ -4,8 +4,13 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
+
+// The sample that marks a gap: samples were lost there, and the trace is
+// not joined across it.
+constexpr int kCurveGap = std::numeric_limits<int>::min();
 
 class CurveSamples {
 public:
@@ -17,6 +22,7 @@ public:
 
     // Stores the sample after the newest one, wrapping at the window, unless
     // the ring is frozen. The first sample of a new ring lands at index 1.
+    // The lowest int, the gap's value, is stored as the one above it.
     void AddValue(int sample);
 
     int Capacity() const;
@@ -36,6 +42,10 @@ public:
         friend bool operator==(const Progress&, const Progress&) = default;
     };
     Progress CurrentProgress() const;
+
+    // Stores a gap after the newest sample, unless the ring is frozen,
+    // empty, or ends in a gap already. True when it stored one.
+    bool AddGap();
 
     // Forgets every sample unless the ring is frozen: the ring is as new,
     // count and position 0, its samples 0, and the next sample lands at

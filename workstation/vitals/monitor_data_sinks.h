@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 #include "platform/clock.h"
 #include "workstation/vitals/curve_samples.h"
@@ -43,6 +44,17 @@ public:
 
     int OnMonitorFrame() override;
     void OnMonitorData() override;
+    void OnMonitorUnreadable() override;
+    // The trace of the wave goes on after a gap: it is never joined across
+    // samples that were lost.
+    void OnSamplesMissing(int kind) override;
+    // A replay never shows beside the patient's values: its start clears
+    // every value, curve and pressure of the monitor. The end of any link
+    // clears the heart rate, SpO2, temperature and every curve that is not
+    // frozen at once, and the end of a replay its pressure as well (a
+    // monitor's pressure stays, shown grey).
+    void OnLinkBegins(bool replay) override;
+    void OnLinkEnds() override;
     int SetCuffPulseRate(int rate) override;
     int SetEcgHeartRate(int rate) override;
     int SetOximeterPulseRate(int rate) override;
@@ -52,13 +64,27 @@ public:
     int SetPressure(int diastolic, int systolic, int third) override;
     int StorePressure(const int pressure[3]) override;
     int SetTemperature(double temperature) override;
-    void SetCuffMeasurement(bool running) override { cuffMeasurement_.store(running); }
+    void SetCuffMeasurement(bool running) override;
     bool CuffMeasurement() const override { return cuffMeasurement_.load(); }
     // Run the commands that the main window hands over with SetCuffCommands.
     void OnStartPressure() override;
     void OnStopPressure() override;
     // The main window's cuff commands; set before the link starts.
     void SetCuffCommands(std::function<void()> start, std::function<void()> stop);
+
+    // A cuff measurement the staff asked for, followed until it gives a
+    // pressure: the window tells the start command (`sent`: the monitor
+    // took it) and the stop command; the link tells the monitor's running
+    // flag and the pressures. A measurement that ends, is stopped, is cut
+    // off with the link or the monitor, or times out without a pressure is
+    // news for the staff, taken once a second with TakeCuffNews (which also
+    // runs the time-outs: no word of the measurement from the monitor
+    // within 20 s of the start, no pressure within 180 s).
+    enum class CuffNews { kNotSent, kNoWord, kEndedWithout, kStopped, kCutOff, kTimedOut };
+    void CuffStartAsked(bool sent);
+    void CuffStopAsked();
+    std::vector<CuffNews> TakeCuffNews();
+    static const char* CuffNewsLine(CuffNews news);
 
     // The expiry rules without a reading, run once a second by the main
     // window whether records arrive or not: a pulse source empties 10 s after
@@ -80,8 +106,13 @@ public:
     // by one line (kMonitorBackLine). One line per episode, never one per
     // failed read; a stop and a restart of the link keep the episode.
     // Callable on any thread.
-    enum class LinkNews { kNone, kFellSilent, kCameBack };
+    // A link whose frames come but give no record that could be read is
+    // unreadable rather than silent (kMonitorUnreadableLine, red), once per
+    // episode as well.
+    enum class LinkNews { kNone, kFellSilent, kUnreadable, kCameBack };
     static constexpr const char* kMonitorSilentLine = "Монитор не отвечает: данные от монитора не поступают";
+    static constexpr const char* kMonitorUnreadableLine =
+        "Данные от монитора не удается прочитать: кадры поступают, но ни одна запись не читается";
     static constexpr const char* kMonitorBackLine = "Данные от монитора поступают снова";
     void LinkStarted();
     void LinkStopped();
@@ -91,6 +122,15 @@ public:
     // one the monitor gave: the box shows it in the grey of a missing value,
     // since the cuff measures only now and then and its values never expire.
     bool PressureOutdated();
+
+    // What the value area marks lastingly, beside the values: the link
+    // replays a recording; the running link's monitor is silent, or sends
+    // frames that cannot be read; a cuff measurement runs.
+    enum class ValueMark { kReplay, kSilent, kUnreadable, kCuffRunning };
+    std::vector<ValueMark> ValueMarks();
+
+    // Passes whose frame came but could not be read, so far.
+    int64_t UnreadableFrames() const { return unreadableFrames_.load(); }
 
     // The rate each pulse source holds; -1 for none.
     int CuffPulseRate() const { return cuff_.rate.load(); }
@@ -130,6 +170,13 @@ private:
     bool Expire(float& value, Stored& stored);
     // Stores one pressure value by the rules of StorePressure.
     void StorePressureValue(float& value, int v, Stored& stored);
+    // The monitor's values that are still ours go, with the pulse sources
+    // and every curve that is not frozen; the pressure too when asked.
+    void ClearMonitorValues(bool pressure_too);
+    // The heart rate after a pulse source said it has none: the oximeter's
+    // or the ECG's rate that remains, else none at once.
+    void HeartRateAfterNoValue();
+    void CuffResolved(CuffNews news);
 
     VitalValueSet& values_;
     Curves curves_;
@@ -148,12 +195,27 @@ private:
     int64_t pressureTime_ = kNever;
     int previousPleth_ = 0;
     int previousLead2_ = 0;
+    // After a gap the next sample starts the trace again, without a
+    // midpoint to the sample before the gap.
+    bool plethAfterGap_ = false;
+    bool lead2AfterGap_ = false;
     int64_t lastShownSecond_ = 0;
     std::atomic<bool> cuffMeasurement_{false};
     // The link watch.
     bool linkOn_ = false;
-    bool silent_ = false;
+    bool replaying_ = false;
+    enum class Quiet { kAnswering, kSilent, kUnreadable };
+    Quiet quiet_ = Quiet::kAnswering;
+    bool silentTold_ = false, unreadableTold_ = false;  // in this episode
     bool dataWhileSilent_ = false;
     int64_t linkStartedAt_ = kNever;
     int64_t lastData_ = kNever;
+    int64_t lastUnreadable_ = kNever;
+    std::atomic<int64_t> unreadableFrames_{0};
+    // The cuff measurement the staff asked for.
+    bool cuffAsked_ = false;
+    bool cuffSeenRunning_ = false;
+    bool cuffGotPressure_ = false;
+    int64_t cuffAskedAt_ = kNever;
+    std::vector<CuffNews> cuffNews_;
 };

@@ -3,6 +3,7 @@
 // bedside: what the staff see is the workstation's shown lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -84,6 +85,49 @@ TEST_F(BuiltProtocolTest, DrugOrdersAreShownAsRedLinesNotCarriedOut) {
                                    red + "Начните нитроглицерин", red + "закончить введение, инфузомат №2",
                                    "После назначений", "Все блоки завершили работу",
                                    "Алгоритм 'Назначения' остановлен"}));
+}
+
+// An index outside its array ends the run as an exception of the
+// protocol's code does, in the entry block and in a periodic block alike:
+// one red line naming the array and the text's line; the workstation goes
+// on, and the entry block's lines after it never come.
+TEST_F(BuiltProtocolTest, AnIndexOutsideItsArrayInTheEntryBlockEndsTheRunWithOneRedLine) {
+    BuildAndLoad(
+        "//Индексы\n"
+        "переменные н = 0, ряд [ 2 ] = { 1, 2 }\n"
+        "блок вход\n"
+        "  н = ряд [ 1 + 1 ]\n"
+        "  вывод(\"Не видно\")\n"
+        "конец_блока\n");
+    RunToTheEnd();
+    EXPECT_EQ(ShownLines(), (Lines{"Запущен алгоритм 'Индексы'",
+                                   "\x01Алгоритм 'Индексы' остановлен из-за ошибки: индекс 2 вне массива <ряд> из 2 "
+                                   "элементов (Строка #4: <н = ряд [ 1 + 1 ]>)"}));
+    EXPECT_EQ(ProtocolStopFlag, 1);
+}
+
+TEST_F(BuiltProtocolTest, AnIndexOutsideItsArrayInABlockEndsTheRunWithOneRedLine) {
+    BuildAndLoad(
+        "//Индексы в блоке\n"
+        "переменные ряд [ 2 ] = { 1, 2 }\n"
+        "блок вход\n"
+        "  активировать_блок(сбой, 1 ч)\n"
+        "конец_блока\n"
+        "блок сбой ( период )\n"
+        "  ряд [ - 1 ] = 5\n"
+        "  вывод(\"Не видно\")\n"
+        "конец_блока\n");
+    RunToTheEnd();
+    // The activation's line may come before or after the block's.
+    Lines lines = ShownLines();
+    const auto activated = std::find(lines.begin(), lines.end(), "Активирован блок 'сбой'");
+    ASSERT_NE(activated, lines.end());
+    lines.erase(activated);
+    EXPECT_EQ(lines, (Lines{"Запущен алгоритм 'Индексы в блоке'",
+                            "\x01Алгоритм остановлен из-за ошибки в блоке 'сбой': индекс -1 вне массива <ряд> из 2 "
+                            "элементов (Строка #7: <ряд [ - 1 ] = 5>)",
+                            "Все блоки завершили работу", "Алгоритм 'Индексы в блоке' остановлен"}));
+    EXPECT_EQ(ProtocolStopFlag, 1);
 }
 
 }  // namespace

@@ -139,8 +139,23 @@ TEST_F(SerialPumps, TheSearchPassesOverAHeldAndASilentPortToTheThird) {
     EXPECT_EQ(held_line.Read(buffer, sizeof buffer, 50), 0) << "nothing written to the held port";
     ASSERT_EQ(silent_line.Read(buffer, sizeof buffer, 50), 9);
     EXPECT_EQ(Bytes(buffer, buffer + 9), kHandshake);
-    // Only the port that opened and did not answer was reported.
-    EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{"ERROR reading!"}));
+    // The port that opened and did not answer (another device's, such as
+    // the monitor's) is not reported: the pumps answered on the next one.
+    EXPECT_TRUE(linktest::ShownTexts().empty());
+}
+
+// When no port answers, each port that opened and failed is told, in the
+// order of the search.
+TEST_F(SerialPumps, APortsFailureIsToldOnlyWhenNoPortAnswers) {
+    platform::PseudoTerminal silent_line;
+    ASSERT_TRUE(silent_line.Ok());
+    sim.opening = aitecssim::Opening::WrongEcho;
+    Map(2, silent_line.SlavePath());
+    Map(4, sim.PortPath());
+    TInfusomat link(OnInfusomatStatus);
+    std::string error;
+    EXPECT_FALSE(link.Open(error));
+    EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{"ERROR reading!", "bad return data1!"}));
 }
 
 TEST_F(SerialPumps, NoPortAnswersLeavesTheErrorTextEmpty) {

@@ -163,9 +163,15 @@ TEST_F(MonitorFrames, RecordsReachTheirSinks) {
          "Температура на 1 канале=36.599998\n"},
         {"temperature on channel 2", ms::TemperatureRecord(170, 1), {"SetTemperature(37.0)"},
          "Температура на 2 канале=37.000000\n"},
-        {"sensor not applied", ms::TemperatureRecord(0, 1), {},
+        // A channel without a sensor clears the temperature at once when it
+        // gave the one shown, and leaves another channel's alone.
+        {"sensor not applied", ms::TemperatureRecord(0, 1), {"SetTemperature(-1.0)"},
          "Температура на 2 канале: датчик не наложен на пациента\n"},
-        {"sensor not connected", ms::TemperatureRecord(255, 0), {},
+        {"sensor not connected", ms::TemperatureRecord(255, 0), {"SetTemperature(-1.0)"},
+         "Температура на 1 канале: датчик не подключен\n"},
+        {"temperature on channel 2 again", ms::TemperatureRecord(170, 1), {"SetTemperature(37.0)"},
+         "Температура на 2 канале=37.000000\n"},
+        {"the other channel without a sensor", ms::TemperatureRecord(255, 0), {},
          "Температура на 1 канале: датчик не подключен\n"},
         {"a third channel", ms::TemperatureRecord(170, 2), {}, ""},
         {"oximetry", ms::OximetryRecord(97, 72, -5),

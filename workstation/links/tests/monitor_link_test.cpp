@@ -26,6 +26,7 @@
 #include "workstation/links/serial_routines.h"
 #include "workstation/links/tests/link_test_support.h"
 #include "workstation/links/tests/recording_sink.h"
+#include "workstation/shown/show_strings.h"
 
 namespace {
 
@@ -323,11 +324,18 @@ TEST_F(MonitorLink, ValuesReachTheVitalValuesAndCurves) {
     EXPECT_FLOAT_EQ(ReadVital(values.systolic), 120);
     EXPECT_FLOAT_EQ(ReadVital(values.diastolic), 80);
     EXPECT_FLOAT_EQ(ReadVital(values.mean), 93);
-    EXPECT_TRUE(StopMonitorLink(10000));
-    EXPECT_GT(pleth.Count(), 50);
-    EXPECT_GT(lead1.Count(), 100);
+    EXPECT_TRUE(WaitFor([&] { return pleth.Count() > 50 && lead1.Count() > 100; }));
     EXPECT_EQ(lead2.Count(), lead1.Count()) << "the midpoint fills lead 2 to lead 1's rate";
     EXPECT_GT(repaints, 0);
+
+    // The end of the link takes the monitor's values and curves at once;
+    // its pressure stays, to be shown grey.
+    EXPECT_TRUE(StopMonitorLink(10000));
+    EXPECT_EQ(pleth.Count() + lead1.Count() + lead2.Count(), 0);
+    EXPECT_EQ(ReadVital(values.heartRate), -1);
+    EXPECT_EQ(ReadVital(values.spo2), -1);
+    EXPECT_EQ(ReadVital(values.temperature), -1);
+    EXPECT_FLOAT_EQ(ReadVital(values.systolic), 120);
 }
 
 TEST_F(MonitorLink, SurvivesTheMonitorVanishingMidFrameAndReconnects) {
@@ -492,6 +500,127 @@ TEST_F(MonitorLink, ReplayOfARecordingGivesTheSameValuesEachTime) {
     EXPECT_EQ(std::count_if(once.begin(), once.end(),
                             [](const std::string& c) { return c.rfind("SetCuffPulseRate(", 0) == 0; }),
               1);
+}
+
+// The replay switch is taken as the link starts: ticked under a running
+// link it changes nothing until the next start, and unticked under a
+// replaying one the replay goes on. A replay is told as it begins and
+// ends, and a replay started again reads r.bin from its beginning, also
+// when r.bin was replaced in between.
+TEST_F(MonitorLink, TheReplaySwitchTakesEffectAtTheNextStartAndAReplayStartsAtTheBeginning) {
+    const fs::path old_folder = fs::current_path();
+    fs::current_path(folder);
+    auto write = [](int spo2) {
+        monitorsim::MonitorPatient::Values values;
+        values.spo2 = static_cast<uint8_t>(spo2);
+        const monitorsim::Bytes bytes = monitorsim::Recording(20, -1, values);
+        {
+            std::ofstream out("r.bin.new", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!out) return false;
+        }
+        // A new file in place of the old one, as a copy over it makes it.
+        fs::rename("r.bin.new", "r.bin");
+        return true;
+    };
+    ASSERT_TRUE(write(91));
+    CleanShowStr();
+
+    // No monitor on any port: a live link gives nothing.
+    ReplayFromFile = 0;
+    ASSERT_TRUE(StartMonitorLink(&sink));
+    ReplayFromFile = 1;
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_TRUE(sink.Calls("SetSpO2").empty()) << "the switch took effect under a running link";
+    EXPECT_TRUE(StopMonitorLink(10000));
+    EXPECT_TRUE(linktest::ShownTexts().empty());
+
+    sink.Clear();
+    ASSERT_TRUE(StartMonitorLink(&sink));
+    ASSERT_TRUE(SinkSees("SetSpO2(91)"));
+    ReplayFromFile = 0;
+    const size_t before = sink.Calls("SetSpO2").size();
+    EXPECT_TRUE(WaitFor([&] { return sink.Calls("SetSpO2").size() > before + 5; }))
+        << "unticked under the replay, the replay stopped";
+    // Part of the way into the recording, r.bin is replaced.
+    ASSERT_TRUE(write(93));
+    ReplayFromFile = 1;
+    EXPECT_TRUE(StopMonitorLink(10000));
+    std::vector<std::string> calls = sink.Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "OnLinkBegins(1)");
+    EXPECT_EQ(calls.back(), "OnLinkEnds()");
+    EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{kReplayBeginsLine, kReplayEndsLine}));
+
+    sink.Clear();
+    ASSERT_TRUE(StartMonitorLink(&sink));
+    ASSERT_TRUE(WaitFor([&] { return !sink.Calls("SetSpO2").empty(); }));
+    EXPECT_EQ(sink.Calls("SetSpO2").front(), "SetSpO2(93)") << "the replay went on in the old file";
+    EXPECT_TRUE(StopMonitorLink(10000));
+    ReplayFromFile = 0;
+    CleanShowStr();
+    fs::current_path(old_folder);
+}
+
+// A monitor lost in the middle of a cuff measurement ends the measurement:
+// the monitor on the line after it has its ECG's rates taken, and the cuff
+// flag is down.
+TEST_F(MonitorLink, AMonitorLostDuringACuffMeasurementLeavesNoMeasurementBehind) {
+    using Cuff = monitorsim::MonitorPatient::Cuff;
+    auto first = std::make_unique<monitorsim::MonitorSimulator>();
+    ASSERT_TRUE(first->Ok());
+    first->Start();
+    Map(1, Relink("com1", first->PortPath()));
+    ASSERT_TRUE(StartMonitorLink(&sink));
+    ASSERT_TRUE(LinkReads(10));
+    const int64_t before = first->FramesSent();
+    EXPECT_EQ(SendStartPressure(&MonitorPort), 0);
+    const auto oscillation = SentCuff(*first, Cuff::Oscillation, before, 200);
+    ASSERT_TRUE(oscillation) << "no oscillation in the measurement";
+    ASSERT_TRUE(LinkReads(oscillation->frame));
+    ASSERT_TRUE(sink.CuffMeasurement());
+
+    first->VanishMidFrame();
+    std::this_thread::sleep_for(milliseconds(500));
+    first.reset();
+    monitorsim::MonitorSimulator second;
+    ASSERT_TRUE(second.Ok());
+    second.Start();
+    sink.Clear();
+    Relink("com1", second.PortPath());
+    EXPECT_TRUE(SinkSees("SetEcgHeartRate(72)", seconds(15))) << "the ECG's rates stay ignored";
+    EXPECT_FALSE(sink.CuffMeasurement());
+    EXPECT_TRUE(StopMonitorLink(10000));
+}
+
+// Lost samples are told by wave: a cut oximetry record is a gap in the
+// plethysmogram only, a frame that cannot be read further a gap in every
+// wave. Frames that come but give nothing readable are told as such, never
+// as data.
+TEST_F(MonitorLink, LostSamplesAndUnreadableFramesAreTold) {
+    monitorsim::MonitorSimulator monitor;
+    ASSERT_TRUE(monitor.Ok());
+    monitor.cut_records = true;  // the last record of a frame: mostly the oximetry record
+    monitor.Start();
+    Map(1, monitor.PortPath());
+    ASSERT_TRUE(StartMonitorLink(&sink));
+    ASSERT_TRUE(LinkReads(100));
+    std::vector<int> gaps = sink.Gaps();
+    EXPECT_GT(std::count(gaps.begin(), gaps.end(), kMonitorOximetry), 50);
+    EXPECT_EQ(std::count(gaps.begin(), gaps.end(), kMonitorEcg), 0);
+    EXPECT_EQ(sink.UnreadablePasses(), 0) << "every frame gave its ECG record";
+
+    monitor.cut_records = false;
+    monitor.unknown_types = true;
+    std::this_thread::sleep_for(milliseconds(200));
+    const int64_t unreadable = sink.UnreadablePasses();
+    const size_t gaps_before = sink.Gaps().size();
+    const int passes = sink.Passes();
+    ASSERT_TRUE(WaitFor([&] { return sink.Passes() > passes + 50; }));
+    EXPECT_GT(sink.UnreadablePasses(), unreadable + 40);
+    gaps = sink.Gaps();
+    EXPECT_GT(std::count(gaps.begin() + static_cast<std::ptrdiff_t>(gaps_before), gaps.end(), 0), 40);
+    EXPECT_TRUE(StopMonitorLink(10000));
 }
 
 }  // namespace

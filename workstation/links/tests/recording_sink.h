@@ -30,6 +30,13 @@ public:
         return 0;
     }
     void OnMonitorData() override { ++data_passes_; }
+    void OnMonitorUnreadable() override { ++unreadable_passes_; }
+    void OnSamplesMissing(int kind) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        gaps_.push_back(kind);
+    }
+    void OnLinkBegins(bool replay) override { Note("OnLinkBegins", {replay ? 1 : 0}); }
+    void OnLinkEnds() override { Note("OnLinkEnds", {}); }
     int SetCuffPulseRate(int rate) override { return Note("SetCuffPulseRate", {rate}); }
     int SetEcgHeartRate(int rate) override { return Note("SetEcgHeartRate", {rate}); }
     int SetOximeterPulseRate(int rate) override { return Note("SetOximeterPulseRate", {rate}); }
@@ -111,6 +118,13 @@ public:
     int64_t EcgRecords() const { return ecg_records_; }
     // Passes that told that the monitor answers.
     int64_t DataPasses() const { return data_passes_; }
+    // Passes whose frame came but gave no record that could be read.
+    int64_t UnreadablePasses() const { return unreadable_passes_; }
+    // The waves told to have lost samples, in order (0: every wave).
+    std::vector<int> Gaps() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return gaps_;
+    }
 
 private:
     static int64_t NowMs() {
@@ -136,6 +150,8 @@ private:
     int passes_ = 0;
     std::atomic<int64_t> ecg_records_{0};
     std::atomic<int64_t> data_passes_{0};
+    std::atomic<int64_t> unreadable_passes_{0};
+    std::vector<int> gaps_;
     bool cuff_ = false;
 };
 

@@ -275,7 +275,7 @@ TEST(MainWindowSize, FitsTheAvailableAreaKeepingItsSizeWhereThereIsRoom) {
 }
 
 // The window the program opens at start lies wholly on the screen's
-// available area: the offscreen screen (800 x 600) is narrower than the
+// available area: the offscreen screen (800 pixels wide) is narrower than the
 // window's template.
 TEST_F(MainWindow, OpensWithinTheScreensAvailableArea) {
     CKavrelDlg dlg;
@@ -324,6 +324,59 @@ TEST_F(MainWindow, EscapeClosesTheWindowAgainAfterAMenuClosedWithEscape) {
     });
     EXPECT_TRUE(closed);
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+// F10, and Alt pressed and released alone, open the menu bar's first menu
+// from the keyboard; Right goes to the next menu and Down and Enter choose
+// an item there. Alt held with another key opens nothing.
+TEST_F(MainWindow, F10AndALoneAltOpenTheMenuBar) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    RunMainWindowWhileStaff(dlg, [&] {
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        QMenuBar* bar = real_input::OnGui([&] { return dlg.findChild<QMenuBar*>(); });
+        QMenu* protocols = real_input::OnGui([&] { return bar->findChildren<QMenu*>().value(0); });
+        QMenu* settings = real_input::OnGui([&] { return bar->findChildren<QMenu*>().value(1); });
+        ASSERT_NE(settings, nullptr);
+        // A menu that is not to open is given half a second.
+        auto open_by = [&](const std::function<void()>& keys, bool expected = true) {
+            keys();
+            const bool opened = real_input::WaitUntil([&] { return protocols->isVisible(); }, expected ? 5000 : 500);
+            if (opened) {
+                real_input::Press(Qt::Key_Escape);
+                EXPECT_TRUE(real_input::WaitUntil([&] { return !protocols->isVisible(); }));
+            }
+            return opened;
+        };
+        auto key = [](QTest::KeyAction action, Qt::Key k, Qt::KeyboardModifiers modifiers) {
+            real_input::OnGui([&] {
+                QTest::sendKeyEvent(action, QGuiApplication::focusWindow(), k, QString(), modifiers);
+                return 0;
+            });
+        };
+        EXPECT_TRUE(open_by([] { real_input::Press(Qt::Key_F10); })) << "F10";
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        EXPECT_TRUE(open_by([&] {
+            key(QTest::Press, Qt::Key_Alt, Qt::AltModifier);
+            key(QTest::Release, Qt::Key_Alt, Qt::NoModifier);
+        })) << "a lone Alt";
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        EXPECT_FALSE(open_by([&] {
+            key(QTest::Press, Qt::Key_Alt, Qt::AltModifier);
+            key(QTest::Press, Qt::Key_X, Qt::AltModifier);
+            key(QTest::Release, Qt::Key_X, Qt::AltModifier);
+            key(QTest::Release, Qt::Key_Alt, Qt::NoModifier);
+        }, false)) << "Alt+X";
+        // F10, Right to "Установки", Down to "Экспертный режим (^E)", Enter.
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        real_input::Press(Qt::Key_F10);
+        ASSERT_TRUE(real_input::WaitUntil([&] { return protocols->isVisible(); }));
+        real_input::Press(Qt::Key_Right);
+        ASSERT_TRUE(real_input::WaitUntil([&] { return settings->isVisible(); }));
+        if (!real_input::OnGui([&] { return settings->activeAction() != nullptr; })) real_input::Press(Qt::Key_Down);
+        real_input::Press(Qt::Key_Return);
+        EXPECT_TRUE(real_input::WaitUntil([&] { return dlg.ExpertMode() == 1; }));
+    });
 }
 
 // A protocol library of one entry block that runs until the test lets it
@@ -573,7 +626,7 @@ TEST_F(MainWindow, BackBufferFollowsTheClientSizeOnceInitialised) {
     EXPECT_EQ(dlg.ClientRect(), dlg.ClientArea()->rect());
     dlg.ClientArea()->resize(0, 0);
     QApplication::processEvents();
-    EXPECT_EQ(dlg.BackBuffer().size(), QSize(1, 1));
+    EXPECT_EQ(dlg.BackBuffer().size(), QSize(0, 0)) << "an empty client area holds no pixels";
 }
 
 TEST_F(MainWindow, RendersOffscreenWithMenuAndBlackClientArea) {

@@ -31,6 +31,9 @@ protected:
             ::setenv(("KAVREL_COM" + std::to_string(n)).c_str(), Path("absent").c_str(), 1);
         MonitorCuff = CuffOscillations{};
         MonitorCuff.bangs_path = Path("Bangs.txt");
+        // Nothing a test before left in the process counts as a reading.
+        VitalValues = VitalValueSet{};
+        CleanShowStr();
     }
     void TearDown() override {
         StopMonitorLink(10000);
@@ -103,6 +106,67 @@ int PixelsIn(const CKavrelDlg& dlg, const DataTypeDisplay& display, COLORREF col
     return count;
 }
 
+// Pixels of a colour inside a rectangle of the window's back buffer.
+int PixelsIn(const CKavrelDlg& dlg, const platform::Rect& r, COLORREF colour) {
+    const QImage& image = dlg.BackBuffer();
+    int count = 0;
+    for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
+        for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x)
+            if (platform::FromQColor(image.pixelColor(x, y)) == colour) ++count;
+    return count;
+}
+
+constexpr COLORREF kYellow = 0x00FFFF;
+constexpr COLORREF kRed = 0x0000FF;
+
+// A replay is the staff's to see for as long as it runs: a line at its
+// start and end, and a yellow mark in the value area that no further line
+// pushes away. The switch ticked under a running link waits for the next
+// start; when the replay ends, its values and pressure go.
+TEST_F(MonitorCommands, AReplayIsMarkedInTheValueAreaAndTakesItsValuesWithIt) {
+    ASSERT_TRUE(monitorsim::WriteRecording("r.bin", 20, -1));
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.resize(1200, 700);
+    ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+    MonitorDataSinks& sinks = dlg.Panels().Sinks();
+    auto yellow = [&] {
+        dlg.ClientArea()->repaint();
+        return PixelsIn(dlg, dlg.Regions().valuePanel, kYellow);
+    };
+    auto lines = [](const std::string& line) {
+        const auto shown = ShownLines();
+        return std::count(shown.begin(), shown.end(), line);
+    };
+
+    ASSERT_TRUE(dlg.OnCommand(ID_MONITOR_LINK));  // no monitor anywhere
+    ReplayFromFile = 1;
+    platform::ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_EQ(ReadVital(VitalValues.spo2), -1) << "the switch took effect under a running link";
+    EXPECT_EQ(yellow(), 0);
+    ASSERT_TRUE(dlg.OnCommand(ID_MONITOR_LINK));
+
+    ASSERT_TRUE(dlg.OnCommand(ID_MONITOR_LINK));
+    ASSERT_TRUE(platform::ProcessEventsUntil([] { return ReadVital(VitalValues.spo2) == 97; }, 10000));
+    EXPECT_EQ(lines(kReplayBeginsLine), 1);
+    EXPECT_GT(yellow(), 100);
+    EXPECT_EQ(dlg.Regions().valueMarks.top > 0, true);
+    for (int i = 0; i < 45; ++i) AddShowStr(("строка " + std::to_string(i)).c_str());
+    EXPECT_GT(yellow(), 100) << "the mark scrolled away with the lines";
+    sinks.SetPressure(80, 120, 0);  // as the recording's measurement ends
+
+    ReplayFromFile = 0;
+    ASSERT_TRUE(dlg.OnCommand(ID_MONITOR_LINK));
+    EXPECT_EQ(lines(kReplayEndsLine), 1);
+    EXPECT_EQ(yellow(), 0);
+    for (float value : {ReadVital(VitalValues.heartRate), ReadVital(VitalValues.spo2),
+                        ReadVital(VitalValues.temperature), ReadVital(VitalValues.systolic),
+                        ReadVital(VitalValues.diastolic), ReadVital(VitalValues.mean)})
+        EXPECT_EQ(value, -1);
+    KavrelPanels& panels = dlg.Panels();
+    EXPECT_EQ(panels.Spo2Wave().samples.Count() + panels.Ecg(1).samples.Count(), 0);
+}
+
 // A monitor that falls silent looks silent: 10 s on, its curves are empty
 // panels, one red line says that it does not answer, and its pressure is
 // grey; when it speaks again one line says so and its pressure is shown as
@@ -161,6 +225,10 @@ TEST_F(MonitorCommands, ASilentMonitorLooksSilentUntilItSpeaksAgain) {
     dlg.OnExpiryTick();
     EXPECT_EQ(traces(), 0);
     EXPECT_EQ(lines(silentLine), 1);
+    // Lasting: in the value area, whatever lines follow.
+    for (int i = 0; i < 45; ++i) AddShowStr(("строка " + std::to_string(i)).c_str());
+    dlg.ClientArea()->repaint();
+    EXPECT_GT(PixelsIn(dlg, dlg.Regions().valueMarks, kRed), 100);
     for (int i = 0; i < 5; ++i) {
         seconds.Advance(1);
         dlg.OnExpiryTick();
@@ -180,6 +248,7 @@ TEST_F(MonitorCommands, ASilentMonitorLooksSilentUntilItSpeaksAgain) {
     EXPECT_EQ(lines(backLine), 1);
     dlg.ClientArea()->repaint();
     EXPECT_GT(PixelsIn(dlg, PressureDisplay, shown), 20);
+    EXPECT_EQ(PixelsIn(dlg, dlg.Regions().valuePanel, kRed), 0) << "the mark outlived the silence";
 
     // A stopped link's pressure is grey at once.
     ASSERT_TRUE(dlg.OnCommand(ID_MONITOR_LINK));
@@ -243,6 +312,60 @@ TEST_F(MonitorCommands, ALinkThatCannotStartIsToldAndTheMenuStays) {
     EXPECT_FALSE(MonitorThread.Running());
     EXPECT_EQ(Text(dlg, ID_MONITOR_LINK), "Установить связь (^F)");
     EXPECT_EQ(boxes_.size(), 1u);
+}
+
+// A monitor whose frames come but cannot be read is told as such, not as
+// silent, in a red line and a red mark. Ending the link greys every value
+// and empties every curve at once.
+TEST_F(MonitorCommands, UnreadableFramesAreToldAndTheEndOfTheLinkGreysEverything) {
+    monitorsim::MonitorSimulator monitor;
+    ASSERT_TRUE(monitor.Ok());
+    monitor.Start();
+    ::setenv("KAVREL_COM2", monitor.PortPath().c_str(), 1);
+    TestSeconds seconds;
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.resize(1200, 700);
+    ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+    MonitorDataSinks& sinks = dlg.Panels().Sinks();
+    sinks.Clock().Set(&seconds);
+    KavrelPanels& panels = dlg.Panels();
+    const std::string unreadableLine = std::string("\x01") + MonitorDataSinks::kMonitorUnreadableLine;
+    const std::string silentLine = std::string("\x01") + MonitorDataSinks::kMonitorSilentLine;
+
+    ASSERT_TRUE(dlg.OnCommand(ID_MONITOR_LINK));
+    ASSERT_TRUE(platform::ProcessEventsUntil(
+        [&] { return ReadVital(VitalValues.temperature) > 0 && panels.Ecg(1).samples.Count() > 10; }, 10000));
+    monitor.unknown_types = true;
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sinks.UnreadableFrames() > 0; }, 10000));
+    // 11 s on, with unreadable frames on the way, as time runs for them.
+    for (int step : {6, 5}) {
+        seconds.Advance(step);
+        const int64_t frames = sinks.UnreadableFrames();
+        ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sinks.UnreadableFrames() > frames; }, 10000));
+    }
+    ASSERT_TRUE(platform::ProcessEventsUntil(
+        [&] {
+            dlg.OnExpiryTick();
+            const auto shown = ShownLines();
+            return std::count(shown.begin(), shown.end(), unreadableLine) == 1;
+        },
+        10000));
+    const auto shown = ShownLines();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), silentLine), 0);
+    dlg.ClientArea()->repaint();
+    EXPECT_GT(PixelsIn(dlg, dlg.Regions().valueMarks, kRed), 100);
+
+    monitor.unknown_types = false;
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return panels.Ecg(1).samples.Count() > 10; }, 10000));
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return ReadVital(VitalValues.spo2) == 97; }, 10000));
+    ASSERT_TRUE(dlg.OnCommand(ID_MONITOR_LINK));
+    EXPECT_EQ(ReadVital(VitalValues.heartRate), -1);
+    EXPECT_EQ(ReadVital(VitalValues.spo2), -1);
+    EXPECT_EQ(ReadVital(VitalValues.temperature), -1);
+    EXPECT_EQ(panels.Spo2Wave().samples.Count() + panels.Ecg(1).samples.Count() + panels.Ecg(2).samples.Count(), 0);
+    dlg.ClientArea()->repaint();
+    EXPECT_EQ(PixelsIn(dlg, dlg.Regions().valuePanel, kRed), 0);
 }
 
 }  // namespace

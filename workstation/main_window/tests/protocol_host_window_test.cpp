@@ -240,23 +240,35 @@ TEST_F(ProtocolHostWindow, CancelledStartLeavesTheWindowAsItWas) {
     EXPECT_TRUE(ShownLines().empty());
 }
 
-TEST_F(ProtocolHostWindow, NumberEntryStandsBesideTheInformationRegion) {
+// The entry stands beside the information region with its bottom on the
+// shown list's bottom: the newest lines, at the list's top, and the pump
+// panels stay uncovered.
+TEST_F(ProtocolHostWindow, NumberEntryStandsBesideTheInformationRegionBelowTheNewestLines) {
     CKavrelDlg dlg;
     dlg.OnInitDialog();
-    dlg.resize(1400, 800);
+    dlg.move(0, 0);
+    dlg.resize(800, 760);
     dlg.show();
     QImage image(dlg.ClientArea()->size(), QImage::Format_RGB32);
     dlg.ClientArea()->render(&image);
     const platform::Rect info = dlg.Regions().infoRegion;
     const platform::Rect list = dlg.InfoRegion().shownList;
     ASSERT_GT(info.Width(), 0);
-    const QPoint info_right = dlg.ClientArea()->mapToGlobal(QPoint(info.right, list.top));
+    auto to_screen = [&](const platform::Rect& r) {
+        return QRect(dlg.ClientArea()->mapToGlobal(QPoint(r.left, r.top)), QSize(r.Width(), r.Height()));
+    };
+    const QRect shown = to_screen(list);
+    const QPoint info_right = dlg.ClientArea()->mapToGlobal(QPoint(info.right, list.bottom));
 
     QCD_InputDoubleValue entry("Вес, кг", 30, 200);
     entry.OnInitDialog();
+    entry.show();
     const QRect frame = entry.frameGeometry();
     EXPECT_EQ(frame.x() + frame.width(), std::max(info_right.x(), frame.width()));
-    EXPECT_EQ(frame.y(), info_right.y());
+    EXPECT_EQ(frame.y() + frame.height(), info_right.y());
+    const int line = QFontMetrics(dlg.ClientArea()->font()).height() + 2;
+    EXPECT_GE(frame.top(), shown.top() + 5 * line);
+    for (const platform::Rect& pump : dlg.Regions().pumpPanels) EXPECT_FALSE(frame.intersects(to_screen(pump)));
 }
 
 // A block that asks for the doctor after the main window has gone finds

@@ -75,6 +75,25 @@ TEST_F(CurveDrawing, HalfFilledRingEndsTheTraceAtTheMiddle) {
     EXPECT_NE(image.pixelColor(150, 50), green);
 }
 
+// Where samples were lost the trace has a gap: the pieces on either side
+// are drawn apart, never joined across it, and a lone sample between two
+// gaps draws no line.
+TEST_F(CurveDrawing, AGapPartsTheTraceAndNothingJoinsAcrossIt) {
+    for (int k = 0; k < 100; ++k) panel_.AddValue(-50);
+    panel_.samples.AddGap();
+    panel_.AddValue(40);
+    panel_.samples.AddGap();
+    for (int k = 0; k < 100; ++k) panel_.AddValue(50);
+    platform::RecordingDeviceContext dc;
+    panel_.Draw(dc);
+    const auto pieces = dc.CallsOf(DrawCall::Polyline);
+    ASSERT_EQ(pieces.size(), 2u);
+    // Index 0 holds the new ring's 0 until the sweep comes round.
+    for (size_t i = 1; i < pieces[0].points.size(); ++i) EXPECT_EQ(pieces[0].points[i].y, 75);
+    for (const platform::Point& p : pieces[1].points) EXPECT_EQ(p.y, 25);
+    EXPECT_LT(pieces[0].points.back().x, pieces[1].points.front().x);
+}
+
 TEST_F(CurveDrawing, TraceScalesSamplesOntoThePanelHeight) {
     display_.scaleMin = 0;
     display_.scaleMax = 100;

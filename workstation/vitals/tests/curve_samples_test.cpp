@@ -115,3 +115,17 @@ TEST(CurveSamples, ConcurrentSamplesAndWindowChangesStayInsideTheRing) {
 }
 
 }  // namespace
+
+TEST(CurveSamples, AGapIsOneSampleAfterTheNewestAndNeverTwoInARow) {
+    CurveSamples ring;
+    ring.SetSize(100, 10);
+    EXPECT_FALSE(ring.AddGap()) << "an empty ring has nothing to part";
+    ring.AddValue(5);
+    EXPECT_TRUE(ring.AddGap());
+    EXPECT_FALSE(ring.AddGap());
+    ring.AddValue(6);
+    EXPECT_EQ(ring.Count(), 3);
+    EXPECT_EQ(Contents(ring)[2], kCurveGap);
+    ring.SetFrozen(true);
+    EXPECT_FALSE(ring.AddGap());
+}

@@ -89,9 +89,10 @@ TEST_F(Sinks, StartWithNoValuesAndAZeroMean) {
     EXPECT_EQ(values_.mean, -1);
 }
 
-// The oximeter's rate: 3 s debounce in whole seconds, expiry of its source
-// after 10 s without a rate, and a heart rate that never expires.
-TEST_F(Sinks, OximeterRateDebouncesExpiresAndFeedsTheHeartRate) {
+// The oximeter's rate: 3 s debounce in whole seconds; the monitor's "no
+// value" empties the source at once, and with no other source the heart
+// rate with it.
+TEST_F(Sinks, OximeterRateDebouncesAndFeedsTheHeartRateAndItsNoValueClearsAtOnce) {
     struct Step {
         double at;
         int rate;
@@ -102,11 +103,9 @@ TEST_F(Sinks, OximeterRateDebouncesExpiresAndFeedsTheHeartRate) {
         {0, 80, 80, 80, true},       // the first rate is taken at once, even at time 0
         {2, 85, 80, 80, false},      // fewer than 3 s
         {3, 85, 85, 85, true},
-        {9, 255, 85, 85, true},      // missing for 6 s: the source keeps its rate
-        {13, -1, 85, 85, true},      // 10 s is not more than 10 s
-        {14, 255, -1, 85, true},     // 11 s: the source empties, the heart rate stays
-        {15, 255, -1, 85, false},    // nothing left to repaint
-        {16.5, 90, 90, 90, true},
+        {9, 255, -1, -1, true},      // the monitor has no rate: both go at once
+        {13, -1, -1, -1, false},     // nothing left to repaint
+        {16.5, 90, 90, 90, true},    // no 3 s rule after a missing rate
         {18.999, 91, 90, 90, false}, // second 18 is 2 whole seconds after second 16
         {19, 91, 91, 91, true},
         {22, 91, 91, 91, false},     // taken, unchanged: no repaint
@@ -195,24 +194,19 @@ TEST_F(Sinks, SpO2FollowsOximetryRecordsAndExpires) {
     record(1, 95);  // the record takes it at once, without the 3 s rule
     EXPECT_EQ(values_.spo2, 95);
 
-    record(5, 255);
-    EXPECT_EQ(values_.spo2, 95);
-    record(11, 255);  // 10 s after the last reading
-    EXPECT_EQ(values_.spo2, 95);
-    record(12, 255);
-    EXPECT_EQ(values_.spo2, -1);
-
-    // Byte 0 is no reading: SpO2 never becomes 0 from it, and it empties by
-    // the rule of a missing value.
-    record(20, 96);
-    for (double at : {21.0, 23.0, 30.0}) {
-        record(at, 0);
-        EXPECT_EQ(values_.spo2, 96) << at;
+    // 255 and byte 0 say that the monitor has no SpO2: it goes at once,
+    // never shown as 0, and the next reading is taken at once.
+    for (unsigned char none : {255, 0}) {
+        SCOPED_TRACE(int(none));
+        record(5, 96);
+        EXPECT_EQ(values_.spo2, 96);
+        Repaints();
+        record(6, none);
+        EXPECT_EQ(values_.spo2, -1);
+        EXPECT_GT(Repaints(), 0);
+        record(6.5, 94);
+        EXPECT_EQ(values_.spo2, 94);
     }
-    record(31, 0);
-    EXPECT_EQ(values_.spo2, -1);
-    record(40, 0);
-    EXPECT_EQ(values_.spo2, -1);
 }
 
 // The heart rate follows the patient while the monitor gives ECG and
@@ -620,7 +614,10 @@ TEST_F(Sinks, MissingPressureExpiresAfterAMeasurement) {
     EXPECT_EQ(values_.systolic, 130);
 }
 
-TEST_F(Sinks, TemperatureExpiresOnlyAfter10SecondsWithoutAReading) {
+// The link hands on a missing temperature only when the monitor says that
+// its sensor gives none: it goes at once. Without readings it expires
+// 10 s after the last one.
+TEST_F(Sinks, TemperatureGoesAtOnceWithoutASensorAndExpiresAfter10Seconds) {
     clock_.At(0);
     sinks_.SetTemperature(36.6);
     EXPECT_FLOAT_EQ(values_.temperature, 36.6f);
@@ -628,11 +625,17 @@ TEST_F(Sinks, TemperatureExpiresOnlyAfter10SecondsWithoutAReading) {
     clock_.At(1);
     sinks_.SetTemperature(36.7);  // no 3 s rule
     EXPECT_FLOAT_EQ(values_.temperature, 36.7f);
-    clock_.At(11);
+    clock_.At(2);
     sinks_.SetTemperature(-1);
-    EXPECT_FLOAT_EQ(values_.temperature, 36.7f);
+    EXPECT_EQ(values_.temperature, -1);
+    EXPECT_GT(Repaints(), 0);
+
+    sinks_.SetTemperature(36.8);
     clock_.At(12);
-    sinks_.SetTemperature(-1);
+    sinks_.ExpireStaleValues();
+    EXPECT_FLOAT_EQ(values_.temperature, 36.8f);
+    clock_.At(13);
+    sinks_.ExpireStaleValues();
     EXPECT_EQ(values_.temperature, -1);
 }
 
@@ -663,6 +666,202 @@ TEST_F(Sinks, MonitorFramesRepaintOncePerWallSecond) {
     sinks_.OnMonitorFrame();
     sinks_.OnMonitorFrame();
     EXPECT_EQ(Repaints(), 1);
+}
+
+// The values a monitor gives this test: 72/97/36.6 and 80/120, with
+// curves.
+void FeedLiveValues(MonitorDataSinks& sinks) {
+    sinks.SetEcgHeartRate(72);
+    sinks.SetSpO2(97);
+    sinks.AddPlethAndSpO2(Oximetry(97, 72, 10));
+    sinks.AddPlethAndSpO2(Oximetry(97, 72, 20));
+    sinks.AddEcgSamples(Ecg(1, 2, 3, true));
+    sinks.AddEcgSamples(Ecg(4, 5, 6, true));
+    sinks.SetTemperature(36.6);
+    sinks.SetPressure(80, 120, 0);
+}
+
+// A replay never shows beside the patient's values and takes its own
+// with it when it ends; the end of a live link greys every value at once
+// and empties every curve but a frozen one, and the monitor's pressure
+// stays, to be shown grey. Values typed in by hand are not the monitor's.
+TEST_F(Sinks, AReplayAndTheEndOfALinkTakeTheMonitorsValuesWithThem) {
+    using Mark = MonitorDataSinks::ValueMark;
+    auto hasMark = [&](Mark mark) {
+        const auto marks = sinks_.ValueMarks();
+        return std::find(marks.begin(), marks.end(), mark) != marks.end();
+    };
+    auto none = [&] {
+        return values_.heartRate == -1 && values_.spo2 == -1 && values_.temperature == -1 &&
+               wave_.Count() + lead1_.Count() + lead2_.Count() == 0;
+    };
+    clock_.At(10);
+    sinks_.OnLinkBegins(false);
+    FeedLiveValues(sinks_);
+    ASSERT_EQ(values_.spo2, 97);
+    ASSERT_GT(wave_.Count(), 0);
+    EXPECT_FALSE(hasMark(Mark::kReplay));
+
+    // The replay starts: nothing of the patient's stays beside it.
+    sinks_.OnLinkEnds();
+    EXPECT_TRUE(none());
+    EXPECT_EQ(values_.systolic, 120) << "a monitor's pressure stays";
+    sinks_.OnLinkBegins(true);
+    EXPECT_TRUE(none());
+    EXPECT_EQ(values_.systolic, -1);
+    EXPECT_EQ(values_.diastolic, -1);
+    EXPECT_TRUE(hasMark(Mark::kReplay));
+    clock_.At(20);
+    FeedLiveValues(sinks_);
+    ASSERT_EQ(values_.systolic, 120);
+    sinks_.OnLinkEnds();
+    EXPECT_TRUE(none());
+    EXPECT_EQ(values_.systolic, -1) << "the recording's pressure stayed";
+    EXPECT_EQ(values_.mean, -1);
+    EXPECT_FALSE(hasMark(Mark::kReplay));
+    EXPECT_EQ(sinks_.OximeterPulseRate(), -1);
+    EXPECT_EQ(sinks_.EcgPulseRate(), -1);
+
+    // A frozen curve keeps its trace; a typed-in value stays.
+    clock_.At(30);
+    sinks_.OnLinkBegins(false);
+    FeedLiveValues(sinks_);
+    lead1_.SetFrozen(true);
+    const int frozen = lead1_.Count();
+    WriteVital(values_.temperature, 37.5f);
+    sinks_.LinkStarted();
+    sinks_.LinkStopped();  // at once, before the link thread has ended
+    EXPECT_EQ(values_.heartRate, -1);
+    EXPECT_EQ(values_.spo2, -1);
+    EXPECT_FLOAT_EQ(values_.temperature, 37.5f);
+    EXPECT_EQ(wave_.Count(), 0);
+    EXPECT_EQ(lead1_.Count(), frozen);
+    EXPECT_TRUE(sinks_.PressureOutdated());
+}
+
+// The monitor's own "no value" clears at once: the ECG's rate 255 leaves
+// the heart rate to the oximeter's rate or to none; a record without SpO2
+// and pulse (the probe gives nothing) leaves no trace of its wave.
+TEST_F(Sinks, NoValueRecordsClearAtOnceAndAProbeThatGivesNothingHasNoTrace) {
+    clock_.At(0);
+    sinks_.SetOximeterPulseRate(80);
+    sinks_.SetEcgHeartRate(72);
+    ASSERT_EQ(values_.heartRate, 72);
+    clock_.At(1);
+    sinks_.SetEcgHeartRate(255);
+    EXPECT_EQ(sinks_.EcgPulseRate(), -1);
+    EXPECT_EQ(values_.heartRate, 80) << "the oximeter's rate remains";
+    sinks_.SetOximeterPulseRate(255);
+    EXPECT_EQ(values_.heartRate, -1);
+
+    sinks_.AddPlethAndSpO2(Oximetry(97, 72, 10));
+    ASSERT_EQ(wave_.Count(), 2);
+    sinks_.AddPlethAndSpO2(Oximetry(97, 255, 11));  // SpO2 without a pulse: still a wave
+    EXPECT_EQ(wave_.Count(), 4);
+    Repaints();
+    sinks_.SetSpO2(0);
+    sinks_.AddPlethAndSpO2(Oximetry(0, 255, 0));
+    EXPECT_EQ(wave_.Count(), 0);
+    EXPECT_EQ(values_.spo2, -1);
+    EXPECT_GT(Repaints(), 0);
+    sinks_.AddPlethAndSpO2(Oximetry(255, 255, 5));
+    EXPECT_EQ(wave_.Count(), 0);
+    // The probe back: the trace starts afresh, without a midpoint to the
+    // sample before.
+    sinks_.AddPlethAndSpO2(Oximetry(96, 70, 30));
+    EXPECT_EQ(Received(wave_), (std::vector<int>{30, 30}));
+}
+
+// Lost samples leave a gap in the wave they belong to, one for a run of
+// losses, and the trace goes on after it without a midpoint across.
+TEST_F(Sinks, LostSamplesLeaveAGapInTheirWave) {
+    sinks_.AddPlethAndSpO2(Oximetry(97, 72, 10));
+    sinks_.AddEcgSamples(Ecg(1, 2, 4, true));
+    Repaints();
+    sinks_.OnSamplesMissing(kMonitorOximetry);
+    sinks_.OnSamplesMissing(kMonitorOximetry);
+    EXPECT_GT(Repaints(), 0);
+    sinks_.AddPlethAndSpO2(Oximetry(97, 72, 30));
+    EXPECT_EQ(Received(wave_), (std::vector<int>{5, 10, kCurveGap, 30, 30}));
+    EXPECT_EQ(Received(lead2_), (std::vector<int>{2, 4}));
+    sinks_.OnSamplesMissing(0);
+    sinks_.AddEcgSamples(Ecg(7, 8, 10, true));
+    EXPECT_EQ(Received(lead1_), (std::vector<int>{1, 2, kCurveGap, 7, 8}));
+    EXPECT_EQ(Received(lead2_), (std::vector<int>{2, 4, kCurveGap, 10, 10}));
+    EXPECT_EQ(Received(wave_).back(), kCurveGap);
+}
+
+// Frames that come but cannot be read make the monitor unreadable, not
+// silent: each kind once per episode, the value area marked while it lasts.
+TEST_F(Sinks, UnreadableFramesAreToldApartFromSilence) {
+    using News = MonitorDataSinks::LinkNews;
+    using Mark = MonitorDataSinks::ValueMark;
+    auto marks = [&] { return sinks_.ValueMarks(); };
+    clock_.At(0);
+    sinks_.LinkStarted();
+    sinks_.OnMonitorData();
+    for (int second = 1; second <= 20; ++second) {
+        clock_.At(second);
+        sinks_.OnMonitorUnreadable();
+        const News news = sinks_.WatchLink();
+        EXPECT_EQ(news, second == 11 ? News::kUnreadable : News::kNone) << second;
+    }
+    EXPECT_EQ(marks(), std::vector<Mark>{Mark::kUnreadable});
+    // The frames stop as well: silent now, told once.
+    clock_.At(31);
+    EXPECT_EQ(sinks_.WatchLink(), News::kFellSilent);
+    EXPECT_EQ(marks(), std::vector<Mark>{Mark::kSilent});
+    clock_.At(32);
+    EXPECT_EQ(sinks_.WatchLink(), News::kNone);
+    sinks_.OnMonitorData();
+    EXPECT_EQ(sinks_.WatchLink(), News::kCameBack);
+    EXPECT_TRUE(marks().empty());
+    sinks_.LinkStopped();
+    EXPECT_TRUE(marks().empty());
+}
+
+// A cuff measurement the staff asked for is marked while it runs, and told
+// when it gives no pressure: ended by the monitor, stopped by the staff,
+// cut off with the link, no word from the monitor within 20 s, none within
+// 180 s, or a command that did not reach the monitor.
+TEST_F(Sinks, ACuffMeasurementWithoutAPressureIsTold) {
+    using News = MonitorDataSinks::CuffNews;
+    using Mark = MonitorDataSinks::ValueMark;
+    auto running = [&] {
+        const auto marks = sinks_.ValueMarks();
+        return std::find(marks.begin(), marks.end(), Mark::kCuffRunning) != marks.end();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> then;
+        std::vector<News> news;
+    };
+    const Case cases[] = {
+        {"a pressure", [&] { sinks_.SetCuffMeasurement(true); sinks_.SetPressure(80, 120, 0); sinks_.SetCuffMeasurement(false); }, {}},
+        {"ended without", [&] { sinks_.SetCuffMeasurement(true); sinks_.SetPressure(255, 255, 0); sinks_.SetCuffMeasurement(false); }, {News::kEndedWithout}},
+        {"stopped", [&] { sinks_.SetCuffMeasurement(true); sinks_.CuffStopAsked(); }, {News::kStopped}},
+        {"cut off", [&] { sinks_.SetCuffMeasurement(true); sinks_.OnLinkEnds(); }, {News::kCutOff}},
+        {"no word", [&] { clock_.At(clock_.NowMs() / 1000.0 + 20); EXPECT_TRUE(sinks_.TakeCuffNews().empty()); clock_.At(clock_.NowMs() / 1000.0 + 1); }, {News::kNoWord}},
+        {"timed out", [&] { sinks_.SetCuffMeasurement(true); clock_.At(clock_.NowMs() / 1000.0 + 180); EXPECT_TRUE(sinks_.TakeCuffNews().empty()); clock_.At(clock_.NowMs() / 1000.0 + 1); }, {News::kTimedOut}},
+    };
+    double at = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        at += 1000;
+        clock_.At(at);
+        sinks_.SetCuffMeasurement(false);
+        sinks_.TakeCuffNews();
+        sinks_.CuffStartAsked(true);
+        EXPECT_TRUE(running());
+        c.then();
+        EXPECT_EQ(sinks_.TakeCuffNews(), c.news);
+        sinks_.SetCuffMeasurement(false);
+        EXPECT_FALSE(running());
+        EXPECT_TRUE(sinks_.TakeCuffNews().empty()) << "told twice";
+    }
+    sinks_.CuffStartAsked(false);
+    EXPECT_FALSE(running());
+    EXPECT_EQ(sinks_.TakeCuffNews(), std::vector<News>{News::kNotSent});
 }
 
 }  // namespace
