@@ -477,7 +477,9 @@ TEST_F(PumpPanels, AStopDueWithoutALinkGoesOutAsSoonAsTheLinkIsMadeAgain) {
     ASSERT_EQ(InfusomatLink, nullptr);
     ASSERT_EQ(boxes_.size(), 2u);
     CleanShowStr();
-    Serve(1500);  // the run's time ends at 1200 ms without a link
+    // The run's time ends at 1200 ms without a link.
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return boxes_.size() >= 3; }, 5000));
+    Serve(300);
     EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[2]));
     const char* const due =
         "Время введения инфузомата №3 истекло, но связи с инфузоматами нет: насос продолжает вводить. "
@@ -1139,7 +1141,8 @@ TEST_F(PumpPanels, ATimedStopGoesOutOnTheLinkItsRunBeganOn) {
         Click(call.findChild<QPushButton*>(QStringLiteral("1")));
     });
     boxes_.clear();
-    Serve(1000);
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return !boxes_.empty(); }, 5000));  // at 600 ms
+    Serve(100);
     EXPECT_FALSE(*instruction);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_NE(boxes_[0].text.find("инфузомата №1 истекло"), std::string::npos) << boxes_[0].text;
