@@ -78,8 +78,7 @@ void ShowQtMessageBoxWithoutWaiting(const std::string& text, const std::string& 
     PostToGuiThread([text, caption] {
         QMessageBox* box = MakeBox(text, caption, MB_OK, nullptr);
         box->setWindowModality(Qt::NonModal);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        ShowAndActivate(*box);
+        ShowWithoutWaiting(box);
     });
 }
 

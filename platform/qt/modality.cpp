@@ -196,6 +196,14 @@ void OpenDialog(const std::function<QDialog*()>& make,
 
 }  // namespace
 
+void ShowWithoutWaiting(QDialog* dialog) {
+    QPointer<QWidget> before = QApplication::activeWindow();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, before](int) { HandOnFocus(dialog, before); });
+    OpenDialogs().push_back(dialog);
+    ShowAndActivate(*dialog);
+}
+
 void KeepKeyboardOutOfBlockedWindows() {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     static QPointer<QGuiApplication> watched;

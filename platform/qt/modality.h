@@ -45,6 +45,11 @@ int ExecWindowModal(QDialog& dialog);
 // Shows a top-level window of its own, raised, with the keyboard focus.
 void ShowAndActivate(QWidget& window);
 
+// Shows a dialog of its own that nothing waits for, raised, with the
+// keyboard focus; it is deleted when it closes, and the keyboard then goes
+// on as when a dialog asked for by another thread closes.
+void ShowWithoutWaiting(QDialog* dialog);
+
 // From now on a window that a modal dialog blocks never keeps the keyboard:
 // when the window system gives it the focus (without a window manager, a
 // click on it does), the focus goes on to the dialog that blocks it, or to

@@ -49,6 +49,9 @@ constexpr const char* kRunsUnreadableText =
 constexpr const char* kRestartHead = "При прошлой работе программы остались запущенные насосы:\n";
 
 void ShowBox(const char* text) { platform::ShowMessageBox(text, AppName, platform::MB_OK); }
+// A box that holds nothing back: the main window opens, links and takes
+// commands while it waits for its OK.
+void ShowNotice(const char* text) { platform::ShowMessageBoxWithoutWaiting(text, AppName); }
 
 void RedLine(const std::string& text) { AddShowStr((std::string(1, kRedTransparentMarker) + text).c_str()); }
 
@@ -381,7 +384,7 @@ void MainWindowPumps::RestoreRuns() {
         char text[512];
         std::snprintf(text, sizeof text, kRunsUnreadableText, PumpRunsPath(DataRoot).c_str());
         RedLine(text);
-        ShowBox(text);
+        ShowNotice(text);
         return;
     }
     const std::time_t now = WallNow();
@@ -409,7 +412,7 @@ void MainWindowPumps::RestoreRuns() {
         RedLine(report.substr(from, end - from));
         from = end + 1;
     }
-    ShowBox((kRestartHead + report).c_str());
+    ShowNotice((kRestartHead + report).c_str());
     for (int pump : manualDue) EndRun(pump);
 }
 

@@ -3,6 +3,7 @@
 # real X server (Xvfb) with real key events (xdotool): with params.bin a
 # folder, the main window opens beside the box while the box waits for its
 # OK, takes Ctrl+F and shows the monitor's values, and the box still stands.
+# The same for the box that tells pumps left running by the last run.
 # Usage: settings_box_on_x.sh BIN_DIR    (exit 77: no Xvfb or xdotool here)
 set -uo pipefail
 bin=$(cd "$1" && pwd)
@@ -27,4 +28,30 @@ wait_for 10 main_has_focus || fail "the main window does not take the keyboard w
 xdotool key ctrl+f
 wait_for 30 values_shown || fail "Ctrl+F brought no vital values while the box waits"
 shown '.' | grep -qx "$box" || fail "the box has gone unanswered"
+
+# A pump left running by the last run (pump 2 started by hand an hour ago,
+# its timed stop in an hour): its box holds nothing back either.
+kill "${pids[-1]}" 2>/dev/null; wait "${pids[-1]}" 2>/dev/null
+main_gone() { ! shown "^$main_title\$" | grep -q .; }
+wait_for 10 main_gone || fail "the first workstation did not end"
+rm -f "$work/dump"
+mkdir -p "$work/root2/pars"
+now=$(date +%s)
+{
+    echo "PumpRuns 1"
+    echo "1 nothing 0 0 0 0 0 0"
+    echo "2 started 0 10 0 2 $((now - 3600)) $((now + 3600))"
+    echo "3 nothing 0 0 0 0 0 0"
+} >"$work/root2/pars/PumpRuns.txt"
+start kavrel env -C "$work/root2" KAVREL_DATA_ROOT="$work/root2" KAVREL_COM1="$work/com1" KAVREL_STATE_DUMP="$work/dump" \
+    "$bin/kavrel" >>"$work/kavrel.out" 2>&1
+runs_text="shows [0-9]+ При прошлой работе программы остались запущенные насосы:"
+runs_shown() { grep -qE "^$runs_text" "$work/dump" 2>/dev/null; }
+wait_for 60 runs_shown || fail "no box about the pump left running"
+wait_for 10 main_shown || fail "the main window is not shown while the pumps' box waits"
+box=$(grep -E "^$runs_text" "$work/dump" | head -1 | cut -d' ' -f2)
+wait_for 10 main_has_focus || fail "the main window does not take the keyboard while the pumps' box waits"
+xdotool key ctrl+f
+wait_for 30 values_shown || fail "Ctrl+F brought no vital values while the pumps' box waits"
+shown '.' | grep -qx "$box" || fail "the pumps' box has gone unanswered"
 echo "settings box beside the main window passed in $((SECONDS - started)) s"
