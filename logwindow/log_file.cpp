@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/files.h"
 
 namespace {
@@ -50,19 +49,19 @@ long CountFileLines(std::string_view path) {
     return count;
 }
 
-bool TrimLogFile(std::string_view path, long count) {
+bool TrimLogFile(std::string_view path, long count, long* kept) {
+    if (kept) *kept = count;
     if (count <= kLogMaxLines) return true;
     std::string contents;
     if (!ReadWholeFile(path, contents)) return false;
     // The file is read in pieces as a 10000-byte line buffer takes them: a
-    // line, or 9999 characters of a longer one. Pieces numbered above
-    // count - 10000 are kept: what follows the first of them, which is
-    // written as it stands in the file.
+    // line, or 9999 characters of a longer one. The first count -
+    // kLogKeptLines pieces go; what follows them is written as it stands.
     const size_t kPieceMax = 9999;
     long piece = 0;
     size_t pos = 0;
     const std::string_view text(contents);
-    while (pos < text.size() && piece <= count - kLogMaxLines) {
+    while (pos < text.size() && piece < count - kLogKeptLines) {
         // A line end is looked for within the piece only, so a long line
         // costs its length and not its square.
         const size_t end_in_piece = text.substr(pos, kPieceMax).find('\n');
@@ -70,36 +69,56 @@ bool TrimLogFile(std::string_view path, long count) {
                                                      : pos + end_in_piece + 1;
         ++piece;
     }
-    return platform::ReplaceFile(path, std::string_view(contents).substr(pos));
+    const std::string_view rest = text.substr(pos);
+    if (!platform::ReplaceFile(path, rest)) return false;
+    if (kept) *kept = static_cast<long>(std::count(rest.begin(), rest.end(), '\n'));
+    return true;
 }
 
-bool AppendMessageLines(std::string_view path, std::string_view text) {
-    FILE* f = platform::OpenFile(path, "ab");
-    if (!f) return false;
-    bool ok = true;
-    auto write = [&](std::string_view part) {
+std::string MessageFileText(std::string_view text) {
+    std::string lines;
+    auto add = [&](std::string_view part) {
         if (!part.empty() && IsLogFlag(part[0])) {
-            char flag = part[0];
+            const char flag = part[0];
             part.remove_prefix(1);
             if (flag & kLogFlagNotWritten) return;
         }
-        ok = std::fwrite(part.data(), 1, part.size(), f) == part.size() && ok;
-        ok = std::fputc('\n', f) != EOF && ok;
+        lines.append(part);
+        lines += '\n';
     };
     std::string_view remaining = text;
     for (size_t cut; (cut = remaining.rfind('\n')) != std::string_view::npos;) {
-        write(remaining.substr(cut + 1));
+        add(remaining.substr(cut + 1));
         remaining = remaining.substr(0, cut);
     }
-    write(remaining);
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    add(remaining);
+    return lines;
 }
 
-void WriteMessageToLog(std::string_view path, std::string_view text) {
-    long count = CountFileLines(path);
-    TrimLogFile(path, count);  // a log that cannot be cut still takes the message
-    if (!AppendMessageLines(path, text)) {
-        platform::ConsoleWrite("Не удалось записать в файл сообщений " + std::string(path) + "\n");
+bool AppendMessageLines(std::string_view path, std::string_view text) {
+    std::string problem;
+    return platform::AppendWholly(path, MessageFileText(text), problem);
+}
+
+bool LogFileWriter::Write(const std::string& path, std::string_view text, std::string& problem) {
+    problem.clear();
+    // Counted again only when the file is not as this writer left it.
+    if (path != path_ || !(platform::StampOf(path) == stamp_)) {
+        path_ = path;
+        lines_ = CountFileLines(path);
     }
+    long kept = lines_;
+    if (TrimLogFile(path, lines_, &kept)) lines_ = kept;  // a log that cannot be cut still takes the message
+    const std::string lines = MessageFileText(text);
+    if (lines.empty()) {
+        stamp_ = platform::StampOf(path);
+        return true;
+    }
+    if (!platform::AppendWholly(path, lines, problem, &stamp_)) {
+        // The file is as it was before the message.
+        stamp_ = platform::StampOf(path);
+        return false;
+    }
+    lines_ += static_cast<long>(std::count(lines.begin(), lines.end(), '\n'));
+    return true;
 }

@@ -17,3 +17,8 @@ bool LogRingPop(LogRing& ring, LogRingEntry& entry) {
     ring.readIndex = (ring.readIndex + 1) % LogRing::kSlots;
     return true;
 }
+
+int LogRingRoom(const LogRing& ring) {
+    if (!ring.entries) return 0;
+    return (ring.readIndex - ring.writeIndex - 1 + LogRing::kSlots) % LogRing::kSlots;
+}

@@ -15,7 +15,11 @@ struct LogRing {
     std::unique_ptr<LogRingEntry[]> entries;  // null: no ring
     int readIndex = 0;   // the oldest queued message
     int writeIndex = 0;  // the slot the next message fills
+    int lost = 0;        // messages that found the ring full since the last note of them
 };
+
+// How many more messages the ring takes now.
+int LogRingRoom(const LogRing& ring);
 
 // Queues a message; false (the message is dropped) when the ring is full or
 // missing.

@@ -1,5 +1,7 @@
 #include "logwindow/log_threads.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -58,6 +60,30 @@ WorkThreadHandle workThreadHandle;  // under LogWriterMutex
 // One stop at a time: the stopper does not hold the gate while the work
 // thread ends.
 std::mutex stopMutex;
+
+// Under LogWriterMutex: the log file as LogMessage writes it, and whether
+// its failure has been told.
+LogFileWriter logFileWriter;
+bool logFileFailureTold = false;
+// Room made in the ring (or its work thread gone), for a message waiting
+// for it; waited on with LogWriterMutex.
+std::condition_variable_any ringRoomMade;
+
+// Told in the window when messages found the ring full.
+std::string LostMessagesNote(int lost) {
+    return std::string(1, static_cast<char>(kLogFlagNotWritten)) + std::to_string(lost) +
+           " сообщ. не показаны в этом окне: очередь окна была полна (в файле сообщений они есть, "
+           "\"Показать все сообщения\")";
+}
+
+// Queues the note of lost messages when there are any and room for it.
+void QueueLostNote(LogRing& ring) {
+    if (ring.lost == 0 || LogRingRoom(ring) == 0) return;
+    if (LogRingPush(ring, LogClock().Get().WallNow(), LostMessagesNote(ring.lost).c_str())) {
+        ring.lost = 0;
+        LogPendingSemaphore.Unlock(1);
+    }
+}
 
 }  // namespace
 
@@ -146,6 +172,7 @@ QCD_LogTableThread22Work::~QCD_LogTableThread22Work() {
     lock.Lock();
     ring.entries.reset();
     if (LogWorkThread == this) LogWorkThread = nullptr;
+    ringRoomMade.notify_all();
 }
 
 bool QCD_LogTableThread22Work::InitInstance() {
@@ -155,15 +182,22 @@ bool QCD_LogTableThread22Work::InitInstance() {
 
 int QCD_LogTableThread22Work::WorkLoop() {
     for (;;) {
-        LogPendingSemaphore.Lock(kWaitMs);
+        const bool counted = LogPendingSemaphore.Lock(kWaitMs);
         if (stopRequested.load()) return 0;
-        // A gate or lock not obtained in time skips this pass; the ring is
-        // looked at again on the next one.
-        if (!LogWorkGate.Lock(kWaitMs)) continue;
+        // A gate or lock not obtained in time skips this pass; the message's
+        // count is given back, so that the next pass takes it.
+        if (!LogWorkGate.Lock(kWaitMs)) {
+            if (counted) LogPendingSemaphore.Unlock(1);
+            continue;
+        }
         {
             platform::SingleLock lock(LogWriterMutex);
-            if (lock.Lock(kWaitMs)) TakeMessage();
-            else current.text.clear();
+            if (lock.Lock(kWaitMs)) {
+                TakeMessage();
+            } else {
+                current.text.clear();
+                if (counted) LogPendingSemaphore.Unlock(1);
+            }
         }
         ShowMessage();
         LogWorkGate.Unlock(1);
@@ -172,7 +206,9 @@ int QCD_LogTableThread22Work::WorkLoop() {
 
 void QCD_LogTableThread22Work::TakeMessage() {
     current.text.clear();
-    LogRingPop(ring, current);
+    if (!LogRingPop(ring, current)) return;
+    QueueLostNote(ring);
+    ringRoomMade.notify_all();
 }
 
 void QCD_LogTableThread22Work::ShowMessage() {
@@ -218,15 +254,59 @@ void InsertLogLine(LogWindow& window, std::string line, int index) {
 
 // ---- the entry points
 
+namespace {
+
+// Queues a message for the window, under the writer's lock. A full ring is
+// waited on (the work thread never waits for anyone while it holds a
+// message, so room comes at once) up to kWaitMs; a message that still finds
+// no room is counted, and the note of the lost ones goes into the ring as
+// soon as room comes. False when the work thread ended meanwhile.
+bool QueueForWindow(QCD_LogTableThread22Work* work, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    for (;;) {
+        if (LogWorkThread != work) return false;
+        const int needed = work->ring.lost > 0 ? 2 : 1;
+        if (LogRingRoom(work->ring) >= needed) break;
+        if (ringRoomMade.wait_until(LogWriterMutex, deadline) == std::cv_status::timeout) break;
+    }
+    if (LogWorkThread != work) return false;
+    QueueLostNote(work->ring);
+    if (LogRingPush(work->ring, LogClock().Get().WallNow(), text.c_str())) {
+        LogPendingSemaphore.Unlock(1);
+    } else {
+        ++work->ring.lost;
+    }
+    return true;
+}
+
+// Writes the message to the file; a file that cannot take it is told once,
+// in the window and on the console, until it takes messages again.
+void WriteToLogFile(QCD_LogTableThread22Work* work, const char* text) {
+    std::string problem;
+    if (logFileWriter.Write(work->logPath, text, problem)) {
+        logFileFailureTold = false;
+        return;
+    }
+    if (logFileFailureTold) return;
+    logFileFailureTold = true;
+    const std::string told = "Не удается записать в файл сообщений " + work->logPath + " (" + problem +
+                             "): сообщения показываются только в этом окне";
+    platform::ConsoleWrite(told + "\n");
+    QueueForWindow(work, std::string(1, static_cast<char>(kLogFlagNotWritten)) + told);
+}
+
+}  // namespace
+
 void LogMessage(const char* text) {
     if (!text) return;
     platform::SingleLock lock(LogWriterMutex);
     if (!lock.Lock(kWaitMs)) return;
     QCD_LogTableThread22Work* work = LogWorkThread;
     if (!work) return;
-    if (!LogRingPush(work->ring, LogClock().Get().WallNow(), text)) return;
-    if (!work->logPath.empty()) WriteMessageToLog(work->logPath, text);
-    LogPendingSemaphore.Unlock(1);
+    // Every message reaches the file, whether or not the window's queue has
+    // room for it.
+    if (!work->logPath.empty()) WriteToLogFile(work, text);
+    QueueForWindow(work, text);
 }
 
 void StartLogThreads() {
@@ -290,6 +370,7 @@ int StopLogThreads() {
             LogWorkThread->stopRequested.store(1);
             LogWorkThread = nullptr;  // nothing is queued from here on
             hadWork = true;
+            ringRoomMade.notify_all();
         }
         worker = std::move(workThreadHandle.thread);
     }

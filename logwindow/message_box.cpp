@@ -26,6 +26,7 @@
 #include "platform/process.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -46,10 +47,12 @@ constexpr int kBytesRole = Qt::UserRole;
 
 class MessageWindowHost : public LogWindowHost {
 public:
+    QPointer<QWidget> beside;
     void Post(std::function<void()> work) override { platform::PostToGuiThread(std::move(work)); }
     bool OnOwnerThread() override { return platform::IsGuiThread(); }
     std::unique_ptr<LogWindow> CreateLogWindow(const std::string& path) override {
         auto window = std::make_unique<CQD_MessageBox>(path, nullptr);
+        window->SetBeside(beside);
         window->ignoreMoves = 1;
         window->ShowAtPlace(kLogWindowHide);
         window->ignoreMoves = 0;
@@ -66,15 +69,23 @@ int& LogWindowAlpha() {
     return alpha;
 }
 
-void InstallMessageWindow() {
+void InstallMessageWindow(QWidget* beside) {
     static MessageWindowHost host;
+    host.beside = beside;
     SetLogWindowHost(&host);
 }
 
-bool OpenInNotepad(const std::string& file) {
+bool OpenInNotepad(const std::string& file, std::string* tried) {
+    const std::vector<std::string> arguments = {platform::ToFsPath(file)};
     const std::optional<std::string> editor = platform::EnvironmentValue("KAVREL_EDITOR");
-    const std::string program = editor && !editor->empty() ? *editor : "xdg-open";
-    return platform::StartProgram(program, {platform::ToFsPath(file)});
+    const bool named = editor && !editor->empty();
+    if (named && platform::StartProgram(*editor, arguments)) return true;
+    if (platform::StartProgram("xdg-open", arguments)) return true;
+    if (tried) {
+        *tried = named ? "ни программа из KAVREL_EDITOR (" + platform::Utf8ToCp1251(*editor) + "), ни xdg-open"
+                       : "xdg-open (KAVREL_EDITOR не задана)";
+    }
+    return false;
 }
 
 // ---- corner buttons
@@ -276,12 +287,20 @@ int CQD_MessageBox::ShowAtPlace(int mode) {
     const int wasIgnoring = ignoreMoves;
     ignoreMoves = 1;
     MoveToCorner();
+    // Undocked, its first place is beside the program's window, whose
+    // fields it would otherwise cover.
+    const bool first = mode == kLogWindowShow && !placed_ && dockCorner == 0;
+    if (first) MoveBeside();
     int result = 0;
     if (mode != kLogWindowSaveCorner) {
         result = isVisible() ? 1 : 0;
         setVisible(mode != kLogWindowHide);
         // A window shown for the first time has only now got its frame.
-        if (mode == kLogWindowShow) MoveToCorner();
+        if (mode == kLogWindowShow) {
+            MoveToCorner();
+            if (first) MoveBeside();
+            placed_ = true;
+        }
     }
     ignoreMoves = wasIgnoring;
     return result;
@@ -296,6 +315,20 @@ void CQD_MessageBox::MoveToCorner() {
                   frame.width(), frame.height(), x, y);
     move(x, y);
     dockedAt_ = QPoint(x, y);
+}
+
+void CQD_MessageBox::MoveBeside() {
+    if (!beside_ || !beside_->isVisible()) return;
+    QScreen* screen = beside_->screen() ? beside_->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    const QRect owner = beside_->frameGeometry();
+    const QRect frame = frameGeometry();
+    int x, y;
+    BesideTopLeft({area.left(), area.top(), area.left() + area.width(), area.top() + area.height()},
+                  {owner.left(), owner.top(), owner.left() + owner.width(), owner.top() + owner.height()},
+                  frame.width(), frame.height(), x, y);
+    // The frame's top-left goes there; move() places the frame.
+    move(x, y);
 }
 
 // ---- the user's actions
@@ -338,7 +371,13 @@ void CQD_MessageBox::OnBnClickedErase() {
     WriteControls();
 }
 
-void CQD_MessageBox::OnBnClickedShowAll() { OpenInNotepad(logPath); }
+void CQD_MessageBox::OnBnClickedShowAll() {
+    std::string tried;
+    if (OpenInNotepad(logPath, &tried)) return;
+    platform::ShowMessageBox("Не удается показать все сообщения: не запускается " + tried +
+                                 ".\nФайл сообщений: " + logPath,
+                             "", platform::MB_OK);
+}
 
 void CQD_MessageBox::OnBnClickedShowWarnings() {
     ReadControls();

@@ -4,6 +4,7 @@
 #pragma once
 #include <QAbstractButton>
 #include <QDialog>
+#include <QPointer>
 #include <QRect>
 #include <string>
 
@@ -20,12 +21,15 @@ int& LogWindowAlpha();
 
 // Makes the log threads show their messages in this window on the GUI
 // thread. A program with windows calls it once, after making its
-// QApplication and before StartLogThreads.
-void InstallMessageWindow();
+// QApplication and before StartLogThreads; the window first opens beside
+// `beside` (the program's window), unless it is docked to a corner.
+void InstallMessageWindow(QWidget* beside = nullptr);
 
 // Opens a file in the desktop's text editor: the program named by
-// $KAVREL_EDITOR, else xdg-open, with the file as its one argument.
-bool OpenInNotepad(const std::string& file);
+// $KAVREL_EDITOR, and when that is not set or cannot be started xdg-open,
+// with the file as its one argument. False when neither could be started;
+// `tried` then names what was tried (code page 1251).
+bool OpenInNotepad(const std::string& file, std::string* tried = nullptr);
 
 // One of the four 9-by-9 corner buttons, drawn with a mark in its corner.
 class CornerButton : public QAbstractButton {
@@ -53,6 +57,9 @@ public:
     void SetNoPopup() override;
     int ShowAtPlace(int mode) override;
     void LoadLog(const std::string& path, int withMarker) override;
+
+    // The window it first opens beside, when it is not docked.
+    void SetBeside(QWidget* window) { beside_ = window; }
 
     // Controls to members, members to controls.
     void ReadControls();
@@ -86,6 +93,7 @@ private:
     void OnHScroll(int action);
     void ApplyAlpha();
     void MoveToCorner();
+    void MoveBeside();
 
     QPushButton* okButton_;
     QPushButton* eraseButton_;
@@ -100,5 +108,7 @@ private:
         QRect corners[4];
     } layout_;
     QPoint dockedAt_{-1, -1};  // where docking last put the window
+    QPointer<QWidget> beside_;
+    bool placed_ = false;      // shown once: it stays where it was left
     int clientWidth_ = 0;      // the width the window is made with
 };

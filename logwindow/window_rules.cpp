@@ -1,5 +1,6 @@
 #include "logwindow/window_rules.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -100,4 +101,49 @@ void DockedTopLeft(int corner, const DockRect& workArea, int width, int height, 
     bool bottom = corner == 3 || corner == 4;
     x = right ? workArea.right - width : workArea.left;
     y = bottom ? workArea.bottom - height : workArea.top;
+}
+
+namespace {
+
+long long Overlap(const DockRect& a, const DockRect& b) {
+    const long long w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const long long h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+int Clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }
+
+}  // namespace
+
+void BesideTopLeft(const DockRect& workArea, const DockRect& owner, int width, int height, int& x, int& y) {
+    const int levelY = Clamp(owner.top, workArea.top, workArea.bottom - height);
+    const int levelX = Clamp(owner.left, workArea.left, workArea.right - width);
+    const struct {
+        int x, y;
+        bool room;
+    } sides[] = {
+        {owner.right, levelY, owner.right + width <= workArea.right},
+        {owner.left - width, levelY, owner.left - width >= workArea.left},
+        {levelX, owner.bottom, owner.bottom + height <= workArea.bottom},
+        {levelX, owner.top - height, owner.top - height >= workArea.top},
+    };
+    const bool fitsTheArea = width <= workArea.right - workArea.left && height <= workArea.bottom - workArea.top;
+    for (const auto& side : sides) {
+        if (side.room && fitsTheArea) {
+            x = side.x;
+            y = side.y;
+            return;
+        }
+    }
+    long long least = -1;
+    for (int corner = 1; corner <= 4; ++corner) {
+        int cx, cy;
+        DockedTopLeft(corner, workArea, width, height, cx, cy);
+        const long long covered = Overlap({cx, cy, cx + width, cy + height}, owner);
+        if (least < 0 || covered < least) {
+            least = covered;
+            x = cx;
+            y = cy;
+        }
+    }
 }

@@ -55,3 +55,10 @@ struct DockRect {
 // Where the window's top-left goes so that its corner lies on the same corner
 // of the work area; the window keeps its size.
 void DockedTopLeft(int corner, const DockRect& workArea, int width, int height, int& x, int& y);
+
+// Where a window of `width` by `height` first stands beside the window
+// `owner`, within the work area: to its right, else to its left, else below
+// it, else above it, level with its top (or left) edge as far as the work
+// area allows. Where none of these has room, the corner of the work area
+// where it covers the least of `owner`.
+void BesideTopLeft(const DockRect& workArea, const DockRect& owner, int width, int height, int& x, int& y);

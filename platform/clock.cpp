@@ -1,9 +1,40 @@
 #include "platform/clock.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 namespace platform {
+
+bool FlagSet(int* flag) { return flag && std::atomic_ref<int>(*flag).load() != 0; }
+
+// The kernel sleeps on the flag's address only while it still holds 0, so a
+// write and wake between the reading and the sleep are never missed.
+bool WaitWhileFlagZero(int* flag, int64_t timeout_ms) {
+    if (FlagSet(flag)) return true;
+    if (timeout_ms <= 0) return false;
+    timespec timeout{static_cast<time_t>(timeout_ms / 1000), static_cast<long>(timeout_ms % 1000) * 1000000};
+    ::syscall(SYS_futex, flag, FUTEX_WAIT_PRIVATE, 0, &timeout, nullptr, 0);
+    return FlagSet(flag);
+}
+
+void WakeFlagWaiters(int* flag) {
+    if (flag) ::syscall(SYS_futex, flag, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+void Clock::SleepUntilMsOrFlag(int64_t deadline_ms, int* flag) {
+    while (!FlagSet(flag)) {
+        const int64_t now = NowMs();
+        if (now >= deadline_ms) return;
+        SleepUntilMs(flag ? std::min(deadline_ms, now + kFlagPollMs) : deadline_ms);
+    }
+}
+
 namespace {
 
 class RealClock : public Clock {
@@ -16,6 +47,11 @@ public:
     void SleepMs(int64_t ms) override {
         if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         else std::this_thread::yield();
+    }
+    void SleepUntilMsOrFlag(int64_t deadline_ms, int* flag) override {
+        if (!flag) return SleepUntilMs(deadline_ms);
+        for (int64_t left = deadline_ms - NowMs(); left > 0; left = deadline_ms - NowMs())
+            if (WaitWhileFlagZero(flag, std::min(left, kFlagPollMs))) return;
     }
 };
 
@@ -50,10 +86,22 @@ void VirtualClock::SleepUntilMs(int64_t deadline_ms) {
     SleepLocked(lock, deadline_ms);
 }
 
-void VirtualClock::SleepLocked(std::unique_lock<std::mutex>& lock, int64_t wake) {
+void VirtualClock::SleepUntilMsOrFlag(int64_t deadline_ms, int* flag) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (deadline_ms <= now_ms_ || FlagSet(flag)) return;
+    SleepLocked(lock, deadline_ms, flag);
+}
+
+void VirtualClock::SleepLocked(std::unique_lock<std::mutex>& lock, int64_t wake, int* flag) {
     auto it = wakeups_.emplace(wake, next_id_++);
     changed_.notify_all();
-    changed_.wait(lock, [&] { return now_ms_ >= wake; });
+    if (!flag) {
+        changed_.wait(lock, [&] { return now_ms_ >= wake; });
+    } else {
+        // The flag's writer does not know this clock: look at the flag often.
+        while (!changed_.wait_for(lock, std::chrono::milliseconds(5), [&] { return now_ms_ >= wake || FlagSet(flag); })) {
+        }
+    }
     wakeups_.erase(it);
     changed_.notify_all();
 }

@@ -22,7 +22,23 @@ public:
     // end uses this, so that time passing between its reading of the clock
     // and its going to sleep never carries a step past the end.
     virtual void SleepUntilMs(int64_t deadline_ms) { SleepMs(deadline_ms - NowMs()); }
+    // Sleeps until NowMs() reads `deadline_ms` or `*flag` is no longer 0,
+    // whichever comes first; a null flag sleeps until the deadline. A writer
+    // that calls WakeFlagWaiters after writing the flag ends the sleep at
+    // once; a flag that is only written is seen within kFlagPollMs.
+    virtual void SleepUntilMsOrFlag(int64_t deadline_ms, int* flag);
 };
+
+// How often a sleep on a flag looks at the flag without being woken.
+constexpr int64_t kFlagPollMs = 50;
+
+// Reads the flag as one whole int, as another thread may write it meanwhile.
+bool FlagSet(int* flag);
+// Waits up to `timeout_ms` in real time while `*flag` is 0; ends at once
+// when WakeFlagWaiters is called on the flag. Returns whether it is set.
+bool WaitWhileFlagZero(int* flag, int64_t timeout_ms);
+// Wakes every thread that waits on `flag` (call it after writing the flag).
+void WakeFlagWaiters(int* flag);
 
 // The real clocks: steady_clock, time() and nanosleep.
 Clock& SystemClock();
@@ -36,6 +52,9 @@ public:
     std::time_t WallNow() override;
     void SleepMs(int64_t ms) override;
     void SleepUntilMs(int64_t deadline_ms) override;
+    // Ends when the clock reaches the deadline or, in real time, within a
+    // few milliseconds of the flag's write.
+    void SleepUntilMsOrFlag(int64_t deadline_ms, int* flag) override;
 
     // Moves time forward by `ms`, stopping at every sleeper's wake-up time on
     // the way. After each stop it waits (in real time, up to `settle_ms`)
@@ -50,7 +69,7 @@ public:
     bool WaitForSleepers(int count, int timeout_ms = 5000);
 
 private:
-    void SleepLocked(std::unique_lock<std::mutex>& lock, int64_t wake);
+    void SleepLocked(std::unique_lock<std::mutex>& lock, int64_t wake, int* flag = nullptr);
 
     std::mutex mutex_;
     std::condition_variable changed_;

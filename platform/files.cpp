@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -236,6 +239,117 @@ bool MakeFolders(std::string_view system_path) {
     }
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FolderWriteProblem(std::string_view system_path) {
+    // Tried with a file of its own, as the permissions alone do not tell
+    // (the superuser, a file system mounted read-only).
+    std::string path = ToFsPath(system_path);
+    if (path.empty()) path = ".";
+    if (path.back() != '/') path += '/';
+    std::string probe = path + ".write-test" + std::string(kTemporaryMark) + "XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return {};
+    }
+    switch (errno) {
+        case EACCES:
+        case EPERM: return "нет прав на запись";
+        case EROFS: return "файловая система только для чтения";
+        case ENOENT:
+        case ENOTDIR: return "папки нет";
+        case ENOSPC: return "диск заполнен";
+        default: return "ошибка записи " + std::to_string(errno);
+    }
+}
+
+bool HoldFolderLock(std::string_view system_path) {
+    static std::mutex mutex;
+    static std::set<std::string> held;
+    const std::string path = ToFsPath(system_path);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (held.count(path)) return true;
+    // The descriptor stays open, and so the lock held, until the program ends.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;  // nothing to share
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !busy;
+    }
+    held.insert(path);
+    return true;
+}
+
+FileStamp StampOf(std::string_view system_path) {
+    struct stat st;
+    FileStamp stamp;
+    if (stat(ToFsPath(system_path).c_str(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    return stamp;
+}
+
+namespace {
+
+std::string DescribeWriteError(int error) {
+    switch (error) {
+        case ENOSPC: return "нет места на диске";
+        case EDQUOT: return "исчерпана квота диска";
+        case EFBIG: return "файл достиг предельного размера";
+        case EACCES:
+        case EPERM: return "нет прав на запись";
+        case EROFS: return "диск только для чтения";
+        case EISDIR: return "на его месте папка";
+        case ENOENT: return "нет папки для файла";
+        case EIO: return "ошибка ввода-вывода";
+        default: return "ошибка записи " + std::to_string(error);
+    }
+}
+
+}  // namespace
+
+bool AppendWholly(std::string_view system_path, std::string_view text, std::string& problem,
+                  FileStamp* stamp) {
+    problem.clear();
+    const int fd = open(ToFsPath(system_path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        problem = DescribeWriteError(errno);
+        return false;
+    }
+    struct stat before;
+    const bool sized = fstat(fd, &before) == 0;
+    size_t written = 0;
+    int error = 0;
+    while (written < text.size()) {
+        const ssize_t got = write(fd, text.data() + written, text.size() - written);
+        if (got > 0) {
+            written += static_cast<size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            error = got < 0 ? errno : ENOSPC;
+            break;
+        }
+    }
+    // Part of the text would leave a line cut short in the file.
+    if (error && written > 0 && sized && S_ISREG(before.st_mode)) {
+        if (ftruncate(fd, before.st_size) != 0) {}  // nothing more can be done
+    }
+    struct stat after;
+    if (!error && stamp && fstat(fd, &after) == 0) {
+        stamp->exists = true;
+        stamp->device = after.st_dev;
+        stamp->inode = after.st_ino;
+        stamp->size = after.st_size;
+    }
+    if (close(fd) != 0 && !error) error = errno;
+    if (error) problem = DescribeWriteError(error);
+    return error == 0;
 }
 
 }  // namespace platform

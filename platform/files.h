@@ -63,4 +63,29 @@ std::string ReadProblem(FILE* f);
 // Creates a folder and its parents; true when it exists afterwards.
 bool MakeFolders(std::string_view system_path);
 
+// Why no file can be created or replaced in the folder (code page 1251),
+// or empty when it can.
+std::string FolderWriteProblem(std::string_view system_path);
+
+// Takes an advisory lock on the folder for as long as this program runs;
+// false when another program holds it. Taking it again here is true.
+bool HoldFolderLock(std::string_view system_path);
+
+// What tells one state of a file from another without reading it: its
+// device, inode and size. `exists` is false when it cannot be looked at.
+struct FileStamp {
+    bool exists = false;
+    unsigned long long device = 0, inode = 0;
+    long long size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(std::string_view system_path);
+
+// Appends `text` to the end of a file (created when missing) wholly or not
+// at all: when the disk takes only part of it, the file is cut back to its
+// former end. False with `problem` saying why (code page 1251); `stamp`
+// gets the file's state after a successful append.
+bool AppendWholly(std::string_view system_path, std::string_view text, std::string& problem,
+                  FileStamp* stamp = nullptr);
+
 }  // namespace platform

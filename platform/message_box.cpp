@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/testing/message_box_hook.h"
 
 namespace platform {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 std::mutex handlers_mutex;
 MessageBoxHandler test_hook;
 MessageBoxHandler gui_handler;
+NoticeBoxHandler gui_notice_handler;
 
 }  // namespace
 
@@ -23,6 +25,21 @@ void SetMessageBoxTestHook(MessageBoxHandler hook) {
 void SetMessageBoxGuiHandler(MessageBoxHandler handler) {
     std::lock_guard<std::mutex> lock(handlers_mutex);
     gui_handler = std::move(handler);
+}
+
+void SetMessageBoxWithoutWaitingGuiHandler(NoticeBoxHandler handler) {
+    std::lock_guard<std::mutex> lock(handlers_mutex);
+    gui_notice_handler = std::move(handler);
+}
+
+void ShowMessageBoxWithoutWaiting(std::string_view text, std::string_view caption) {
+    NoticeBoxHandler notice;
+    {
+        std::lock_guard<std::mutex> lock(handlers_mutex);
+        if (!test_hook) notice = gui_notice_handler;
+    }
+    if (notice) notice(std::string(text), std::string(caption));
+    else ShowMessageBox(text, caption, MB_OK);
 }
 
 int ShowMessageBox(std::string_view text, std::string_view caption, int type) {

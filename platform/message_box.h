@@ -1,7 +1,8 @@
 // One message-box function for the whole system, callable from any thread.
 // Texts are code page 1251. Where a window system runs (the Qt layer has
 // installed its handler) the box is shown on the GUI thread while the caller
-// waits; tests answer boxes through a hook; with neither, the box goes to the
+// waits; tests answer boxes through a hook
+// (platform/testing/message_box_hook.h); with neither, the box goes to the
 // console.
 #pragma once
 #include <functional>
@@ -18,13 +19,19 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 int ShowMessageBox(std::string_view text, std::string_view caption = {}, int type = MB_OK);
 
+// An OK box that holds nothing back: where the window layer runs, it is
+// shown beside the windows once the GUI thread's event loop serves it (after
+// a main window being opened is shown), and the call returns at once; the
+// test hook and the console take it as ShowMessageBox does.
+void ShowMessageBoxWithoutWaiting(std::string_view text, std::string_view caption = {});
+
 using MessageBoxHandler =
     std::function<int(const std::string& text, const std::string& caption, int type)>;
 
-// Tests answer every box through this hook while it is set; {} removes it.
-void SetMessageBoxTestHook(MessageBoxHandler hook);
 // The window layer installs the handler that shows real boxes.
 void SetMessageBoxGuiHandler(MessageBoxHandler handler);
+using NoticeBoxHandler = std::function<void(const std::string& text, const std::string& caption)>;
+void SetMessageBoxWithoutWaitingGuiHandler(NoticeBoxHandler handler);
 
 // The console's box: prints the caption and text to stderr. It asks on the
 // terminal when standard input is one; otherwise OK/Cancel answers Cancel and

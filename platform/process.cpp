@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <type_traits>
 
 extern char** environ;
 
@@ -18,6 +19,7 @@ namespace platform {
 namespace {
 
 constexpr pid_t kNotStarted = -1;
+static_assert(std::is_same_v<pid_t, int>, "ChildProcess keeps its process id as an int");
 // How often a waiting ChildProcess looks for the program's end.
 constexpr int kPollMs = 5;
 

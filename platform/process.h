@@ -4,7 +4,6 @@
 #pragma once
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace platform {
@@ -55,7 +54,7 @@ public:
     int ExitCode() const { return exit_code_; }
 
 private:
-    pid_t pid_ = -1;
+    int pid_ = -1;  // the system's process id
     int exit_code_ = -1;
 };
 

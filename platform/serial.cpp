@@ -3,11 +3,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "platform/testing/serial_faults.h"
 
 namespace platform {
 namespace {
@@ -15,6 +23,29 @@ namespace {
 std::atomic<int> failing_step{-1};
 
 bool StepFails(SerialStep step) { return failing_step.load() == static_cast<int>(step); }
+
+// The devices whose lock this program holds through an open port, so that a
+// lock held by another program can be told from one held here.
+using DeviceId = std::pair<dev_t, ino_t>;
+std::mutex locked_here_mutex;
+std::set<DeviceId>& LockedHere() {
+    static std::set<DeviceId> devices;
+    return devices;
+}
+bool IdOf(int fd, DeviceId& id) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
+}
+int CloseLockedPort(int fd) {
+    DeviceId id;
+    if (IdOf(fd, id)) {
+        std::lock_guard<std::mutex> lock(locked_here_mutex);
+        LockedHere().erase(id);
+    }
+    return ::close(fd);
+}
 
 speed_t SpeedOf(int baud) {
     switch (baud) {
@@ -35,31 +66,49 @@ std::string ComPortPath(int n) {
     return "/dev/ttyS" + std::to_string(n - 1);
 }
 
+struct SerialSettings::Os {
+    termios tio{};
+};
+SerialSettings::SerialSettings() : os_(std::make_unique<Os>()) {}
+SerialSettings::~SerialSettings() = default;
+
 void FailSerialStepForTest(std::optional<SerialStep> step) {
     failing_step.store(step ? static_cast<int>(*step) : -1);
 }
 
-int OpenSerialDevice(const std::string& path) {
+int OpenSerialDevice(const std::string& path, bool* held_elsewhere) {
+    if (held_elsewhere) *held_elsewhere = false;
     if (StepFails(SerialStep::Open)) return kClosedPort;
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return kClosedPort;
+    DeviceId id{};
+    const bool known = IdOf(fd, id);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
         ::close(fd);
+        if (held_elsewhere && busy && known) {
+            std::lock_guard<std::mutex> lock(locked_here_mutex);
+            *held_elsewhere = LockedHere().count(id) == 0;
+        }
         return kClosedPort;
+    }
+    if (known) {
+        std::lock_guard<std::mutex> lock(locked_here_mutex);
+        LockedHere().insert(id);
     }
     return fd;
 }
 
 bool ReadSerialSettings(int fd, SerialSettings& settings) {
     if (StepFails(SerialStep::ReadSettings)) return false;
-    return ::tcgetattr(fd, &settings.tio) == 0;
+    return ::tcgetattr(fd, &settings.os_->tio) == 0;
 }
 
 bool SetSerialLineFormat(SerialSettings& settings, int baud) {
     if (StepFails(SerialStep::BuildLineFormat)) return false;
     speed_t speed = SpeedOf(baud);
     if (speed == B0) return false;
-    termios& t = settings.tio;
+    termios& t = settings.os_->tio;
     ::cfmakeraw(&t);
     t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
     t.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -80,7 +129,7 @@ bool ApplySerialSettings(int fd, const SerialSettings& settings) {
     if (StepFails(SerialStep::ApplySettings)) return false;
     termios current{};
     if (::tcgetattr(fd, &current) != 0) return false;
-    termios t = settings.tio;
+    termios t = settings.os_->tio;
     t.c_cc[VMIN] = current.c_cc[VMIN];
     t.c_cc[VTIME] = current.c_cc[VTIME];
     return ::tcsetattr(fd, TCSANOW, &t) == 0;
@@ -95,7 +144,7 @@ int SerialPort::Handle() const {
 
 void SerialPort::Assign(int fd) {
     std::lock_guard<Mutex> lock(mutex_);
-    if (fd_ != kClosedPort && fd_ != fd) ::close(fd_);
+    if (fd_ != kClosedPort && fd_ != fd) CloseLockedPort(fd_);
     fd_ = fd;
 }
 
@@ -111,7 +160,7 @@ int SerialPort::Close() {
     if (fd_ == kClosedPort) return -1;
     int fd = fd_;
     fd_ = kClosedPort;
-    return ::close(fd) == 0 ? 1 : 0;
+    return CloseLockedPort(fd) == 0 ? 1 : 0;
 }
 
 int SerialPort::ReadAvailable(void* buffer, std::size_t n) {

@@ -4,10 +4,8 @@
 // operation re-reads under its lock, so a descriptor closed by one thread is
 // never used by another.
 #pragma once
-#include <termios.h>
-
 #include <cstddef>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "platform/sync.h"
@@ -19,19 +17,26 @@ constexpr int kClosedPort = -1;
 // The device of "COMn": $KAVREL_COM<n> when set, else /dev/ttyS<n-1>.
 std::string ComPortPath(int n);
 
-// Putting a port to use takes these steps, each of which may fail on its own.
-enum class SerialStep { Open, ReadSettings, SetTimeouts, ApplySettings, BuildLineFormat };
-
-// Makes the given step fail on every port from now on; std::nullopt ends it.
-void FailSerialStepForTest(std::optional<SerialStep> step);
-
 // Opens the device for reading and writing, non-blocking, and takes its
 // exclusive lock. -1 when it does not exist, cannot be opened or is held by
-// another opener.
-int OpenSerialDevice(const std::string& path);
+// another opener; `held_elsewhere`, when given, is then set true when the
+// device's lock is held by another program (not by a port of this one).
+int OpenSerialDevice(const std::string& path, bool* held_elsewhere = nullptr);
 
-struct SerialSettings {
-    termios tio{};
+// A port's line settings as the system keeps them, known to serial.cpp alone.
+class SerialSettings {
+public:
+    SerialSettings();
+    ~SerialSettings();
+    SerialSettings(const SerialSettings&) = delete;
+    SerialSettings& operator=(const SerialSettings&) = delete;
+
+private:
+    struct Os;
+    std::unique_ptr<Os> os_;
+    friend bool ReadSerialSettings(int fd, SerialSettings& settings);
+    friend bool SetSerialLineFormat(SerialSettings& settings, int baud);
+    friend bool ApplySerialSettings(int fd, const SerialSettings& settings);
 };
 
 // The port's current settings; false when the descriptor is not a terminal.

@@ -17,4 +17,6 @@ bool SharedLibrary::Open(const std::string& path) {
 
 void* SharedLibrary::Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
+void* LinkedSymbol(const char* name) { return dlsym(RTLD_DEFAULT, name); }
+
 }  // namespace platform

@@ -22,4 +22,8 @@ private:
     std::string error_;
 };
 
+// The address of `name` among the symbols of the program and the libraries it
+// was linked with; null when none exports it.
+void* LinkedSymbol(const char* name);
+
 }  // namespace platform

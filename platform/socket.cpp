@@ -1,4 +1,5 @@
 #include "platform/socket.h"
+#include "platform/testing/socket_faults.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -19,9 +19,6 @@ enum class SocketPoll {
     Failed,      // the poll itself failed, or the variable is closed
 };
 
-// Makes every Open fail from now on, until called with false.
-void FailSocketCreationForTest(bool fail);
-
 class StreamSocket {
 public:
     StreamSocket() = default;

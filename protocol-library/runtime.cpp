@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/thread.h"
 #include "protocol-library/block_table.h"
@@ -47,7 +50,19 @@ bool HostAsksStop() {
 
 bool AskedToStop(const ThBlock& record) { return record.stop.load() != 0 || HostAsksStop(); }
 
+// Sets the host's stop flag and wakes every block asleep on it.
+void AskEveryBlockToStop(int* flag) {
+    StoreShared(flag, 1);
+    platform::WakeFlagWaiters(flag);
+}
+
 void SleepMs(int64_t ms) { BrevixClock().Get().SleepMs(ms); }
+
+// Sleeps `ms`, or less: until the host asks every block to stop.
+void SleepMsOrStop(int64_t ms) {
+    platform::Clock& clock = BrevixClock().Get();
+    clock.SleepUntilMsOrFlag(clock.NowMs() + ms, SetStopGlobal);
+}
 
 void ShowError(const char* text) { platform::ShowMessageBox(text, {}, platform::MB_OK); }
 
@@ -75,16 +90,17 @@ ThBlock* OwnRecord() {
     throw BlockStopped{};
 }
 
-// Sleeps towards `until_ms` for at most a second; true while time is left.
+// Sleeps towards `until_ms` for at most a second, or less: until the host
+// asks every block to stop. True while time is left. The host's flag is
+// looked up again at each step, as a host may hand over another.
 bool SleepStepTowards(platform::Clock& clock, int64_t until_ms) {
     const int64_t now = clock.NowMs();
     if (now >= until_ms) return false;
-    clock.SleepUntilMs(std::min(until_ms, now + 1000));
+    clock.SleepUntilMsOrFlag(std::min(until_ms, now + 1000), SetStopGlobal);
     return clock.NowMs() < until_ms;
 }
 
-// Waits `seconds`, looking at the stop flags once a second; false as soon as
-// the block is asked to stop.
+// Waits `seconds`; false as soon as the block is asked to stop.
 bool WaitSeconds(int seconds, const ThBlock& record) {
     platform::Clock& clock = BrevixClock().Get();
     const int64_t until = clock.NowMs() + static_cast<int64_t>(seconds) * 1000;
@@ -116,7 +132,7 @@ std::string ErrorText(const std::exception_ptr& error) {
 // asks every block to end), the staff see one red line, and the block's
 // record becomes free.
 void EndRunAfterError(ThBlock& record, const std::exception_ptr& error) {
-    if (int* flag = SetStopGlobal) StoreShared(flag, 1);
+    if (int* flag = SetStopGlobal) AskEveryBlockToStop(flag);
     try {
         const std::string line = std::string(kRedLineMark) + "Алгоритм остановлен из-за ошибки в блоке '" +
                                  record.name.GetString() + "': " + ErrorText(error);
@@ -125,6 +141,32 @@ void EndRunAfterError(ThBlock& record, const std::exception_ptr& error) {
         // Not even the line could be made; the run still ends.
     }
     FreeRecord(record);
+}
+
+// A number of an order as the staff read it.
+std::string OrderNumber(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string PumpOfOrder(int pump) { return ", инфузомат №" + std::to_string(pump); }
+
+std::string UnitOfOrder(UNIT_TYPE unit) { return unit == UnitMl ? "мл" : "мг"; }
+
+// An infusion order whose service the host does not supply is not carried
+// out: the staff see it as a red line, its own text where it has one, so
+// that nobody believes a pump was started or stopped.
+int TellOrderNotCarriedOut(const char* own_text, const std::string& order) {
+    try {
+        const std::string told = own_text && *own_text ? std::string(own_text) : order;
+        const std::string line =
+            std::string(kRedLineMark) + "Программа не выполнила назначение, инфузоматами она не управляет: " + told;
+        if (AddShowStr) AddShowStr(line.c_str());
+    } catch (...) {
+        // The order stays not carried out; the call still returns -1.
+    }
+    return -1;
 }
 
 // Frees a taken record whose thread was never started, should the activating
@@ -153,6 +195,30 @@ extern "C" void BrevixSetClock(platform::Clock* clock) { BrevixClock().Set(clock
 
 // Hosts wait for this to be 0 before they let the library go.
 extern "C" int BrevixBlockThreadsAlive() { return BlockThreadsAlive.load(); }
+
+// Hosts name the blocks that have not ended, say after a stop: the names of
+// the taken records, each followed by '\n', as far as they fit in `size`
+// bytes with the closing zero. The number of such blocks; -1 when the table
+// could not be locked.
+extern "C" int BrevixRunningBlockNames(char* names, int size) {
+    platform::SingleLock lock(ThBlockMutex);
+    if (!lock.Lock(kThBlockLockMs)) return -1;
+    std::string text;
+    int count = 0;
+    const int used = NThBlock.load();
+    for (int i = 0; i < used; ++i) {
+        if (ThBlocks[i].hThread.load() == kFreeHandle) continue;
+        ++count;
+        text += ThBlocks[i].name.GetString();
+        text += '\n';
+    }
+    if (names && size > 0) {
+        const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+        text.copy(names, n);
+        names[n] = '\0';
+    }
+    return count;
+}
 
 extern "C" long long BrevixWallTime() { return static_cast<long long>(BrevixClock().Get().WallNow()); }
 
@@ -293,7 +359,7 @@ int StopBlock(void) {
 }
 
 int TotalStop(void) {
-    if (int* flag = SetStopGlobal) StoreShared(flag, 1);
+    if (int* flag = SetStopGlobal) AskEveryBlockToStop(flag);
     Output("Завершение работы всех блоков");
     return 0;
 }
@@ -377,14 +443,14 @@ int SetInterval(INT_TYPE type, int /*Interval*/) {
     default: return -1;
     }
     if (!value) return -1;
-    while (LoadShared(value) < 0 && !HostAsksStop()) SleepMs(200);
+    while (LoadShared(value) < 0 && !HostAsksStop()) SleepMsOrStop(200);
     return 0;
 }
 
-// Sleeps until Interval seconds have passed on the clock, in steps of at
-// most a second, and ends the sleep as soon as the host asks every block to
-// stop: the block then ends at its next stop point instead of after the
-// whole sleep, which may be hours, while no new run can start.
+// Sleeps until Interval seconds have passed on the clock, and ends the sleep
+// as soon as the host asks every block to stop: the block then ends at its
+// next stop point instead of after the whole sleep, which may be hours,
+// while no new run can start.
 int FSleep(int Interval) {
     platform::Clock& clock = BrevixClock().Get();
     const int64_t until = clock.NowMs() + static_cast<int64_t>(Interval) * 1000;
@@ -398,7 +464,11 @@ int SetDiurez(int /*Interval*/) { return 0; }
 int SetInjectionQuick(const char* OutputText, int InusomatNum, DRUG_TYPE DrugType,
                       const char* DrugName, double Value, INJ_TYPE InjectionType,
                       UNIT_TYPE UnitType) {
-    if (!FSetInjectionQuick) return -1;
+    if (!FSetInjectionQuick) {
+        const char* route = InjectionType == cVM ? " в/м" : " в/в";
+        return TellOrderNotCarriedOut(OutputText, std::string(DrugName ? DrugName : "") + " " + OrderNumber(Value) +
+                                                      " " + UnitOfOrder(UnitType) + route + PumpOfOrder(InusomatNum));
+    }
     return FSetInjectionQuick(OutputText, InusomatNum, DrugType, DrugName, Value, InjectionType,
                               UnitType);
 }
@@ -408,7 +478,22 @@ int SetInjection(const char* OutputText, int SetWait, int InusomatNum, DRUG_TYPE
                  UNIT_TYPE UnitType2, int T2, double Value3, UNIT_TYPE UnitType3, int T3,
                  double Value4, UNIT_TYPE UnitType4, int T4, double Value5, UNIT_TYPE UnitType5,
                  int T5) {
-    if (!FSetInjection) return -1;
+    if (!FSetInjection) {
+        std::string order = std::string(DrugName ? DrugName : "") + ", скорость " + OrderNumber(Value) + " (" +
+                            UnitOfOrder(UnitType) + ")";
+        if (T > 0) order += " в течение " + std::to_string(T) + " сек";
+        const struct {
+            double value;
+            UNIT_TYPE unit;
+            int t;
+        } stages[] = {{Value2, UnitType2, T2}, {Value3, UnitType3, T3}, {Value4, UnitType4, T4}, {Value5, UnitType5, T5}};
+        for (const auto& stage : stages) {
+            if (stage.value == 0 && stage.t == 0) continue;
+            order += ", затем " + OrderNumber(stage.value) + " (" + UnitOfOrder(stage.unit) + ")";
+            if (stage.t > 0) order += " в течение " + std::to_string(stage.t) + " сек";
+        }
+        return TellOrderNotCarriedOut(OutputText, order + PumpOfOrder(InusomatNum));
+    }
     FSetInjection(OutputText, SetWait, InusomatNum, DrugType, DrugName, Value, UnitType, T, Value2,
                   UnitType2, T2, Value3, UnitType3, T3, Value4, UnitType4, T4, Value5, UnitType5,
                   T5);
@@ -417,14 +502,27 @@ int SetInjection(const char* OutputText, int SetWait, int InusomatNum, DRUG_TYPE
 
 int SetInjectionVelocity(int InusomatNum, DRUG_TYPE DrugType, const char* DrugName, double Value,
                          UNIT_TYPE UnitType) {
-    if (!FSetInjectionVelocity) return -1;
+    if (!FSetInjectionVelocity) {
+        return TellOrderNotCarriedOut(nullptr, "изменить скорость: " + std::string(DrugName ? DrugName : "") + ", " +
+                                                   OrderNumber(Value) + " (" + UnitOfOrder(UnitType) + ")" +
+                                                   PumpOfOrder(InusomatNum));
+    }
     FSetInjectionVelocity(InusomatNum, DrugType, DrugName, Value, UnitType);
     return 0;
 }
 
 int SetInjectionStop(int InusomatNum) {
-    if (!FSetInjectionStop) return -1;
+    if (!FSetInjectionStop) return TellOrderNotCarriedOut(nullptr, "закончить введение" + PumpOfOrder(InusomatNum));
     return FSetInjectionStop(InusomatNum);
+}
+
+int ArrayIndex(double index, int size, const char* array, const char* line) {
+    // A whole part from 0 to size - 1; NaN fails both tests.
+    if (index > -1 && index < size) return static_cast<int>(index);
+    char number[64];
+    std::snprintf(number, sizeof number, "%g", index);
+    throw std::out_of_range(std::string("индекс ") + number + " вне массива <" + array + "> из " + std::to_string(size) +
+                            " элементов (" + line + ")");
 }
 
 // ---------------------------------------------------------------------------

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# How much of one core the running workstation uses while it streams from the
-# bedside-monitor simulator: the built workstation (build/bin/kavrel) on an X
-# display, its window moved to the corner and sized to WIDTH x HEIGHT, the
-# simulator on a pseudo-terminal mapped as COM1,
-# the link started with Ctrl+F as the staff start it. After a few seconds of
-# streaming, the process's CPU time (user + system, all threads) is taken over
-# SECONDS of wall time and printed as a share of one core, with each thread's
-# part. The workstation's console lines go to a file, as a terminal would
-# take them.
+# How much of one core and of memory the running workstation uses while it
+# streams from the bedside-monitor simulator, beside the toolkit's own
+# floor: the built workstation (build/bin/kavrel) and, at the same time on
+# the same X display, a plain Qt window of our own (build/bin/plain-window)
+# that repaints itself whole 25 times a second. Both windows are moved to
+# the corner and sized to WIDTH x HEIGHT; the simulator is on a
+# pseudo-terminal mapped as COM1, the link started with Ctrl+F as the staff
+# start it. After a few seconds of streaming, each process's CPU time
+# (user + system, all threads) is taken over the same SECONDS of wall time
+# and printed as a share of one core, the workstation's with each thread's
+# part, and each one's resident memory (VmRSS) at the end; then the
+# workstation's figures as a ratio to the plain window's and the memory as
+# the difference. The workstation's console lines go to a file, as a
+# terminal would take them.
 # The display is the one given with --display, else the one DISPLAY names;
 # with neither, a virtual display of WIDTH x HEIGHT of its own (Xvfb, on a
 # free number), so that it runs beside any other X server.
@@ -25,12 +30,13 @@ width=${2:-1920}
 height=${3:-1080}
 bin=$top/build/bin/kavrel
 sim=$top/build/bin/monitor-sim
+plain=$top/build/bin/plain-window
 tools=(xdotool)
 [ -n "$display" ] || tools+=(Xvfb)
 for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: bash scripts/install-deps.sh"; exit 1; }
 done
-[ -x "$bin" ] && [ -x "$sim" ] || { echo "build first: cmake --build --preset default"; exit 1; }
+[ -x "$bin" ] && [ -x "$sim" ] && [ -x "$plain" ] || { echo "build first: cmake --build --preset default"; exit 1; }
 
 dir=$(mktemp -d)
 pids=()
@@ -74,7 +80,17 @@ pids+=("$pid")
 
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --class kavrel | head -n1 || true)
 [ -n "$window" ] || { echo "the workstation's window did not appear:"; cat "$dir/kavrel.err"; exit 1; }
+
+# The reference, under the workstation's window.
+QT_QPA_PLATFORM=xcb "$plain" "$width" "$height" >"$dir/plain.err" 2>&1 &
+plain_pid=$!
+pids+=("$plain_pid")
+plain_window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$plain_pid" --name plain-window | head -n1 || true)
+[ -n "$plain_window" ] || { echo "the plain window did not appear:"; cat "$dir/plain.err"; exit 1; }
+xdotool windowmove "$plain_window" 0 0 windowsize "$plain_window" "$width" "$height"
+
 xdotool windowmove "$window" 0 0 windowsize "$window" "$width" "$height"
+xdotool windowraise "$window" 2>/dev/null || true
 xdotool windowfocus --sync "$window"
 sleep 1
 xdotool key ctrl+f
@@ -90,16 +106,31 @@ cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "$1"; }
 declare -A before
 for task in /proc/"$pid"/task/*; do before[$task]=$(cpu_ticks "$task/stat" 2>/dev/null || echo 0); done
 start=$(cpu_ticks /proc/"$pid"/stat)
+plain_start=$(cpu_ticks /proc/"$plain_pid"/stat)
 start_ns=$(date +%s%N)
 sleep "$seconds"
 end=$(cpu_ticks /proc/"$pid"/stat)
+plain_end=$(cpu_ticks /proc/"$plain_pid"/stat)
 end_ns=$(date +%s%N)
 kill -0 "$pid" 2>/dev/null || { echo "the workstation ended during the measurement"; exit 1; }
+kill -0 "$plain_pid" 2>/dev/null || { echo "the plain window ended during the measurement"; exit 1; }
+# Resident memory in kB.
+rss() { awk '$1 == "VmRSS:" { print $2 }' "$1"; }
+rss_kb=$(rss /proc/"$pid"/status)
+plain_rss_kb=$(rss /proc/"$plain_pid"/status)
 
-awk -v used=$((end - start)) -v ticks="$ticks" -v ns=$((end_ns - start_ns)) -v geometry="$geometry" -v display="$DISPLAY" \
-    'BEGIN { wall = ns / 1e9; cpu = used / ticks;
+awk -v used=$((end - start)) -v plain_used=$((plain_end - plain_start)) -v ticks="$ticks" -v ns=$((end_ns - start_ns)) \
+    -v rss="$rss_kb" -v plain_rss="$plain_rss_kb" -v geometry="$geometry" -v display="$DISPLAY" \
+    'BEGIN { wall = ns / 1e9; cpu = used / ticks; plain = plain_used / ticks;
              printf "window %s on %s, streaming from the monitor simulator\n", geometry, display;
-             printf "CPU %.2f s in %.1f s of wall time: %.1f %% of one core\n", cpu, wall, 100 * cpu / wall }'
+             printf "workstation:  CPU %.2f s in %.1f s of wall time: %.2f %% of one core; resident %.1f MB\n",
+                    cpu, wall, 100 * cpu / wall, rss / 1024;
+             printf "plain window: CPU %.2f s in %.1f s of wall time: %.2f %% of one core; resident %.1f MB\n",
+                    plain, wall, 100 * plain / wall, plain_rss / 1024;
+             if (plain > 0) printf "CPU ratio (workstation / plain window): %.2f\n", cpu / plain;
+             else print "CPU ratio: the plain window used no measurable CPU";
+             printf "memory: the plain window + %.1f MB (ratio %.2f)\n", (rss - plain_rss) / 1024, rss / plain_rss }'
+echo "the workstation's threads:"
 for task in /proc/"$pid"/task/*; do
     now=$(cpu_ticks "$task/stat" 2>/dev/null) || continue
     used=$((now - ${before[$task]:-0}))

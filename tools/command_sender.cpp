@@ -65,8 +65,8 @@ Bytes Garbage(std::size_t n) {
     return bytes;
 }
 
-std::vector<Bytes> ParseRecords(const Bytes& stream, std::size_t* used) {
-    std::vector<Bytes> records;
+std::vector<RecordEvent> ParseRecordEvents(const Bytes& stream, std::size_t* used) {
+    std::vector<RecordEvent> events;
     std::size_t at = 0;
     while (at + 8 <= stream.size()) {
         if (std::memcmp(&stream[at], kSync, 4) != 0) {
@@ -75,14 +75,22 @@ std::vector<Bytes> ParseRecords(const Bytes& stream, std::size_t* used) {
         }
         uint32_t length = GetLittleEndian(&stream[at + 4]);
         if (length > kMaxLength) {
+            events.push_back({true, length, {}});
             at += 4;
             continue;
         }
         if (at + 8 + length > stream.size()) break;
-        records.emplace_back(stream.begin() + at + 8, stream.begin() + at + 8 + length);
+        events.push_back({false, length, Bytes(stream.begin() + at + 8, stream.begin() + at + 8 + length)});
         at += 8 + length;
     }
     if (used) *used = at;
+    return events;
+}
+
+std::vector<Bytes> ParseRecords(const Bytes& stream, std::size_t* used) {
+    std::vector<Bytes> records;
+    for (RecordEvent& event : ParseRecordEvents(stream, used))
+        if (!event.refused) records.push_back(std::move(event.payload));
     return records;
 }
 
@@ -139,6 +147,7 @@ void CommandSender::CloseConnection() {
     ::close(connection_);
     connection_ = -1;
     ++generation_;
+    pending_.clear();
 }
 
 bool CommandSender::WaitForConnections(int count, int timeout_ms) const {
@@ -188,6 +197,16 @@ void CommandSender::OnReceived(std::function<void(const Bytes&)> callback) {
     on_received_ = std::move(callback);
 }
 
+void CommandSender::OnRecord(std::function<void(const RecordEvent&)> callback) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    on_record_ = std::move(callback);
+}
+
+std::vector<Bytes> CommandSender::ReceivedPayloads() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return records_;
+}
+
 void CommandSender::Run() {
     while (running_.load()) {
         int connection;
@@ -206,12 +225,15 @@ void CommandSender::Run() {
                 CloseConnection();
                 connection_ = accepted;
                 ++generation_;
+                pending_.clear();
                 connections_.fetch_add(1);
             }
             continue;
         }
         if (connection < 0 || !(p[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         std::function<void(const Bytes&)> callback;
+        std::function<void(const RecordEvent&)> record_callback;
+        std::vector<RecordEvent> events;
         Bytes piece;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -226,8 +248,18 @@ void CommandSender::Run() {
             piece.assign(buffer, buffer + got);
             received_.insert(received_.end(), piece.begin(), piece.end());
             callback = on_received_;
+            // The records of this connection, as far as they are whole.
+            pending_.insert(pending_.end(), piece.begin(), piece.end());
+            std::size_t used = 0;
+            events = ParseRecordEvents(pending_, &used);
+            for (const RecordEvent& event : events)
+                if (!event.refused) records_.push_back(event.payload);
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+            record_callback = on_record_;
         }
         if (callback) callback(piece);
+        if (record_callback)
+            for (const RecordEvent& event : events) record_callback(event);
     }
 }
 

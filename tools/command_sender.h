@@ -53,9 +53,19 @@ Bytes CommandPayload(uint8_t command);
 Bytes Special(int index);
 // n bytes that never begin the sync.
 Bytes Garbage(std::size_t n);
-// The records of a stream, as far as they are whole; bytes that do not
-// begin a sync are skipped. `used` gets the count of bytes dealt with (what
-// follows them may still become a record).
+// One whole record of a stream, or a header whose length is refused
+// (above kMaxLength; its record is not taken, and no payload).
+struct RecordEvent {
+    bool refused = false;
+    uint32_t length = 0;
+    Bytes payload;
+};
+// The records of a stream and its refused headers, in their order, as far as
+// they are whole; bytes that do not begin a sync are skipped. `used` gets
+// the count of bytes dealt with (what follows them may still become a
+// record).
+std::vector<RecordEvent> ParseRecordEvents(const Bytes& stream, std::size_t* used = nullptr);
+// The payloads of the whole records alone.
 std::vector<Bytes> ParseRecords(const Bytes& stream, std::size_t* used = nullptr);
 // "hello", "bye", or the payload's bytes in hexadecimal.
 std::string Describe(const Bytes& payload);
@@ -86,10 +96,16 @@ public:
 
     // Every byte received, over all connections, in order.
     Bytes Received() const;
-    std::vector<Bytes> ReceivedPayloads() const { return ParseRecords(Received()); }
+    // The whole records received, each taken from the bytes of one
+    // connection: every connection starts with nothing pending, so that a
+    // record a client left half sent never takes the next client's bytes.
+    std::vector<Bytes> ReceivedPayloads() const;
     bool WaitForReceived(std::size_t bytes, int timeout_ms) const;
     // Called on the sender's thread for every piece received.
     void OnReceived(std::function<void(const Bytes&)> callback);
+    // Called on the sender's thread for every whole record of a connection
+    // and for every header it refuses.
+    void OnRecord(std::function<void(const RecordEvent&)> callback);
 
 private:
     void Run();
@@ -104,7 +120,10 @@ private:
     int connection_ = -1;
     uint64_t generation_ = 0;  // grows with every connection change
     Bytes received_;
+    Bytes pending_;  // of the current connection, not yet a whole record
+    std::vector<Bytes> records_;
     std::function<void(const Bytes&)> on_received_;
+    std::function<void(const RecordEvent&)> on_record_;
 };
 
 }  // namespace commandsender

@@ -64,14 +64,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "command-sender: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
-    // Records of the client may arrive in pieces: print each once it is whole.
-    Bytes pending;
-    sender.OnReceived([&pending](const Bytes& piece) {
-        pending.insert(pending.end(), piece.begin(), piece.end());
-        std::size_t used = 0;
-        for (const Bytes& payload : commandsender::ParseRecords(pending, &used))
-            std::printf("received %s\n", commandsender::Describe(payload).c_str());
-        pending.erase(pending.begin(), pending.begin() + used);
+    // Each record of a client once it is whole, and each length refused.
+    sender.OnRecord([](const commandsender::RecordEvent& record) {
+        if (record.refused)
+            std::printf("refused a record of length %u (more than %u)\n", record.length, commandsender::kMaxLength);
+        else
+            std::printf("received %s\n", commandsender::Describe(record.payload).c_str());
         std::fflush(stdout);
     });
     std::signal(SIGINT, OnSignal);

@@ -52,29 +52,96 @@ std::string InitCodeOf(const std::string& name, const std::string& init) {
     return "{double XXXX__" + init + ";memcpy(" + name + ",XXXX__,sizeof(XXXX__));}";
 }
 
-// A name and an optional "= word" from index i on; returns the index after.
+// A name and an optional "= word" from index i on; returns the index after,
+// or -1 after a message when the name cannot be a variable's.
 int ReadDeclaredName(int i, std::vector<std::string>& names, std::vector<std::string>& inits) {
+    if (RefuseDeclaredName(Work.Words[i])) return -1;
     names.push_back(charclass::TranslitIdentifier(Work.Words[i]));
     inits.emplace_back();
     if (Word(i + 1) != "=") return i + 1;
+    // A signed number (-500) is one initial value.
+    const std::string& after_sign = Word(i + 3);
+    if ((Word(i + 2) == "-" || Word(i + 2) == "+") && !after_sign.empty() &&
+        (charclass::IsDigit(after_sign[0]) || after_sign[0] == '.')) {
+        inits.back() = Word(i + 2) + after_sign;
+        return i + 4;
+    }
     inits.back() = Word(i + 2);
     return i + 3;
 }
 
+const char kListAdvice[] = "дробная часть пишется через точку (0.3), а числа разделяются знаком ', ' (0.3, 0.4)";
+
+// A word that is a value of its own in a list: a number, a name or a text.
+bool IsListOperand(const std::string& word) {
+    return !word.empty() && (charclass::IsDigit(word[0]) || word[0] == '.' || word[0] == '"' ||
+                             charclass::IsLetter(word[0]));
+}
+
 // The array part "[ dim ] [= { list }]" at index i, appended to the last
-// declared variable's initialiser; returns the index after it.
+// declared variable's initialiser; returns the index after it, or -1 after
+// a message: numbers of the list that stand side by side without a comma
+// would run together into one, and a list of more numbers than the array
+// holds would not fit it.
 int ReadArrayPart(int i) {
     const int n = Work.WordCount();
+    const std::string& name = Work.Words[i - 1];
+    const std::string& dimension = Work.Words[i + 1];
     std::string& init = Work.VariableInits.back();
-    init += "[" + Work.Words[i + 1] + "]";
+    init += "[" + dimension + "]";
     i += 3;
     if (n - i >= 3 && Work.Words[i] == "=" && Work.Words[i + 1] == "{") {
         init += "={";
-        for (i += 2; i < n && Work.Words[i] != "}"; ++i) init += Work.Words[i];
+        int values = 0;
+        for (i += 2; i < n && Work.Words[i] != "}"; ++i) {
+            const std::string& word = Work.Words[i];
+            if (IsListOperand(word) && IsListOperand(Work.Words[i - 1])) {
+                ShowMessage(Work.LineContext + "В списке значений массива <" + name + "> числа <" +
+                            Work.Words[i - 1] + "> и <" + word + "> стоят без запятой между ними и слились бы в одно: " +
+                            kListAdvice);
+                return -1;
+            }
+            if (word == "," || values == 0) ++values;
+            init += word;
+        }
         init += "}";
+        int size = 0;
+        if (ReadLeadingInt(dimension, size) && values > size) {
+            ShowMessage(Work.LineContext + "В списке значений массива <" + name + "> " + std::to_string(values) +
+                        " чисел, а его размер " + std::to_string(size) + ": лишние не поместились бы в массив");
+            return -1;
+        }
     }
     // Past the "}" of the list, or the word after "]" (normally ",").
     return i + 1;
+}
+
+// True, after a message, when the statement's text holds a comma between
+// two digits outside its texts and comment: a decimal comma, which would
+// split one number into two.
+bool RefuseDecimalComma(const std::string& text) {
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (quoted) {
+            if (text[i] == '\\') {
+                ++i;
+            } else if (text[i] == '"') {
+                quoted = false;
+            }
+        } else if (text[i] == '"') {
+            quoted = true;
+        } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            return false;
+        } else if (text[i] == ',' && i > 0 && i + 1 < text.size() && charclass::IsDigit(text[i - 1]) &&
+                   charclass::IsDigit(text[i + 1])) {
+            size_t begin = i - 1, end = i + 2;
+            while (begin > 0 && (charclass::IsDigit(text[begin - 1]) || text[begin - 1] == '.')) --begin;
+            while (end < text.size() && (charclass::IsDigit(text[end]) || text[end] == '.')) ++end;
+            ShowMessage(Work.LineContext + "Число с запятой <" + text.substr(begin, end - begin) + ">: " + kListAdvice);
+            return true;
+        }
+    }
+    return false;
 }
 
 // True, after a message, when words follow the word `statement` at index
@@ -137,102 +204,155 @@ bool IsUntranslatedStatement(int first, int end) {
     return false;
 }
 
-// если and иначе если: the condition up to "то", and on the same line an
-// optional then-part, "иначе" with an else-part and "конец_если".
+const char kIfShapeMessage[] =
+    "В операторе 'ЕСЛИ' после слова 'ТО' в той же строке допускаются операторы "
+    "только если в конце строки стоит оператор 'КОНЕЦ_ЕСЛИ' ";
+
+// One condition of a line and the part it leads to: words [first, end).
+struct Branch {
+    int condition_first = 0, condition_end = 0;  // empty for the plain else
+    int part_first = 0, part_end = 0;
+};
+
+bool IsIfWord(const std::string& word) {
+    return word == "то" || word == "если" || word == "иначе" || word == "конец_если";
+}
+
+// True, after a message, when a word of если's own (то, если, иначе,
+// конец_если) stands in the words [first, end) where none belongs: a second
+// "то" (то то то), a nested если, which one line cannot hold.
+bool RefuseStrayIfWord(int first, int end) {
+    for (int i = first; i < end; ++i) {
+        const std::string& word = Work.Words[i];
+        if (!IsIfWord(word)) continue;
+        if (word == "если") {
+            ShowMessage(Work.LineContext +
+                        "В операторе 'ЕСЛИ' в той же строке стоит еще один 'ЕСЛИ': вложенный оператор записывается "
+                        "на отдельных строках");
+        } else {
+            ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' слово <" + word +
+                        "> стоит не на своем месте: оператор должен иметь вид 'ЕСЛИ условие ТО', или в одной "
+                        "строке 'ЕСЛИ условие ТО присваивание [ИНАЧЕ ЕСЛИ условие ТО присваивание] [ИНАЧЕ "
+                        "присваивание] КОНЕЦ_ЕСЛИ'");
+        }
+        return true;
+    }
+    return false;
+}
+
+// True, after a message, when a condition cannot be translated as written.
+bool RefuseCondition(int first, int end) {
+    const int count = end - first;
+    return RefuseStrayIfWord(first, end) || RefuseAssignmentInCondition(first, count) ||
+           RefuseCommaOutsideBrackets(first, count) || RefuseChainedComparison(first, count);
+}
+
+// True, after a message, when the part of a one-line если [first, end)
+// would not be carried out as written: a statement of one word, a
+// statement that is no assignment, a part that assigns nothing.
+bool RefusePart(int first, int end) {
+    if (end <= first) return false;
+    if (RefuseStrayIfWord(first, end)) return true;
+    if (end - first == 1) {
+        ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' оператор <" + Work.Words[first] +
+                    "> в той же строке не был бы выполнен: запишите его на отдельной строке");
+        return true;
+    }
+    std::string part;
+    for (int i = first; i < end; ++i) part += (i > first ? " " : "") + Work.Words[i];
+    // A statement that is no expression is not translated; the compiler
+    // would meet its words.
+    if (IsUntranslatedStatement(first, end)) {
+        ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' оператор <" + part +
+                    "> в той же строке не был бы переведен: запишите его на отдельной строке");
+        return true;
+    }
+    // Without an assignment the part does nothing ("доза == 2").
+    if (std::find(Work.Words.begin() + first, Work.Words.begin() + end, "=") == Work.Words.begin() + end) {
+        ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' часть <" + part +
+                    "> в той же строке ничего не присваивает и не имела бы действия: для присваивания пишите '='");
+        return true;
+    }
+    const int count = end - first;
+    return RefuseCommaOutsideBrackets(first, count) || RefuseChainedComparison(first, count) ||
+           RefuseAssignedMonitorValue(first, count);
+}
+
+// если and иначе если: the condition up to "то", and either nothing after
+// it (the branch's lines follow) or, on the same line, the part it leads
+// to, any "иначе если" branches and a last "иначе" part, and "конец_если".
 int TranslateCondition(bool else_if) {
     const int n = Work.WordCount();
     const int condition_first = else_if ? 2 : 1;
-    int condition_end = -1;
-    int then_first = 0, then_end = 0, else_first = 0, else_end = 0;
-    bool has_else = false;
-    bool closed = false;
-    // Every "то" begins the statement afresh: the condition up to it, the
-    // first "иначе" after it, and each "конец_если" after that, which closes
-    // one open если. From the end of the line: the first "иначе" at or
-    // after each place, and the number of "конец_если" there, so that each
-    // "то" costs the same whatever follows it.
-    std::vector<int> next_else(static_cast<size_t>(n) + 1, n);
-    std::vector<int> ends_from(static_cast<size_t>(n) + 1, 0);
-    int last_end = -1;
-    for (int j = n - 1; j >= 1; --j) {
-        next_else[j] = Work.Words[j] == "иначе" ? j : next_else[j + 1];
-        const bool end = Work.Words[j] == "конец_если";
-        ends_from[j] = ends_from[j + 1] + (end ? 1 : 0);
-        if (end && last_end < 0) last_end = j;
-    }
-    for (int i = 1; i < n; ++i) {
-        if (Work.Words[i] != "то") continue;
-        condition_end = i;
-        then_first = then_end = else_first = else_end = 0;
-        has_else = false;
-        if (i + 1 >= n) continue;
-        then_first = i + 1;
-        then_end = n;
-        int scan = i + 1;
-        if (const int e = next_else[i + 1]; e < n) {
-            has_else = true;
-            then_end = e;
-            else_first = e + 1;
-            else_end = n;
-            scan = e + 1;
-        }
-        if (const int ends = ends_from[scan]; ends > 0) {
-            Work.OpenIfCount -= ends;
-            closed = true;
-            (has_else ? else_end : then_end) = last_end;
-        }
-    }
-    if (condition_end < 0 || !(closed || Work.Words[n - 1] == "то")) {
-        ShowMessage(Work.LineContext +
-                    "В операторе 'ЕСЛИ' после слова 'ТО' в той же строке допускаются операторы "
-                    "только если в конце строки стоит оператор 'КОНЕЦ_ЕСЛИ' ");
-        return -1001;
-    }
-    // Words after the last "конец_если" that closes the last "то" are not
-    // translated.
-    if (closed && last_end > condition_end && RefuseWordsAfter("конец_если", last_end)) return -1001;
-    // A part of one word (выход, остановить_алгоритм) is not translated;
-    // it would vanish from the code.
-    // A statement that is no expression is not translated either; the
-    // compiler would meet its ЛУРМ words.
-    for (const auto [first, end] : {std::pair{then_first, then_end}, std::pair{else_first, else_end}}) {
-        if (end - first == 1) {
-            ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' оператор <" + Work.Words[first] +
-                        "> в той же строке не был бы выполнен: запишите его на отдельной строке");
-            return -1001;
-        }
-        if (end <= first) continue;
-        std::string part;
-        for (int i = first; i < end; ++i) part += (i > first ? " " : "") + Work.Words[i];
-        if (IsUntranslatedStatement(first, end)) {
-            ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' оператор <" + part +
-                        "> в той же строке не был бы переведен: запишите его на отдельной строке");
-            return -1001;
-        }
-        // Without an assignment the part does nothing ("доза == 2").
-        if (std::find(Work.Words.begin() + first, Work.Words.begin() + end, "=") == Work.Words.begin() + end) {
-            ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' часть <" + part +
-                        "> в той же строке ничего не присваивает и не имела бы действия: для присваивания пишите '='");
-            return -1001;
-        }
-    }
-    if (RefuseAssignmentInCondition(condition_first, condition_end - condition_first) ||
-        RefuseCommaOutsideBrackets(condition_first, condition_end - condition_first) ||
-        RefuseCommaOutsideBrackets(then_first, then_end - then_first) ||
-        RefuseCommaOutsideBrackets(else_first, else_end - else_first)) {
+    int then_word = condition_first;
+    while (then_word < n && Work.Words[then_word] != "то") ++then_word;
+    if (then_word == n) {
+        ShowMessage(Work.LineContext + kIfShapeMessage);
         return -1001;
     }
     std::string& text = Work.LineBuffer;
-    text = else_if ? "} else if(" : "if(";
-    text += TranslateExpression(condition_first, condition_end - condition_first) + "){";
-    if (!else_if) ++Work.NextIndentLevel;
-    if (then_end - then_first >= 2) text += TranslateExpression(then_first, then_end - then_first);
-    if (has_else) text += ";} else {";
-    if (else_end - else_first >= 2) text += TranslateExpression(else_first, else_end - else_first);
-    if (closed) {
-        text += ";}";
-        if (!else_if) --Work.NextIndentLevel;
+    if (RefuseCondition(condition_first, then_word)) return -1001;
+    const std::string head = (else_if ? "} else if(" : "if(") +
+                             TranslateExpression(condition_first, then_word - condition_first) + "){";
+    if (then_word == n - 1) {
+        text = head;
+        if (!else_if) ++Work.NextIndentLevel;
+        return 0;
     }
+
+    // One line: the branches up to its "конец_если".
+    int end = then_word + 1;
+    while (end < n && Work.Words[end] != "конец_если") ++end;
+    // то то то: the second "то" is the one out of place.
+    if (end == n && RefuseStrayIfWord(then_word + 1, Word(then_word + 1) == "то" ? then_word + 2 : then_word + 1))
+        return -1001;
+    if (end == n) {
+        ShowMessage(Work.LineContext + kIfShapeMessage);
+        return -1001;
+    }
+    std::vector<Branch> branches{{condition_first, then_word, then_word + 1, end}};
+    bool has_else = false;
+    for (int i = then_word + 1; i < end; ++i) {
+        if (Work.Words[i] != "иначе" || has_else) continue;
+        branches.back().part_end = i;
+        if (Word(i + 1) == "если") {
+            int then_at = i + 2;
+            while (then_at < end && Work.Words[then_at] != "то") ++then_at;
+            if (then_at == end) {
+                ShowMessage(Work.LineContext + kIfShapeMessage);
+                return -1001;
+            }
+            branches.push_back({i + 2, then_at, then_at + 1, end});
+            i = then_at;
+        } else {
+            has_else = true;
+            branches.push_back({0, 0, i + 1, end});
+        }
+    }
+    for (size_t b = 0; b < branches.size(); ++b) {
+        const Branch& branch = branches[b];
+        if (b > 0 && branch.condition_end > branch.condition_first &&
+            RefuseCondition(branch.condition_first, branch.condition_end))
+            return -1001;
+        if (RefusePart(branch.part_first, branch.part_end)) return -1001;
+    }
+    if (RefuseWordsAfter("конец_если", end)) return -1001;
+    text = head;
+    for (size_t b = 0; b < branches.size(); ++b) {
+        const Branch& branch = branches[b];
+        if (b > 0) {
+            const bool plain_else = has_else && b + 1 == branches.size();
+            text += plain_else ? ";} else {"
+                               : ";} else if(" +
+                                     TranslateExpression(branch.condition_first,
+                                                         branch.condition_end - branch.condition_first) +
+                                     "){";
+        }
+        if (branch.part_end - branch.part_first >= 2)
+            text += TranslateExpression(branch.part_first, branch.part_end - branch.part_first);
+    }
+    text += ";}";
+    --Work.OpenIfCount;
     return 0;
 }
 
@@ -241,6 +361,8 @@ int TranslateCondition(bool else_if) {
 int TranslateVariables() {
     const size_t own_first = Work.VariableNames.size();
     const int n = Work.WordCount();
+    // LineBuffer still holds the statement's text.
+    if (RefuseDecimalComma(Work.LineBuffer)) return -2;
     int i = 1;
     while (i < n) {
         const std::string& word = Work.Words[i];
@@ -250,12 +372,13 @@ int TranslateVariables() {
         } else if (word == "[" && i + 2 < n && Work.Words[i + 2] == "]" &&
                    Work.VariableNames.size() > own_first) {
             i = ReadArrayPart(i);
+            if (i < 0) return -2;
         } else if (!IsNameStart(word)) {
             ShowMessage(Work.LineContext + "Переменная <" + word +
                         "> должна начинаться с буквы или символа подчеркивания");
             return -2;
-        } else {
-            i = ReadDeclaredName(i, Work.VariableNames, Work.VariableInits);
+        } else if ((i = ReadDeclaredName(i, Work.VariableNames, Work.VariableInits)) < 0) {
+            return -2;
         }
     }
     Work.LineBuffer = DeclarationText("double ", Work.VariableNames, Work.VariableInits, own_first);
@@ -281,8 +404,8 @@ int TranslateStrings() {
             ShowMessage(Work.LineContext + "Имя строки <" + word +
                         "> должно начинаться с буквы или символа подчеркивания");
             return -2;
-        } else {
-            i = ReadDeclaredName(i, Work.StringNames, Work.StringInits);
+        } else if ((i = ReadDeclaredName(i, Work.StringNames, Work.StringInits)) < 0) {
+            return -2;
         }
     }
     Work.LineBuffer = DeclarationText("CString ", Work.StringNames, Work.StringInits, own_first);
@@ -301,6 +424,16 @@ int TranslateBlockHeader() {
     Work.InBlock = true;
     const std::string& name = Work.Words[1];
     Work.LineBuffer = "extern \"C\" int PASCAL EXPORT " + charclass::TranslitIdentifier(name) + "()\n{";
+    // After the name: nothing, "( интервал = N ед )" or "( период ... )";
+    // any other words (a misspelt интервал) would be dropped.
+    if (Work.WordCount() > 2 && !(Word(2) == "(" && (Word(3) == "интервал" || Word(3) == "период"))) {
+        std::string rest;
+        for (int i = 2; i < Work.WordCount(); ++i) rest += (i > 2 ? " " : "") + Work.Words[i];
+        ShowMessage(Work.LineContext + "После имени блока стоит <" + rest +
+                    ">: блок задается в виде 'блок имя ( интервал = N сек )', 'блок имя ( период )' или "
+                    "'блок вход'");
+        return -1;
+    }
     if (Word(2) == "(" && Word(3) == "интервал") {
         const int number_at = Word(4) == "=" ? 5 : 4;
         if (number_at >= Work.WordCount()) {
@@ -382,7 +515,9 @@ int TranslateLoopWhile() {
     ++Work.OpenWhileCount;
     const int n = Work.WordCount();
     const bool parenthesised = Word(1) == "(" && Work.Words[n - 1] == ")";
-    if (RefuseAssignmentInCondition(1, n - 1) || RefuseCommaOutsideBrackets(1, n - 1)) return -1;
+    if (RefuseAssignmentInCondition(1, n - 1) || RefuseCommaOutsideBrackets(1, n - 1) ||
+        RefuseChainedComparison(1, n - 1))
+        return -1;
     const std::string condition =
         parenthesised ? TranslateExpression(2, n - 3) : TranslateExpression(1, n - 1);
     Work.LineBuffer = "while(" + condition + "){";

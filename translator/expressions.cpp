@@ -64,6 +64,118 @@ const char* PredefinedCode(const std::string& word) {
     return nullptr;
 }
 
+bool IsWholeNumber(const std::string& word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Words i of a line whose C++ texts are whole numbers, written so that a
+// division they stand beside divides as fractions: C++ divides two whole
+// numbers wholly (1/10 is 0). `code` is the word's C++ text; words inside
+// an index are left as they are.
+class DivisionOperands {
+public:
+    // An index as a whole (`index` true) keeps its numbers.
+    DivisionOperands(int first, int end, bool index = false)
+        : first_(first), end_(end), index_depth_(index ? 1 : 0) {}
+    // Called for every word in order.
+    std::string Write(int i, const std::string& code) {
+        const std::string& word = Word(i);
+        if (word == "[") ++index_depth_;
+        if (word == "]" && index_depth_ > 0) --index_depth_;
+        const bool divided = (i > first_ && Word(i - 1) == "/") || (i + 1 < end_ && Word(i + 1) == "/");
+        if (!divided || index_depth_ > 0) return code;
+        if (IsWholeNumber(code)) return code + ".0";
+        // The host's time counters are whole numbers too.
+        if (code.starts_with("TimeCount")) return "(double)" + code;
+        return code;
+    }
+
+private:
+    int first_, end_;
+    int index_depth_;
+};
+
+// A text as the body of a C++ string literal.
+std::string LiteralBody(std::string_view text) {
+    std::string body;
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            body += '\\';
+            body += c;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
+            body += escaped;
+        } else {
+            body += c;
+        }
+    }
+    return body;
+}
+
+// The declared dimension of the array variable named by `word`, or empty
+// when the word names none.
+std::string ArrayDimension(const std::string& word) {
+    const std::string* name = FindDeclaredIgnoringCase(Work.VariableNames, charclass::TranslitIdentifier(word));
+    if (!name) return {};
+    const std::string& init = Work.VariableInits[static_cast<size_t>(name - Work.VariableNames.data())];
+    if (!init.starts_with("[")) return {};
+    return init.substr(1, init.find(']') - 1);
+}
+
+// The call that checks an index of the array `word` against its declared
+// size, up to the index itself: ArrayIndex(index, size, array, line) of the
+// run-time, which ends the block when the index lies outside the array.
+std::string IndexCheckHead() { return "ArrayIndex("; }
+std::string IndexCheckTail(const std::string& word, const std::string& dimension) {
+    std::string line = Work.LineContext;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return "," + dimension + ",\"" + LiteralBody(word) + "\",\"" + LiteralBody(line) + "\")";
+}
+
+// Follows the brackets of a line's words: the index in brackets after an
+// array variable is checked against the array's size.
+class IndexChecks {
+public:
+    // The text of word i, whose C++ text is `code`.
+    std::string Write(int i, const std::string& code) {
+        const std::string& word = Word(i);
+        if (word == "[") {
+            const std::string& array = Word(i - 1);
+            const std::string dimension = ArrayDimension(array);
+            open_.push_back(dimension.empty() ? std::string() : IndexCheckTail(array, dimension));
+            return open_.back().empty() ? code : code + IndexCheckHead();
+        }
+        if (word == "]" && !open_.empty()) {
+            const std::string tail = open_.back();
+            open_.pop_back();
+            return tail + code;
+        }
+        return code;
+    }
+
+private:
+    std::vector<std::string> open_;  // per open "[": the check's tail, or empty
+};
+
+// TranslateExpression; an index keeps its whole numbers as written.
+std::string TranslateWords(int first, int count, bool index) {
+    std::string text;
+    DivisionOperands division(first, first + count, index);
+    IndexChecks checks;
+    for (int i = first; i < first + count; ++i) {
+        const std::string& word = Word(i);
+        if (const char* code = PredefinedCode(word)) {
+            text += checks.Write(i, division.Write(i, code));
+            continue;
+        }
+        const std::string* declared = DeclaredName(word);
+        text += checks.Write(i, division.Write(i, declared ? *declared : word));
+    }
+    return text;
+}
+
 bool IsPlainRightHandWord(const std::string& s) {
     static const char* const kOperators[] = {"+", "-", "*", "/", "=", "==", "(", ")", ","};
     for (const char* op : kOperators) {
@@ -75,14 +187,19 @@ bool IsPlainRightHandWord(const std::string& s) {
 // Appends the mapped words from index `first` to the end of the line and
 // ";"; on a refused call reports it and returns -3.
 int AppendRightHandSide(int first) {
-    if (RefuseCommaOutsideBrackets(first, Work.WordCount() - first)) return -3;
+    if (RefuseCommaOutsideBrackets(first, Work.WordCount() - first) ||
+        RefuseChainedComparison(first, Work.WordCount() - first) ||
+        RefuseAssignedMonitorValue(first, Work.WordCount() - first))
+        return -3;
+    DivisionOperands division(first, Work.WordCount());
+    IndexChecks checks;
     for (int i = first; i < Work.WordCount(); ++i) {
         std::string mapped;
         if (!MapRightHandWord(i, mapped)) {
             ShowMessage(Work.LineContext + "Некорректное имя функции '" + Work.Words[i] + "'");
             return -3;
         }
-        Work.LineBuffer += mapped;
+        Work.LineBuffer += checks.Write(i, division.Write(i, mapped));
     }
     Work.LineBuffer += ";";
     return 0;
@@ -125,19 +242,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string TranslateExpression(int first, int count) {
-    std::string text;
-    for (int i = first; i < first + count; ++i) {
-        const std::string& word = Word(i);
-        if (const char* code = PredefinedCode(word)) {
-            text += code;
-            continue;
-        }
-        const std::string* declared = DeclaredName(word);
-        text += declared ? *declared : word;
-    }
-    return text;
-}
+std::string TranslateExpression(int first, int count) { return TranslateWords(first, count, false); }
 
 bool RefuseCommaOutsideBrackets(int first, int count) {
     // For each open "(" or "[": whether it is a call's, whose commas
@@ -157,6 +262,74 @@ bool RefuseCommaOutsideBrackets(int first, int count) {
                         "Запятая вне скобок вызова функции: дробное число пишется через точку (например, 92.5), "
                         "а значение перед запятой было бы потеряно");
             return true;
+        }
+    }
+    return false;
+}
+
+bool RefuseMonitorValueAt(int i) {
+    const char* code = PredefinedCode(Word(i));
+    if (!code || code[0] != 'v') return false;
+    ShowMessage(Work.LineContext + "Значение <" + Word(i) +
+                "> протокол изменить не может: оно показывалось бы персоналу как измеренное. Сохраните новое "
+                "значение в своей переменной");
+    return true;
+}
+
+bool RefuseAssignedMonitorValue(int first, int count) {
+    for (int i = first + 1; i < first + count && i < Work.WordCount(); ++i) {
+        if (Work.Words[i] == "=" && RefuseMonitorValueAt(i - 1)) return true;
+    }
+    return false;
+}
+
+bool RefuseDeclaredName(const std::string& word) {
+    static const char* const kCppKeywords[] = {
+        "alignas", "alignof", "asm", "auto", "bool", "break", "case", "catch", "char", "char8_t", "char16_t",
+        "char32_t", "class", "concept", "const", "consteval", "constexpr", "constinit", "const_cast", "continue",
+        "co_await", "co_return", "co_yield", "decltype", "default", "delete", "do", "double", "dynamic_cast",
+        "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend", "goto", "if", "inline",
+        "int", "long", "mutable", "namespace", "new", "noexcept", "nullptr", "operator", "private", "protected",
+        "public", "register", "reinterpret_cast", "requires", "return", "short", "signed", "sizeof", "static",
+        "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local", "throw", "true",
+        "try", "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
+        "wchar_t", "while"};
+    if (PredefinedCode(word)) {
+        ShowMessage(Work.LineContext + "Имя <" + word +
+                    "> - слово языка (значение монитора, постоянная или счетчик времени): в выражениях читалось "
+                    "бы оно, а не переменная. Выберите другое имя");
+        return true;
+    }
+    const std::string latin = charclass::TranslitIdentifier(word);
+    if (std::find(std::begin(kCppKeywords), std::end(kCppKeywords), latin) != std::end(kCppKeywords)) {
+        ShowMessage(Work.LineContext + "Имя <" + word + "> записалось бы в программе как '" + latin +
+                    "', а это слово языка C++. Выберите другое имя");
+        return true;
+    }
+    return false;
+}
+
+bool RefuseChainedComparison(int first, int count) {
+    static const char* const kComparisons[] = {"<", ">", "<=", ">=", "==", "!="};
+    // For each open bracket: the comparison met at that level since its
+    // last "&&", "||" or ",", or null.
+    std::vector<const std::string*> compared{nullptr};
+    for (int i = first; i < first + count && i < Work.WordCount(); ++i) {
+        const std::string& word = Work.Words[i];
+        if (word == "(" || word == "[") {
+            compared.push_back(nullptr);
+        } else if (word == ")" || word == "]") {
+            if (compared.size() > 1) compared.pop_back();
+        } else if (word == "&&" || word == "||" || word == ",") {
+            compared.back() = nullptr;
+        } else if (std::find(std::begin(kComparisons), std::end(kComparisons), word) != std::end(kComparisons)) {
+            if (compared.back()) {
+                ShowMessage(Work.LineContext + "Два сравнения '" + *compared.back() + "' и '" + word +
+                            "' подряд без 'и'/'или' между ними: второе сравнивало бы 0 или 1 первого, и условие "
+                            "не зависело бы от значения. Пишите, например, '90 <= спо2 и спо2 <= 94'");
+                return true;
+            }
+            compared.back() = &word;
         }
     }
     return false;
@@ -276,8 +449,11 @@ int TranslateElementAssignment() {
         ShowMessage("нет закрывающейся фигурной скобки");
         return -3;
     }
-    if (RefuseCommaOutsideBrackets(2, equals - 3)) return -3;
-    Work.LineBuffer = "  " + target + "[" + TranslateExpression(2, equals - 3) + "]=";
+    if (RefuseCommaOutsideBrackets(2, equals - 3) || RefuseChainedComparison(2, equals - 3)) return -3;
+    const std::string dimension = ArrayDimension(Word(0));
+    const std::string index = TranslateWords(2, equals - 3, true);
+    Work.LineBuffer = "  " + target + "[" +
+                      (dimension.empty() ? index : IndexCheckHead() + index + IndexCheckTail(Word(0), dimension)) + "]=";
     return AppendRightHandSide(equals + 1);
 }
 

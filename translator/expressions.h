@@ -42,6 +42,27 @@ std::string TranslateExpression(int first, int count);
 // as 5 and an assignment of 1,5 as 1.
 bool RefuseCommaOutsideBrackets(int first, int count);
 
+// True, after a message with the line context, when two comparisons of the
+// `count` words from `first` follow each other without "и"/"или" between
+// them at one bracket level: C++ compares the first one's 0 or 1 with the
+// next value, so 90 <= спо2 <= 94 would hold for every SpO2.
+bool RefuseChainedComparison(int first, int count);
+
+// True, after a message with the line context, when one of the `count`
+// words from `first` is an "=" after a value of the monitor (or vNULL):
+// the protocol would write the value, and the staff would see it as
+// measured.
+bool RefuseAssignedMonitorValue(int first, int count);
+// The same for a value written through its address (мультивыбор).
+bool RefuseMonitorValueAt(int i);
+
+// True, after a message with the line context, when `word`, the name of a
+// declaration, cannot be a variable's name: a word of the language (a
+// monitor value such as темп, a constant, a time counter), which
+// expressions would read instead of the variable, or a name whose Latin
+// form is a C++ keyword (до is do, инт is int).
+bool RefuseDeclaredName(const std::string& word);
+
 // The first of `names` (Work.VariableNames or Work.StringNames) equal to
 // `latin` ignoring case, or null; found in constant time.
 const std::string* FindDeclaredIgnoringCase(const std::vector<std::string>& names, const std::string& latin);

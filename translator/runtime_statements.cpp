@@ -163,6 +163,32 @@ bool ReadPump(int index, int& pump) {
     return true;
 }
 
+// The pump of an infusion statement as C++: a number from 0 to 50, or a
+// declared number variable, which the call reads as it runs. The pump
+// stands alone before its comma; anything else (an undeclared name, an
+// expression) is refused, since it would reach another pump.
+bool ReadPumpCode(int index, std::string& code) {
+    const std::string& word = Word(index);
+    if (!word.empty() && word[0] >= '0' && word[0] <= '9') {
+        int pump = 0;
+        if (!ReadPump(index, pump)) return false;
+        code = std::to_string(pump);
+    } else if (const std::string* variable = FindDeclaredIgnoringCase(Work.VariableNames,
+                                                                       charclass::TranslitIdentifier(word));
+               variable && word != "," && word != ")") {
+        code = *variable;
+    } else {
+        Refuse(word + " - некорректный номер инфузомата: номер задается числом от 0 до 50 или именем переменной");
+        return false;
+    }
+    if (Word(index + 1) == "," || Word(index + 1) == ")") return true;
+    std::string pump_words;
+    for (int i = index; i < WordCount() && Work.Words[i] != "," && Work.Words[i] != ")"; ++i)
+        pump_words += (i > index ? " " : "") + Work.Words[i];
+    Refuse(pump_words + " - некорректный номер инфузомата: номер задается числом от 0 до 50 или именем переменной");
+    return false;
+}
+
 // The drug word must be one of the searched drug names; its slot number is
 // the drug's number.
 bool ReadDrug(int index, int& slot) {
@@ -300,9 +326,9 @@ int TranslateQuickInjection() {
     if (!InBlock()) return kRefused;
     const int c = ClosingWord();
     if (WordCount() < 8 || Word(1) != "(" || c < 7) return Refuse(kQuickInjectionExample);
-    int k = 0, pump = 0, slot = 0;
-    std::string text;
-    if (!ReadTextPart(kQuickInjectionExample, k, text) || !ReadPump(k + 2, pump) || !ReadDrug(k + 4, slot)) {
+    int k = 0, slot = 0;
+    std::string text, pump;
+    if (!ReadTextPart(kQuickInjectionExample, k, text) || !ReadPumpCode(k + 2, pump) || !ReadDrug(k + 4, slot)) {
         return kRefused;
     }
     if (Word(k + 5) != ",") return Refuse(kQuickInjectionShape);
@@ -318,7 +344,7 @@ int TranslateQuickInjection() {
     const std::string drug = Word(k + 4);
     std::string dose, unit;
     if (!ReadDose(k + 6, c - 3 - (k + 6) + 1, kDoseUnits, kQuickUnitMessage, dose, unit)) return kRefused;
-    Work.LineBuffer = " SetInjectionQuick(" + text + "," + Number(pump) + "," + Number(slot) + "," + Quoted(drug) +
+    Work.LineBuffer = " SetInjectionQuick(" + text + "," + pump + "," + Number(slot) + "," + Quoted(drug) +
                       "," + dose + "," + route + "," + unit + ");VSetText=\"\";";
     return 0;
 }
@@ -336,12 +362,12 @@ int TranslateInjection(int set_wait) {
     const int comma_count = static_cast<int>(commas.size());
     commas.push_back(c);
     if (c < 6) return Refuse(kInjectionExample);
-    int k = 0, pump = 0, slot = 0;
-    std::string text;
-    if (!ReadTextPart(kInjectionExample, k, text) || !ReadPump(k + 2, pump)) return kRefused;
+    int k = 0, slot = 0;
+    std::string text, pump;
+    if (!ReadTextPart(kInjectionExample, k, text) || !ReadPumpCode(k + 2, pump)) return kRefused;
     const int h = k > 0 ? 1 : 0;
     const std::string head =
-        " SetInjection(" + text + "," + Number(set_wait) + "," + Number(pump) + ",";
+        " SetInjection(" + text + "," + Number(set_wait) + "," + pump + ",";
 
     if (comma_count <= h + 3) {
         if (!ReadDrug(k + 4, slot)) return kRefused;
@@ -377,6 +403,7 @@ int TranslateInjection(int set_wait) {
 int TranslateInjectionAssign(int set_wait) {
     if (!InBlock()) return kRefused;
     if (WordCount() < 8 || Word(3) != "(") return Refuse(kInjectionAssignExample);
+    if (RefuseMonitorValueAt(0)) return kRefused;
     const std::string target = TranslateExpression(0, 1);
     Work.Words.erase(Work.Words.begin(), Work.Words.begin() + 2);
     if (int result = TranslateInjection(set_wait)) return result;
@@ -399,11 +426,12 @@ int TranslateChangeVelocity() {
     const int c = ClosingWord();
     if (WordCount() < 8 || Word(1) != "(" || c < 6) return Refuse(kVelocityExample);
     int slot = 0;
-    if (!ReadDrug(4, slot)) return kRefused;
+    std::string pump;
+    if (!ReadPumpCode(2, pump) || !ReadDrug(4, slot)) return kRefused;
     if (Word(5) != ",") return Refuse(kVelocityExample);
     std::string dose, unit;
     if (!ReadDose(6, c - 6, kRateUnits, kVelocityUnitMessage, dose, unit)) return kRefused;
-    Work.LineBuffer = " SetInjectionVelocity(" + TranslateExpression(2, 1) + "," + Number(slot) + "," +
+    Work.LineBuffer = " SetInjectionVelocity(" + pump + "," + Number(slot) + "," +
                       Quoted(Word(4)) + "," + dose + "," + unit + ");";
     return 0;
 }
@@ -488,6 +516,13 @@ int TranslateStopAlgorithm() {
 
 int TranslateSleepUntilOk() {
     if (!InBlock()) return kRefused;
+    // The run-time waits for the doctor only in a block of its own thread:
+    // in the entry block the statement would return at once.
+    if (Work.InEntryBlock) {
+        return Refuse(
+            "Оператор `спать_до_ок' в блоке `вход' не выполнился бы: ожидание врача работает только в "
+            "периодическом блоке. Перенесите его в периодический блок или пишите `вызов_врача'");
+    }
     const int n = WordCount();
     if (n < 4 || Word(1) != "(" || (Word(2) != ")" && Word(n - 1) != ")")) return Refuse(kSleepUntilOkUsage);
     if (Word(2) == ")") {
@@ -512,9 +547,10 @@ int TranslateMultiSelect() {
     for (int i = 0; i < WordCount(); ++i) {
         std::string mapped;
         if (!MapRightHandWord(i, mapped)) return Refuse("Некорректное имя функции '" + Work.Words[i] + "'");
-        line += mapped;
         // Every value argument (after the second, fourth, ... comma) is
-        // passed by address.
+        // passed by address, and the choice writes it.
+        if (i > 0 && Work.Words[i - 1] == "," && commas % 2 == 0 && RefuseMonitorValueAt(i)) return kRefused;
+        line += mapped;
         if (Work.Words[i] == "," && ++commas % 2 == 0) line += "&";
     }
     Work.LineBuffer = line + ";";

@@ -105,29 +105,31 @@ bool HoldsComment(std::string_view text) {
     return false;
 }
 
-// True when `text` holds a "!" that is not part of "!=", outside its
-// quoted texts and its comment. The splitter drops such a "!", so a
-// statement would lose its negation.
-bool HoldsExclamationMark(std::string_view text) {
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (quoted) {
-            // As the splitter reads a quoted text: a backslash escapes the
-            // character after it.
-            if (text[i] == '\\') {
-                ++i;
-            } else if (text[i] == '"') {
-                quoted = false;
-            }
-        } else if (text[i] == '"') {
-            quoted = true;
-        } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            return false;
-        } else if (text[i] == '!' && (i + 1 == text.size() || text[i + 1] != '=')) {
-            return true;
-        }
+// True, after a message, when the statement `text` holds a character that
+// the splitter drops, outside its quoted texts and its comment: the
+// statement would be translated without it (10 % 3 as 103, a condition
+// without its "!" turned round).
+bool RefuseDroppedCharacter(std::string_view text) {
+    const size_t at = charclass::FirstDroppedCharacter(text);
+    if (at == std::string_view::npos) return false;
+    if (text[at] == '!') {
+        ShowMessage(Work.LineContext +
+                    "Знак '!' в операторе не допускается (кроме '!='): транслятор пропустил бы его, "
+                    "и условие стало бы обратным. Запишите условие без него, например 'а <= б' "
+                    "вместо '!(а > б)'");
+        return true;
     }
-    return false;
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    std::string shown(1, text[at]);
+    if (byte < 0x20 || byte == 0x7f) {
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02X", byte);
+        shown = code;
+    }
+    ShowMessage(Work.LineContext + "Знак '" + shown +
+                "' в операторе не допускается: транслятор пропустил бы его, и оператор стал бы другим "
+                "(например, '10 % 3' стало бы '103'). Запишите оператор без него");
+    return true;
 }
 
 std::string TooLongLine(int number) {
@@ -443,7 +445,20 @@ struct DispatchRow {
     bool check_stop_first;
     int (*handler)();  // null: the line is copied unchanged
     int failure_code;
+    // A drug statement, which this workstation does not carry out.
+    bool drug_statement = false;
 };
+
+// Tells the author, once per text, that the workstation carries out no drug
+// statement: the statement translates, but no pump receives it.
+void NoteDrugStatement(bool& noted) {
+    if (noted) return;
+    noted = true;
+    ShowMessage(Work.LineContext +
+                "Замечание: эта рабочая станция не выполняет операторы введения лекарств (ввести..., вводить..., "
+                "изменить_скорость, закончить_введение): инфузоматы не получат команды, а назначение будет "
+                "показано персоналу красной строкой как невыполненное программой");
+}
 
 // The first row whose test holds handles the line.
 const DispatchRow kDispatchTable[] = {
@@ -453,15 +468,15 @@ const DispatchRow kDispatchTable[] = {
     {[] { return FirstIs("конец_блока"); }, false, TranslateBlockEnd, kBadClosing},
     {[] { return FirstIs("установить_интервал"); }, true, TranslateSetInterval, kBadStatement},
     {[] { return FirstIs("задать_текст"); }, true, TranslateSetText, kBadStatement},
-    {[] { return FirstIs("ввести_быстро"); }, true, TranslateQuickInjection, kBadStatement},
-    {[] { return FirstBegins("ввести"); }, true, [] { return TranslateInjection(0); }, kBadStatement},
-    {[] { return FirstBegins("вводить"); }, true, [] { return TranslateInjection(1); }, kBadStatement},
-    {[] { return FirstIs("закончить_введение"); }, true, TranslateInjectionStop, kBadStatement},
+    {[] { return FirstIs("ввести_быстро"); }, true, TranslateQuickInjection, kBadStatement, true},
+    {[] { return FirstBegins("ввести"); }, true, [] { return TranslateInjection(0); }, kBadStatement, true},
+    {[] { return FirstBegins("вводить"); }, true, [] { return TranslateInjection(1); }, kBadStatement, true},
+    {[] { return FirstIs("закончить_введение"); }, true, TranslateInjectionStop, kBadStatement, true},
     {[] { return Count() >= 3 && Word(1) == "=" && StartsWith(Word(2), "ввести"); }, true,
-     [] { return TranslateInjectionAssign(0); }, kBadStatement},
+     [] { return TranslateInjectionAssign(0); }, kBadStatement, true},
     {[] { return Count() >= 3 && Word(1) == "=" && StartsWith(Word(2), "вводить"); }, true,
-     [] { return TranslateInjectionAssign(1); }, kBadStatement},
-    {[] { return FirstIs("изменить_скорость"); }, true, TranslateChangeVelocity, kBadStatement},
+     [] { return TranslateInjectionAssign(1); }, kBadStatement, true},
+    {[] { return FirstIs("изменить_скорость"); }, true, TranslateChangeVelocity, kBadStatement, true},
     {[] { return FirstIs("установить_диурез"); }, true, TranslateSetDiuresis, kBadRuntimeStatement},
     {[] { return FirstIs("активировать_блок"); }, true, TranslateActivateBlock, kBadRuntimeStatement},
     {[] { return FirstIs("вызов_врача"); }, true, TranslateCallDoctor, kBadRuntimeStatement},
@@ -501,6 +516,7 @@ int TranslateLines(LineSource& source, const CodeWriter& write) {
     Work.LineContext.clear();
     Work.LineNumber = 0;
     write("#include \"stdafx.h\"\n#include \"TranslateQ.h\"\n");
+    bool drug_statement_noted = false;
     for (LogicalLine read; (read = ReadLogicalLine(source)) != LogicalLine::kEnd;) {
         // The first pass has refused such a line already; a text that
         // changed since then stops here as well.
@@ -525,18 +541,14 @@ int TranslateLines(LineSource& source, const CodeWriter& write) {
         } else {
             const DispatchRow& row = *std::find_if(std::begin(kDispatchTable), std::end(kDispatchTable),
                                                    [](const DispatchRow& r) { return r.applies(); });
-            if (row.handler && HoldsExclamationMark(line)) {
-                ShowMessage(Work.LineContext +
-                            "Знак '!' в операторе не допускается (кроме '!='): транслятор пропустил бы его, "
-                            "и условие стало бы обратным. Запишите условие без него, например 'а <= б' "
-                            "вместо '!(а > б)'");
-                return row.failure_code;
-            }
+            if (row.handler && RefuseDroppedCharacter(line)) return row.failure_code;
             if (row.check_stop_first) write(kStopCheckLine);
             if (!row.handler) {
                 copied = true;
             } else if (row.handler() != 0) {
                 return row.failure_code;
+            } else if (row.drug_statement) {
+                NoteDrugStatement(drug_statement_noted);
             }
         }
         if (!split) {

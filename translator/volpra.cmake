@@ -39,3 +39,11 @@ if(KAVREL_BUILD_TESTS AND KAVREL_WITH_QT AND NOT KAVREL_FUZZ AND CMAKE_BINARY_DI
            COMMAND bash ${volpra_dir}/tests/start_scripts_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   set_tests_properties(volpra_start_scripts PROPERTIES TIMEOUT 120)
 endif()
+
+# Where the message window opens beside the translator's window, on a
+# virtual X server without a window manager.
+if(KAVREL_BUILD_TESTS AND KAVREL_WITH_QT AND NOT KAVREL_FUZZ)
+  add_test(NAME MessageWindowOnX
+      COMMAND bash ${volpra_dir}/tests/message_window_on_x.sh $<TARGET_FILE_DIR:volpra>)
+  set_tests_properties(MessageWindowOnX PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()

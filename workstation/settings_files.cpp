@@ -103,14 +103,32 @@ int ParseGlobalParams(FILE* file, int& pump_kind, double& k) {
 }
 
 std::string GlobalParamsProblem;
+std::string GlobalParamsDamage;
+
+namespace {
+
+std::string DamageText(int result) {
+    const char* kinds[] = {"команды вручную", "USB-CAN", "AITECS"};
+    const char* why = result == kGlobalParamsLineMissing ? "файл обрывается раньше нужной строки"
+                      : result == kGlobalParamsBadVersion ? "неизвестная версия файла"
+                                                           : "в строке нет допустимого числа";
+    char values[96];
+    std::snprintf(values, sizeof values, "K = %lg", SpeedFactorK);
+    const std::string kind = PumpKind >= 0 && PumpKind <= 2 ? kinds[PumpKind] : std::to_string(PumpKind);
+    return std::string("файл повреждён: ") + why + "; действуют вид инфузоматов \"" + kind + "\" и " + values;
+}
+
+}  // namespace
 
 int ReadGlobalParams() {
     GlobalParamsFile = DataRoot + "pars/GlobalParams.txt";
+    GlobalParamsDamage.clear();
     FILE* file = platform::OpenForReading(GlobalParamsFile, GlobalParamsProblem);
     if (!file) return kGlobalParamsRead;
     int result = ParseGlobalParams(file, PumpKind, SpeedFactorK);
     GlobalParamsProblem = platform::ReadProblem(file);
     std::fclose(file);
+    if (GlobalParamsProblem.empty() && result != kGlobalParamsRead) GlobalParamsDamage = DamageText(result);
     return result;
 }
 
@@ -119,7 +137,8 @@ int WriteGlobalParams() {
     if (!GlobalParamsProblem.empty()) return 0;
     char text[128];
     std::snprintf(text, sizeof text, "%d\n%d\n%lg\n", kGlobalParamsVersion, PumpKind, SpeedFactorK);
-    platform::ReplaceFile(GlobalParamsFile, text);
+    if (platform::ReplaceFile(GlobalParamsFile, text)) GlobalParamsDamage.clear();
+    else ReportSettingsFileNotSaved(GlobalParamsFile);
     return 0;
 }
 
@@ -127,15 +146,31 @@ void ReportUnreadableSettingsFiles(const std::vector<SettingsFileProblem>& files
     if (files.empty()) return;
     std::string text = files.size() == 1 ? "Файл настроек есть, но прочитать его не удалось:\n"
                                          : "Файлы настроек есть, но прочитать их не удалось:\n";
-    for (const SettingsFileProblem& file : files) text += file.path + " (" + file.problem + ")\n";
-    text += "Программа работает с настройками по умолчанию и эти файлы не перезапишет.";
+    bool kept = false;
+    for (const SettingsFileProblem& file : files) {
+        text += file.path + " (" + file.problem + ")\n";
+        kept = kept || !file.replacedOnSave;
+    }
+    text += "Программа работает с настройками по умолчанию";
+    if (kept) text += " и эти файлы не перезапишет";
+    text += ".";
+    for (const SettingsFileProblem& file : files)
+        if (file.replacedOnSave)
+            text += "\n" + file.path + " останется как есть, пока параметры не сохранят (Установки - Параметры, \"Выйти\").";
     platform::ConsoleWrite(text + "\n");
-    platform::ShowMessageBox(text, AppName, platform::MB_OK);
+    platform::ShowMessageBoxWithoutWaiting(text, AppName);
 }
 
 void ReportParamsBinNotSaved(std::string_view path) {
     const std::string text = "Не удалось записать " + std::string(path) +
                              ": сведения о пациенте и вид кривых этого сеанса не сохранены.";
+    platform::ConsoleWrite(text + "\n");
+    platform::ShowMessageBox(text, AppName, platform::MB_OK);
+}
+
+void ReportSettingsFileNotSaved(std::string_view path) {
+    const std::string text = "Не удалось записать " + std::string(path) +
+                             ": изменённые настройки действуют только до закрытия программы.";
     platform::ConsoleWrite(text + "\n");
     platform::ShowMessageBox(text, AppName, platform::MB_OK);
 }

@@ -64,26 +64,38 @@ int ParseGlobalParams(FILE* file, int& pump_kind, double& k);
 
 // ReadGlobalParams and WriteGlobalParams work on DataRoot + "pars/GlobalParams.txt"
 // and PumpKind / SpeedFactorK. Writing returns 0 also when the file cannot be
-// written (for example when the pars folder is missing): nothing is shown.
+// written (for example when the pars folder is missing); that is told to the
+// staff (ReportSettingsFileNotSaved).
 // A file that exists but could not be read is never replaced: the reader
 // leaves why in GlobalParamsProblem, and the writer then writes nothing.
+// A file that was read but is damaged (a line missing or not a number, an
+// unknown version) is kept until the staff save the parameters: the reader
+// leaves why, with the pump kind and K the program runs on, in
+// GlobalParamsDamage.
 int ReadGlobalParams();
 int WriteGlobalParams();
 extern std::string GlobalParamsProblem;
+extern std::string GlobalParamsDamage;
 
 // The one report at start of the settings files that exist but could not be
-// read, each as {path, why}: a box and the console line, telling the staff
-// that the program runs on its defaults and leaves those files as they are.
-// Nothing is shown when the list is empty.
+// read, each as {path, why}: a box that holds nothing back and the console
+// line, telling the staff that the program runs on its defaults and leaves
+// those files as they are (a damaged file until the staff save its
+// settings). Nothing is shown when the list is empty.
 struct SettingsFileProblem {
     std::string path;
     std::string problem;
+    // A damaged file that the staff's next save of its settings replaces.
+    bool replacedOnSave = false;
 };
 void ReportUnreadableSettingsFiles(const std::vector<SettingsFileProblem>& files);
 
 // Tells the staff (a box and the console) that ./params.bin could not be
 // written, so the patient lines of this run are not kept.
 void ReportParamsBinNotSaved(std::string_view path);
+// The same for GlobalParams.txt and the display settings (Font*.bin): the
+// settings just changed hold for this run only.
+void ReportSettingsFileNotSaved(std::string_view path);
 
 // Empties (or creates) pars/LocalPar.txt under `data_root`. When it cannot be
 // opened, the box "Can't open file" shows the path. Returns 0.

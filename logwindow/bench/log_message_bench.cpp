@@ -1,6 +1,5 @@
 // LogMessage's cost on an empty log file and on one that is full (10000
-// lines), where every call reads the whole file and every second call cuts
-// it back.
+// lines), which is cut back once in a thousand lines.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -11,9 +11,15 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include "logwindow/log_file.h"
 #include "logwindow/log_settings.h"
 #include "logwindow/tests/log_test_support.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -237,31 +243,108 @@ TEST_F(LogThreads, MessageEndingInNewlineWritesAndShowsAnEmptyLine) {
     EXPECT_EQ(ReadAll(LogPath()), "\ntext\n");
 }
 
-TEST_F(LogThreads, FileErrorStaysInsideAndTheMessageIsStillShown) {
+// A log file that cannot take the messages: each is still shown at once
+// (not only after the work loop's 3-second time-out), the failure is told
+// once in the window and once on the console, and the file holds whole
+// lines only.
+TEST_F(LogThreads, AnUnwritableLogIsToldOnceAndLeavesWholeLines) {
+    enum class Fault { NoFolder, FullDevice, DiskFillsMidLine };
+    const struct {
+        Fault fault;
+        const char* told;  // in the note
+    } cases[] = {
+        {Fault::NoFolder, "нет папки для файла"},
+        {Fault::FullDevice, "нет места на диске"},
+        {Fault::DiskFillsMidLine, "файл достиг предельного размера"},
+    };
     StartLogThreads();
-    std::filesystem::remove_all(root.Path() + "Logs");
-    LogMessage("no folder for the file");
-    // Shown at once, not only after the work loop's 3-second time-out.
-    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 1; }, 2000));
-    EXPECT_EQ(host.window->list.front(), "no folder for the file");
-    EXPECT_FALSE(platform::FileExists(LogPath()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fault));
+        std::filesystem::remove_all(root.Path() + "Logs");
+        platform::MakeFolders(root.Path() + "Logs");
+        // Lines enough that the size limit below leaves room for what the
+        // test itself writes to files (the console it captures).
+        WriteAll(LogPath(), NumberedLines(5000));
+        LogMessage("before");  // the file takes this one
+        const std::string before = ReadAll(LogPath());
+        rlimit fileSize{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &fileSize), 0);
+        const rlimit unlimited = fileSize;
+        switch (c.fault) {
+            case Fault::NoFolder: std::filesystem::remove_all(root.Path() + "Logs"); break;
+            case Fault::FullDevice:
+                std::filesystem::remove(LogPath());
+                ASSERT_EQ(::symlink("/dev/full", LogPath().c_str()), 0);
+                break;
+            case Fault::DiskFillsMidLine:
+                // Room for a few bytes more: the first message would end mid-line.
+                std::signal(SIGXFSZ, SIG_IGN);
+                fileSize.rlim_cur = before.size() + 5;
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &fileSize), 0);
+                break;
+        }
+        ::testing::internal::CaptureStderr();
+        for (const char* text : {"first lost line", "second\nlines", "third"}) LogMessage(text);
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        if (c.fault == Fault::DiskFillsMidLine) {
+            EXPECT_EQ(ReadAll(LogPath()), before);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        }
+        ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() >= 6; }, 2000));
+        const std::vector<std::string>& list = host.window->list;
+        EXPECT_EQ(std::vector<std::string>(list.begin(), list.begin() + 4),
+                  (std::vector<std::string>{"third", "second", "lines", "first lost line"}));
+        const std::string& note = list[4];
+        EXPECT_NE(note.find("Не удается записать в файл сообщений"), std::string::npos) << note;
+        EXPECT_NE(note.find(c.told), std::string::npos) << note;
+        EXPECT_EQ(console, platform::Cp1251ToUtf8(note) + "\n");
+        EXPECT_EQ(list[5], "before");
+        // Once the file takes messages again, they go in.
+        if (c.fault == Fault::DiskFillsMidLine) {
+            LogMessage("again");
+            EXPECT_EQ(ReadAll(LogPath()), before + "again\n");
+            ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 7; }));
+        }
+        host.window->list.clear();
+    }
 }
 
-TEST_F(LogThreads, ThousandthWaitingMessageIsLostForFileAndWindow) {
+// The work thread falls behind while the queue is full (its gate held):
+// a message waits for room rather than being lost.
+TEST_F(LogThreads, AMessageThatFindsTheQueueFullWaitsForRoom) {
     StartLogThreads();
-    // While the gate is held the work thread takes nothing from the ring.
+    ASSERT_TRUE(LogWorkGate.Lock(1000));
+    for (int i = 1; i <= 999; ++i) LogMessage(("m" + std::to_string(i)).c_str());
+    std::thread last([] { LogMessage("m1000"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    LogWorkGate.Unlock(1);
+    last.join();
+    EXPECT_EQ(CountFileLines(LogPath()), 1000);
+    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 1000; }, 20000));
+    EXPECT_EQ(host.window->list.front(), "m1000");
+    EXPECT_EQ(host.window->list.back(), "m1");
+}
+
+// A queue that stays full beyond the wait loses the window's copy of a
+// message, never without a word: one line in the window says how many are
+// not shown there, at their place; the file has them all.
+TEST_F(LogThreads, MessagesLostForTheWindowAreToldInOneLine) {
+    StartLogThreads();
     ASSERT_TRUE(LogWorkGate.Lock(1000));
     for (int i = 1; i <= 1000; ++i) LogMessage(("m" + std::to_string(i)).c_str());
-    EXPECT_EQ(CountFileLines(LogPath()), 999);
-    EXPECT_EQ(ReadAll(LogPath()).find("m1000"), std::string::npos);
+    EXPECT_EQ(CountFileLines(LogPath()), 1000);
+    EXPECT_NE(ReadAll(LogPath()).find("m1000\n"), std::string::npos);
     LogWorkGate.Unlock(1);
 
-    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 999; }, 20000));
-    EXPECT_EQ(host.window->list.front(), "m999");
+    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 1000; }, 20000));
+    EXPECT_EQ(host.window->list.front(), "1 сообщ. не показаны в этом окне: очередь окна была полна (в файле "
+                                         "сообщений они есть, \"Показать все сообщения\")");
+    EXPECT_EQ(host.window->list[1], "m999");
     EXPECT_EQ(host.window->list.back(), "m1");
     LogMessage("after");  // room again
-    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 1000; }));
+    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 1001; }));
     EXPECT_EQ(host.window->list.front(), "after");
+    EXPECT_EQ(ReadAll(LogPath()).find("не показаны"), std::string::npos);
 }
 
 TEST_F(LogThreads, MessagesFromManyThreadsAllArrive) {

@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/testing/message_box_hook.h"
 #include "platform/testing/real_input.h"
 
 namespace {
@@ -430,6 +431,41 @@ TEST_F(MessageWindowByStaff, ShowAllByMouseOpensTheLogInTheEditor) {
     Show(window);
     real_input::Click(Control<QPushButton>(window, 1106));
     EXPECT_TRUE(real_input::WaitUntil([&] { return ReadAll(out) == "<" + LogPath() + ">"; }));
+    unsetenv("KAVREL_EDITOR");
+    EXPECT_TRUE(window.isVisible());
+}
+
+// No editor can be started: the click says so in a box that names what was
+// tried and the file, and the window stays.
+TEST_F(MessageWindowByStaff, ShowAllWithoutAnEditorToStartSaysWhatWasTried) {
+    const std::string noPrograms = root.Path() + "no-programs";
+    platform::MakeFolders(noPrograms);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", noPrograms.c_str(), 1);
+    const struct {
+        const char* editor;  // null: not set
+        std::string tried;
+    } cases[] = {
+        {"/no/such/editor", "ни программа из KAVREL_EDITOR (/no/such/editor), ни xdg-open"},
+        {nullptr, "xdg-open (KAVREL_EDITOR не задана)"},
+    };
+    CQD_MessageBox window(LogPath(), nullptr);
+    Show(window);
+    real_input::AsStaff([&] {
+        for (const auto& c : cases) {
+            if (c.editor) setenv("KAVREL_EDITOR", c.editor, 1);
+            else unsetenv("KAVREL_EDITOR");
+            real_input::Click(Control<QPushButton>(window, 1106));
+            const std::string told = "Не удается показать все сообщения: не запускается " + c.tried +
+                                     ".\nФайл сообщений: " + LogPath();
+            QMessageBox* box = real_input::WaitForMessageBox(platform::ToQString(told));
+            ASSERT_NE(box, nullptr) << c.tried;
+            const QPointer<QMessageBox> guard = Guard(box);
+            real_input::Press(Qt::Key_Return);
+            EXPECT_TRUE(Gone(guard));
+        }
+    });
+    setenv("PATH", path.c_str(), 1);
     unsetenv("KAVREL_EDITOR");
     EXPECT_TRUE(window.isVisible());
 }

@@ -94,4 +94,31 @@ TEST(Docking, CornersOfTheWorkArea) {
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(1520, 750));
 }
 
+// The window first opens beside the window it belongs to, never over it.
+TEST(Docking, FirstPlaceBesideTheOwner) {
+    const DockRect area{0, 0, 1600, 1000};
+    const struct {
+        DockRect owner;
+        int x, y;
+        const char* where;
+    } cases[] = {
+        {{475, 340, 1125, 660}, 1125, 340, "to its right"},
+        {{100, 900, 500, 1000}, 500, 660, "to its right, raised into the screen"},
+        {{900, 100, 1550, 420}, 440, 100, "to its left"},
+        {{200, 100, 1500, 400}, 200, 400, "below it"},
+        {{200, 600, 1500, 1000}, 200, 260, "above it"},
+        {{1300, 200, 1600, 900}, 840, 200, "left, as the right has no room"},
+        {{-50, 0, 1650, 990}, 0, 660, "no side free: the corner covering least"},
+    };
+    for (const auto& c : cases) {
+        int x = -1, y = -1;
+        BesideTopLeft(area, c.owner, 460, 340, x, y);
+        EXPECT_EQ(std::make_pair(x, y), std::make_pair(c.x, c.y)) << c.where;
+    }
+    // Screen too small for it: a corner, least over the owner.
+    int x, y;
+    BesideTopLeft({0, 0, 800, 600}, {0, 0, 760, 370}, 460, 340, x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(340, 260));
+}
+
 }  // namespace

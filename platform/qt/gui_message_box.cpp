@@ -69,6 +69,20 @@ int ShowQtMessageBox(const std::string& text, const std::string& caption, int ty
                               [type](QDialog&, int result) { return Answer(result, type); });
 }
 
+// Shown once the event loop runs, as a window of its own that nothing waits for.
+void ShowQtMessageBoxWithoutWaiting(const std::string& text, const std::string& caption) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        ConsoleMessageBox(text, caption, MB_OK);
+        return;
+    }
+    PostToGuiThread([text, caption] {
+        QMessageBox* box = MakeBox(text, caption, MB_OK, nullptr);
+        box->setWindowModality(Qt::NonModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        ShowAndActivate(*box);
+    });
+}
+
 }  // namespace
 
 void InitApplication() {
@@ -78,6 +92,8 @@ void InitApplication() {
     // the keyboard back, and take a file name that does not exist yet.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     SetMessageBoxGuiHandler(ShowQtMessageBox);
+    SetMessageBoxWithoutWaitingGuiHandler(ShowQtMessageBoxWithoutWaiting);
+    KeepKeyboardOutOfBlockedWindows();
     LoadQtTranslation();
 }
 

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <condition_variable>
 #include <memory>
@@ -23,13 +26,48 @@ int RunMainWindow(QDialog& window) {
     return QApplication::exec();
 }
 
+QSize FittedFrameSize(const QSize& wanted, const QRect& available) {
+    return wanted.boundedTo(available.size());
+}
+
+void FitOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    // A frame drawn around the window (none without a window manager).
+    window.winId();
+    const QMargins margins = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const QSize fitted = FittedFrameSize(window.size() + frame, available) - frame;
+    if (fitted != window.size()) window.resize(fitted.expandedTo(window.minimumSize()));
+    // Placed inside the area: the window system would otherwise put it where
+    // it stood, or centre it and let its sides pass the screen's edges.
+    const QSize outer = window.size() + frame;
+    const QPoint last(std::max(available.left(), available.right() + 1 - outer.width()),
+                      std::max(available.top(), available.bottom() + 1 - outer.height()));
+    const QPoint placed(std::clamp(window.x(), available.left(), last.x()),
+                        std::clamp(window.y(), available.top(), last.y()));
+    if (placed != window.pos()) window.move(placed);
+}
+
+namespace {
+QWidget* LastOpenDialogOfItsOwn();
+}  // namespace
+
 int ExecWindowModal(QDialog& dialog) {
     QPointer<QWidget> owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
     if (owner) dialog.setWindowModality(Qt::WindowModal);
     const int result = dialog.exec();
     // The keyboard goes back to the window the dialog stood over, whatever
-    // the window manager (or none) does with the focus of a closed window.
-    if (owner && owner->isVisible()) owner->activateWindow();
+    // the window manager (or none) does with the focus of a closed window;
+    // over the main window, a question of another thread still waiting
+    // comes first, as when one of those closes.
+    if (owner && owner->isVisible()) {
+        QWidget* next = owner;
+        if (!owner->parentWidget())
+            if (QWidget* waiting = LastOpenDialogOfItsOwn()) next = waiting;
+        next->activateWindow();
+    }
     return result;
 }
 
@@ -53,6 +91,53 @@ struct Answer {
 std::vector<QPointer<QDialog>>& OpenDialogs() {
     static std::vector<QPointer<QDialog>> open;
     return open;
+}
+
+QWidget* LastOpenDialogOfItsOwn() {
+    auto& open = OpenDialogs();
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        if (*it && (*it)->isVisible()) return it->data();
+    return nullptr;
+}
+
+// The window whose modal dialog blocks `window`'s input, and so on up to
+// the one that no modal window blocks: an application-modal window that
+// `window` does not belong to, or a window-modal one standing over it.
+bool TransientOf(const QWindow* window, const QWindow* ancestor) {
+    for (const QWindow* p = window->transientParent(); p; p = p->transientParent())
+        if (p == ancestor) return true;
+    return false;
+}
+QWindow* BlockingModal(QWindow* window) {
+    for (QWindow* modal : QGuiApplication::topLevelWindows()) {
+        if (modal == window || !modal->isVisible() || modal->modality() == Qt::NonModal) continue;
+        if (TransientOf(window, modal)) continue;
+        if (modal->modality() == Qt::ApplicationModal || TransientOf(modal, window)) return modal;
+    }
+    return nullptr;
+}
+
+// A window that a modal dialog blocks takes no keys, so the keyboard must
+// not stay there: a click on it (without a window manager the window system
+// gives the clicked window the focus) hands the keyboard on to the dialog
+// that blocks it, as a window manager keeps it there.
+void PassFocusOn() {
+    QWindow* focused = QGuiApplication::focusWindow();
+    QWindow* target = focused ? BlockingModal(focused) : nullptr;
+    if (!target) return;
+    // A dialog over the dialog that blocks (a font chooser over the
+    // parameters dialog over the main window).
+    for (int depth = 0; depth < 16; ++depth) {
+        QWindow* over = BlockingModal(target);
+        if (!over || over == focused) break;
+        target = over;
+    }
+    target->requestActivate();
+}
+void PassFocusOnFromBlockedWindow(QWindow* focused) {
+    // After the window system's own focus change has been handled, with the
+    // windows as they stand then.
+    if (focused && BlockingModal(focused)) QTimer::singleShot(0, qApp, &PassFocusOn);
 }
 
 // A dialog of its own that closes with the keyboard gives it to the one of
@@ -110,6 +195,14 @@ void OpenDialog(const std::function<QDialog*()>& make,
 }
 
 }  // namespace
+
+void KeepKeyboardOutOfBlockedWindows() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    static QPointer<QGuiApplication> watched;
+    if (!app || watched == app) return;
+    watched = app;
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, &PassFocusOnFromBlockedWindow);
+}
 
 void WaitForDialogOnGuiThread(const std::function<QDialog*()>& make,
                               const std::function<void(QDialog&, int)>& finished,

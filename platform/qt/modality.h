@@ -13,8 +13,10 @@
 //   focus (ShowAndActivate); several may be open at once and each closes on
 //   its own. When one closes with the keyboard in it, the keyboard goes to
 //   the one of those still open that opened last, and back to the window
-//   that had it only when none is left. The asking thread waits for the
+//   that had it only when none is left; so it does when a command's dialog
+//   or box over the main window closes. The asking thread waits for the
 //   answer (WaitForDialog), the GUI thread never does.
+// - A window blocked by a modal dialog never keeps the keyboard.
 #pragma once
 #include <QDialog>
 #include <functional>
@@ -25,13 +27,29 @@ namespace platform {
 // finishes; returns its result.
 int RunMainWindow(QDialog& window);
 
+// The size of a window frame of `wanted` size made to fit into
+// `available` (a screen's area without its panels): each side kept where it
+// fits, else cut to the available one.
+QSize FittedFrameSize(const QSize& wanted, const QRect& available);
+// Makes a window that is not shown yet fit its screen's available area, so
+// that without a window manager, where it can be neither moved nor shrunk,
+// none of it lies off the screen.
+void FitOnScreen(QWidget& window);
+
 // Runs `dialog` modally over its parent window only (with no parent it
 // blocks every window, as an application-modal dialog) and gives the focus
-// back to that window when it closes; returns exec()'s result.
+// back to that window when it closes (over the main window, to a dialog of
+// its own still waiting, when one is open); returns exec()'s result.
 int ExecWindowModal(QDialog& dialog);
 
 // Shows a top-level window of its own, raised, with the keyboard focus.
 void ShowAndActivate(QWidget& window);
+
+// From now on a window that a modal dialog blocks never keeps the keyboard:
+// when the window system gives it the focus (without a window manager, a
+// click on it does), the focus goes on to the dialog that blocks it, or to
+// the one that blocks that dialog in turn. Called once by InitApplication.
+void KeepKeyboardOutOfBlockedWindows();
 
 // From any thread but the GUI thread: `make` builds a dialog on the GUI
 // thread, which is shown there with ShowAndActivate (or by `open` when

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPolygon>
 #include <QWidget>
 #include <algorithm>
@@ -46,7 +47,8 @@ COLORREF FromQColor(const QColor& colour) {
 }
 
 QtDeviceContext::QtDeviceContext(QPaintDevice* device)
-    : device_(device), painter_(device), drawing_font_(FontFor(nullptr, device)) {
+    : device_(device), own_painter_(std::in_place, device), painter_(*own_painter_),
+      drawing_font_(FontFor(nullptr, device)) {
     painter_font_ = drawing_font_.get();
     painter_font_keep_ = drawing_font_;
     painter_.setFont(drawing_font_->Font());
@@ -56,9 +58,49 @@ QtDeviceContext::QtDeviceContext(QPaintDevice* device)
         auto* image = static_cast<QImage*>(device);
         // The painter has made the image its own; its rows stay where they are
         // while it paints.
-        pixels_ = image->bits();
+        image_rows_ = pixels_ = image->bits();
         stride_ = image->bytesPerLine();
     }
+}
+
+// Fonts are measured on the image that a painter paints into, where there
+// is one (a widget's paint goes into the toolkit's back buffer), as they are
+// on an image of the program's own.
+static QPaintDevice* FontDevice(QPainter& painter) {
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* target = engine ? engine->paintDevice() : nullptr;
+    return target && target->devType() == QInternal::Image ? target : painter.device();
+}
+
+QtDeviceContext::QtDeviceContext(QPainter& painter)
+    : device_(FontDevice(painter)), painter_(painter), drawing_font_(FontFor(nullptr, device_)) {
+    painter_.save();
+    painter_.setWorldMatrixEnabled(true);
+    painter_.resetTransform();
+    painter_.setClipping(false);
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_font_ = drawing_font_.get();
+    painter_font_keep_ = drawing_font_;
+    painter_.setFont(drawing_font_->Font());
+    device_rect_ = QRect(0, 0, painter_.device()->width(), painter_.device()->height());
+    limit_ = area_ = device_rect_;
+    QPaintEngine* engine = painter_.paintEngine();
+    QPaintDevice* pixels = engine ? engine->paintDevice() : nullptr;
+    const QTransform to_pixels = painter_.deviceTransform();
+    if (!direct_drawing.load() || !IsDirectImage(pixels) || to_pixels.type() > QTransform::TxTranslate) return;
+    const int dx = static_cast<int>(to_pixels.dx()), dy = static_cast<int>(to_pixels.dy());
+    auto* image = static_cast<QImage*>(pixels);
+    if (dx != to_pixels.dx() || dy != to_pixels.dy() || !image->rect().contains(device_rect_.translated(dx, dy)))
+        return;
+    stride_ = image->bytesPerLine();
+    image_rows_ = image->bits() + static_cast<qsizetype>(dy) * stride_ + static_cast<qsizetype>(dx) * 4;
+    if (engine->systemClip().isEmpty()) paintable_ = QRegion();
+    else paintable_ = engine->systemClip().translated(-dx, -dy);
+    ApplyClip();
+}
+
+QtDeviceContext::~QtDeviceContext() {
+    if (!own_painter_) painter_.restore();
 }
 
 void QtDeviceContext::LimitDrawingTo(const Rect& area) {
@@ -69,6 +111,8 @@ void QtDeviceContext::LimitDrawingTo(const Rect& area) {
 // The painter clips to what the limit and the clip rectangle leave.
 void QtDeviceContext::ApplyClip() {
     area_ = clip_ ? (limit_ & *clip_) : limit_;
+    // Lines written straight must stay where the painter may paint.
+    pixels_ = image_rows_ && (paintable_.isEmpty() || (QRegion(area_) - paintable_).isEmpty()) ? image_rows_ : nullptr;
     if (limit_ == device_rect_) {
         if (clip_)
             painter_.setClipRect(*clip_);

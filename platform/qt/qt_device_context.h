@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <memory>
 #include <optional>
 
@@ -55,6 +56,16 @@ public:
     // Draws on the device (a QImage back buffer, a widget in its paint
     // event) until destroyed.
     explicit QtDeviceContext(QPaintDevice* device);
+    // Draws through a painter already active on its device (a widget's in
+    // its paint event, which paints into the toolkit's back buffer of the
+    // window, or one on an image), whose state it gives back as it found it.
+    // One-pixel lines go straight into the pixels where the painter paints
+    // into a 32-bit image at a whole-pixel offset and the part drawn lies
+    // inside what the painter may paint.
+    explicit QtDeviceContext(QPainter& painter);
+    ~QtDeviceContext() override;
+    QtDeviceContext(const QtDeviceContext&) = delete;
+    QtDeviceContext& operator=(const QtDeviceContext&) = delete;
 
     // From now on nothing is drawn outside `area` (cut to the device),
     // whatever the clipping; a clip rectangle narrows it further. Replaces an
@@ -95,8 +106,9 @@ private:
     void DrawTextLine(QPoint origin, const DrawingFont::Measured& line);
     void UsePainterFont();
 
-    QPaintDevice* device_;
-    QPainter painter_;
+    QPaintDevice* device_;  // what fonts are measured on
+    std::optional<QPainter> own_painter_;  // none when the painter is borrowed
+    QPainter& painter_;
     Point position_;
     Pen pen_;
     Font font_;
@@ -108,7 +120,11 @@ private:
     QRect limit_;               // the drawing limit, within the device
     std::optional<QRect> clip_;  // the clip rectangle, when one is set
     QRect area_;                // where drawing lands: the limit and the clip
-    uchar* pixels_ = nullptr;   // the image's rows, when lines are written into them
+    uchar* pixels_ = nullptr;   // the image's rows, when lines are written into them now
+    uchar* image_rows_ = nullptr;  // the rows lines may be written into, at the device's origin
+    // Where a borrowed painter may paint (the toolkit's clip of the paint
+    // event), in device coordinates; empty: everywhere.
+    QRegion paintable_;
     qsizetype stride_ = 0;
     COLORREF text_colour_ = 0x000000;
     int bk_mode_ = OPAQUE;

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/qt/testing/window_timer_speed.h"
+
 namespace platform {
 namespace {
 
@@ -21,9 +23,9 @@ WindowTimer::WindowTimer(QObject* parent, std::function<void()> tick) : QObject(
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { OnPiece(); });
 }
 
-void WindowTimer::SetLongestPieceForTests(int ms) { longest_piece_ms.store(ms > 0 ? ms : INT_MAX); }
+void SetWindowTimerLongestPieceForTests(int ms) { longest_piece_ms.store(ms > 0 ? ms : INT_MAX); }
 
-void WindowTimer::SetTimeScaleForTests(double scale) { time_scale.store(scale > 0 ? scale : 1.0); }
+void SetWindowTimerScaleForTests(double scale) { time_scale.store(scale > 0 ? scale : 1.0); }
 
 void WindowTimer::Start(int64_t intervalMs) {
     interval_ = std::max<int64_t>(intervalMs, 0);

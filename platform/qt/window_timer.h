@@ -25,12 +25,6 @@ public:
     // The piece that runs now.
     int PieceMs() const { return timer_.interval(); }
 
-    // Tests: the longest piece a QTimer is given (INT_MAX unless set), and
-    // a factor on every interval started from now on (1 unless set; 0.01
-    // runs a minute in 600 ms). Both go back with 0.
-    static void SetLongestPieceForTests(int ms);
-    static void SetTimeScaleForTests(double scale);
-
 private:
     void StartPiece();
     void OnPiece();

@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/testing/message_box_hook.h"
 
 namespace {
 

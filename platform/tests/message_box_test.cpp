@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/message_box.h"
+#include "platform/testing/message_box_hook.h"
 
 #include <unistd.h>
 

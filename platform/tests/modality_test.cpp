@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <thread>
 
@@ -224,6 +225,81 @@ TEST(Modality, AClosingBoxGivesTheKeyboardToTheLastOneStillOpen) {
         if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) box->done(0);
     a.join();
     b.join();
+}
+
+// Without a window manager the window system gives a clicked window the
+// keyboard even while a modal dialog blocks it (Qt's X11 layer asks for
+// it), where keys and Escape then do nothing: the keyboard goes on to the
+// dialog that blocks it, or to the one over that dialog in turn.
+TEST(Modality, ABlockedWindowGivenTheKeyboardPassesItToTheDialogThatBlocksIt) {
+    TestWindow main(nullptr, "main");
+    platform::ShowAndActivate(main.dialog);
+    ASSERT_TRUE(real_input::WaitForFocus(&main.dialog));
+    TestWindow command(&main.dialog, "command");
+    TestWindow chooser(&command.dialog, "chooser");
+    // What the window system does on a click on the window.
+    auto given_the_keyboard = [](TestWindow& window) {
+        window.dialog.windowHandle()->requestActivate();
+        QCoreApplication::processEvents();
+    };
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(real_input::WaitForFocus(&command.dialog));
+        QTimer::singleShot(0, [&] {
+            EXPECT_TRUE(real_input::WaitForFocus(&chooser.dialog));
+            given_the_keyboard(command);
+            EXPECT_TRUE(real_input::WaitForFocus(&chooser.dialog));
+            given_the_keyboard(main);
+            EXPECT_TRUE(real_input::WaitForFocus(&chooser.dialog));
+            real_input::Press(Qt::Key_Escape);
+            if (chooser.dialog.isVisible()) {
+                ADD_FAILURE() << "Escape did not reach the chooser";
+                chooser.dialog.reject();
+            }
+        });
+        EXPECT_EQ(platform::ExecWindowModal(chooser.dialog), QDialog::Rejected);
+        EXPECT_TRUE(real_input::WaitForFocus(&command.dialog));
+        given_the_keyboard(main);
+        EXPECT_TRUE(real_input::WaitForFocus(&command.dialog));
+        real_input::Type(&command.edit, QStringLiteral("5"));
+        real_input::Press(Qt::Key_Escape);
+        if (command.dialog.isVisible()) {
+            ADD_FAILURE() << "Escape did not reach the command's dialog";
+            command.dialog.reject();
+        }
+    });
+    EXPECT_EQ(platform::ExecWindowModal(command.dialog), QDialog::Rejected);
+    EXPECT_EQ(command.edit.text(), QStringLiteral("5"));
+    EXPECT_TRUE(real_input::WaitForFocus(&main.dialog));
+}
+
+// A question of another thread waits while the staff work in the main
+// window; a box of the main window's own comes and is answered: the
+// keyboard goes to the waiting question, as when a box of its own closes,
+// not back to the main window.
+TEST(Modality, ABoxOverTheMainWindowGivesTheKeyboardToAQuestionStillWaiting) {
+    TestWindow main(nullptr, "main");
+    platform::ShowAndActivate(main.dialog);
+    ASSERT_TRUE(real_input::WaitForFocus(&main.dialog));
+    std::atomic<int> waiting{0};
+    std::thread worker([&] { waiting = platform::ShowMessageBox("вопрос блока", "", platform::MB_OK); });
+    QMessageBox* question = nullptr;
+    ASSERT_TRUE(real_input::WaitUntil([&] { return (question = VisibleBox(platform::ToQString("вопрос блока"))); }));
+    ASSERT_TRUE(real_input::WaitForFocus(question));
+    real_input::Click(&main.edit);
+    ASSERT_TRUE(real_input::WaitForFocus(&main.dialog));
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = nullptr;
+        if (!real_input::WaitUntil([&] { return (box = VisibleBox(platform::ToQString("Закрыть?"))); })) return;
+        EXPECT_TRUE(real_input::WaitForFocus(box));
+        real_input::Press(Qt::Key_Return);
+    });
+    EXPECT_EQ(platform::ShowMessageBox("Закрыть?", "", platform::MB_YESNO | platform::MB_DEFBUTTON2), platform::IDNO);
+    EXPECT_TRUE(real_input::WaitForFocus(question));
+    EXPECT_EQ(real_input::FocusedWindow(), question);
+    real_input::Press(Qt::Key_Return);
+    EXPECT_TRUE(real_input::WaitUntil([&] { return waiting.load() != 0; }));
+    EXPECT_TRUE(real_input::WaitForFocus(&main.dialog));
+    worker.join();
 }
 
 }  // namespace

@@ -3,7 +3,12 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QApplication>
+#include <QBackingStore>
 #include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QWidget>
 
 #include "platform/qt/qt_device_context.h"
 
@@ -310,4 +315,107 @@ TEST(QtDeviceContext, KeptFontsAreForgottenWhenTheFontsChange) {
     QGuiApplication::setFont(before);
     EXPECT_EQ(SystemMessageFont().lfHeight, size);
     EXPECT_EQ(FontFor(nullptr, &image)->Font().pixelSize(), -size);
+}
+
+namespace {
+
+// A scene with one-pixel lines across and slanting, a wide line, a filled
+// rectangle and text, in `colour`.
+void DrawScene(DeviceContext& dc, COLORREF colour) {
+    dc.FillSolidRect(Rect{0, 0, 100, 80}, kBlack);
+    dc.FillSolidRect(Rect{5, 5, 60, 30}, colour == kWhite ? kBlue : kRed);
+    const Pen pen = dc.SelectPen(Pen{PS_SOLID, 1, colour});
+    const Point zigzag[] = {{2, 40}, {30, 70}, {50, 45}, {90, 78}, {90, 2}};
+    dc.Polyline(zigzag, 5);
+    dc.MoveTo(0, 60);
+    dc.LineTo(100, 60);
+    dc.SelectPen(Pen{PS_SOLID, 3, colour});
+    dc.MoveTo(10, 75);
+    dc.LineTo(70, 75);
+    dc.SelectPen(pen);
+    dc.SelectFont(PixelFont(14));
+    dc.SetTextColor(colour);
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(8, 8, "Проба 123");
+}
+
+// A child of a window, at an offset inside it, that draws the scene through
+// the painter of its paint event.
+class SceneWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+    COLORREF colour = kWhite;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(Qt::green);  // the painter's own state, given back afterwards
+        {
+            QtDeviceContext dc(painter);
+            DrawScene(dc, colour);
+        }
+        state_kept = painter.pen().color() == Qt::green;
+    }
+
+public:
+    bool state_kept = false;
+};
+
+// Pixels whose colours differ.
+int Differences(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) count += At(a, x, y) != At(b, x, y);
+    return count;
+}
+
+QImage ChildPixels(QWidget& window, QWidget& child) {
+    const auto* image = static_cast<const QImage*>(window.backingStore()->paintDevice());
+    return image->copy(QRect(child.mapTo(&window, QPoint()), child.size()));
+}
+
+}  // namespace
+
+// A widget's paint drawn through its painter lands in the toolkit's back
+// buffer of the window as the same scene drawn on an image of its own, lines
+// written straight or point by point; a repaint of a part changes nothing
+// outside that part, straight lines included.
+TEST(QtDeviceContext, ThroughAWidgetsPainterDrawsAsOnAnImageAndOnlyWhereAsked) {
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "lines written straight" : "lines point by point");
+        SetDirectDrawing(direct);
+        QWidget window;
+        window.resize(160, 130);
+        SceneWidget child(&window);
+        child.setAttribute(Qt::WA_OpaquePaintEvent);
+        child.setGeometry(30, 20, 100, 80);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        ASSERT_EQ(window.backingStore()->paintDevice()->devType(), QInternal::Image);
+
+        QImage expected = BlackImage(100, 80);
+        {
+            QtDeviceContext dc(&expected);
+            DrawScene(dc, kWhite);
+        }
+        EXPECT_EQ(Differences(ChildPixels(window, child), expected), 0);
+        EXPECT_TRUE(child.state_kept);
+
+        const QImage before = ChildPixels(window, child);
+        child.colour = kRed;
+        const QRect part(40, 50, 30, 20);
+        child.repaint(part);
+        const QImage after = ChildPixels(window, child);
+        int changed_inside = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const bool differs = At(after, x, y) != At(before, x, y);
+                if (part.contains(x, y)) changed_inside += differs;
+                else EXPECT_FALSE(differs) << x << "," << y;
+            }
+        EXPECT_GT(changed_inside, 0) << "the part was drawn";
+    }
+    SetDirectDrawing(true);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/pseudo_terminal.h"
 #include "platform/serial.h"
+#include "platform/testing/serial_faults.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/socket.h"
+#include "platform/testing/socket_faults.h"
 #include "platform/testing/test_system.h"
 
 namespace {

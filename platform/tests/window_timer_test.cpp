@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/qt/gui_thread.h"
+#include "platform/qt/testing/window_timer_speed.h"
 #include "platform/qt/window_timer.h"
 
 namespace {
@@ -14,13 +15,13 @@ namespace {
 class WindowTimers : public testing::Test {
 protected:
     void TearDown() override {
-        platform::WindowTimer::SetLongestPieceForTests(0);
-        platform::WindowTimer::SetTimeScaleForTests(0);
+        platform::SetWindowTimerLongestPieceForTests(0);
+        platform::SetWindowTimerScaleForTests(0);
     }
 };
 
 TEST_F(WindowTimers, AnIntervalLongerThanAPieceFiresOnceItHasAllPassed) {
-    platform::WindowTimer::SetLongestPieceForTests(100);
+    platform::SetWindowTimerLongestPieceForTests(100);
     std::vector<qint64> ticks;
     QElapsedTimer clock;
     platform::WindowTimer timer(nullptr, [&] { ticks.push_back(clock.elapsed()); });
@@ -65,7 +66,7 @@ TEST_F(WindowTimers, RestartingPutsTheTickOffAndStopEndsIt) {
 }
 
 TEST_F(WindowTimers, TheTestScaleShortensIntervals) {
-    platform::WindowTimer::SetTimeScaleForTests(0.01);
+    platform::SetWindowTimerScaleForTests(0.01);
     int ticks = 0;
     QElapsedTimer clock;
     platform::WindowTimer timer(nullptr, [&] { ++ticks; });

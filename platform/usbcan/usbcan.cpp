@@ -17,6 +17,7 @@
 #include "platform/usbcan/can_backend.h"
 #include "platform/usbcan/sim_bus.h"
 #include "platform/usbcan/socketcan.h"
+#include "platform/usbcan/testing/usbcan_faults.h"
 
 namespace platform::usbcan {
 
@@ -124,7 +125,10 @@ void RunEvents(const std::shared_ptr<Module>& module) {
         frames.clear();
         const bool alive = module->backend->Receive(frames);
         std::lock_guard<std::mutex> lock(module->mutex);
-        if (!alive) module->busGone = true;
+        if (!alive && !module->busGone) {
+            module->busGone = true;
+            module->events.push_back(kUcanEventBusGone);
+        }
         if (!module->canReady) continue;  // nothing is received before the CAN interface starts
         for (const UcanMessage& frame : frames) {
             if (!UcanAccepts(frame.id, module->mask, module->code)) continue;

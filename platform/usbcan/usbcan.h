@@ -58,6 +58,7 @@ enum : uint8_t {
     kUcanEventHardwareReady = 0,  // after UcanInitHardware
     kUcanEventCanReady = 1,       // after UcanInitCan
     kUcanEventReceived = 2,       // one message waits to be read
+    kUcanEventBusGone = 3,        // the bus is gone for good (once); writes fail from now on
 };
 
 // The bus timing the modules run at: SJA1000-style BTR0/BTR1 of 500 kbit/s.
@@ -104,9 +105,6 @@ uint8_t UcanDeinitCan(UcanHandle handle);
 // Stops the event thread and waits for it (unless called from the callback
 // itself), then closes the module. No callback runs after it has returned.
 uint8_t UcanDeinitHardware(UcanHandle handle);
-
-// Makes every UcanInitCan fail with `code` from now on; kUcanOk ends it.
-void UcanFailInitCanForTest(uint8_t code);
 
 // Whether the acceptance filter of UcanInitCan lets the identifier through.
 bool UcanAccepts(uint32_t id, uint32_t acceptanceMask, uint32_t acceptanceCode);

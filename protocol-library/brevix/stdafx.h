@@ -1,7 +1,8 @@
 // What the protocol library's sources (the run-time and the generated code)
 // take from the class library: a CString of code page 1251 bytes, CTime and
 // CTimeSpan, BOOL, NULL and a CWinApp for the library's application object,
-// and the C library's memcpy, with which the entry block fills arrays.
+// the C library's memcpy, with which the entry block fills arrays, and the
+// run-time's check of an array index.
 // The calling-convention and export macros are empty: the exports have C
 // linkage and default visibility.
 #pragma once
@@ -136,3 +137,10 @@ public:
     virtual ~CWinApp() = default;
     virtual BOOL InitInstance() { return TRUE; }
 };
+
+// The place of element `index` in an array of `size` elements, as an index
+// of generated code reads it (its whole part); an index outside the array
+// throws std::out_of_range naming the array and the protocol text's line,
+// which ends the block as any exception of its code does, instead of a
+// read or write past the array.
+int ArrayIndex(double index, int size, const char* array, const char* line);

@@ -67,6 +67,7 @@ struct TestHost::State {
 
     // The host's objects that the library receives pointers to.
     int stop = 0;
+    std::atomic<bool> wake_on_stop{true};
     float vitals[service::kLast + 1] = {};  // indexed by the data pointers' service numbers
     int need_flags[kValueNeededFlags] = {};
 };
@@ -249,7 +250,12 @@ void TestHost::StartEntry() {
 
 bool TestHost::WaitEntry(int timeout_ms) { return state_->entry.WaitForEnd(timeout_ms); }
 
-void TestHost::SetStop(int value) { std::atomic_ref<int>(state_->stop).store(value); }
+void TestHost::SetStop(int value) {
+    std::atomic_ref<int>(state_->stop).store(value);
+    if (state_->wake_on_stop) platform::WakeFlagWaiters(&state_->stop);
+}
+
+void TestHost::WakeOnStop(bool wake) { state_->wake_on_stop = wake; }
 
 int TestHost::BlockThreadsAlive() const {
     return state_->block_threads_alive ? state_->block_threads_alive() : 0;

@@ -66,8 +66,11 @@ public:
     // Watchdog: true when vkhod has returned within `timeout_ms`.
     bool WaitEntry(int timeout_ms);
 
-    // The host's objects, read and written atomically.
+    // The host's objects, read and written atomically. SetStop wakes the
+    // blocks asleep on the flag, as the workstation does, unless told
+    // otherwise: a host that only writes the flag.
     void SetStop(int value);
+    void WakeOnStop(bool wake);
     int Stop() const;
     // Block threads of the loaded library still alive.
     int BlockThreadsAlive() const;

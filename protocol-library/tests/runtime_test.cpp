@@ -3,6 +3,9 @@
 // clock; the test's own thread plays the entry block (no record of its own).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
+
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -20,6 +23,7 @@
 #include "platform/testing/test_system.h"
 #include "protocol-library/block_table.h"
 #include "TranslateQ.h"
+#include "platform/testing/message_box_hook.h"
 
 extern "C" int SetAddData(int number, void* pointer, int unused);
 
@@ -288,15 +292,13 @@ TEST_F(Runtime, PeriodZeroRunsTheBlockAgainAtOnceUntilStopped) {
     EXPECT_EQ(Lines(), (Texts{"Активирован блок 'быстрый'"}));
 }
 
-TEST_F(Runtime, HostStopDuringThePeriodEndsTheBlockWithinASecondQuietly) {
+TEST_F(Runtime, HostStopDuringThePeriodEndsTheBlockAtOnceQuietly) {
     ASSERT_EQ(ActivateBlock([] { return ++runs, 0; }, 3600, "контроль", 0), 0);
     ASSERT_TRUE(clock_.WaitForSleepers(1));
-    clock_.Advance(5000);
+    clock_.Advance(5500);
     SetStop(1);
-    clock_.Advance(999, 1);
-    EXPECT_FALSE(Free(0)) << "the flag is looked at once a second";
-    clock_.Advance(1, 0);
-    ASSERT_TRUE(WaitUntil([] { return Free(0); }));
+    ASSERT_TRUE(WaitUntil([] { return Free(0); })) << "the wait ends on the flag, not on a step of it";
+    EXPECT_EQ(clock_.NowMs(), 5500);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(Lines(), (Texts{"Активирован блок 'контроль'"}));
     EXPECT_EQ(ThBlocks[0].active, 0) << "cleared after the loop";
@@ -580,8 +582,14 @@ TEST_F(Runtime, SetIntervalSpO2FlagsTheValueAndWaitsForItOrForTheStopFlag) {
         EXPECT_EQ(Need(4), 1);
         clock_.Advance(10000, 1);
         EXPECT_EQ(result, 99) << "still waiting";
-        if (by_stop) SetStop(1);
-        else SetVital(10, 0);
+        if (by_stop) {
+            const int64_t stop_at = clock_.NowMs();
+            SetStop(1);
+            EXPECT_TRUE(WaitUntil([&] { return result != 99; }, 2000)) << "the stop ends the wait at once";
+            EXPECT_EQ(clock_.NowMs(), stop_at);
+        } else {
+            SetVital(10, 0);
+        }
         clock_.Advance(200, 0);
         block.join();
         EXPECT_EQ(result, 0);
@@ -693,6 +701,59 @@ TEST_F(Runtime, AbsentServicesAreHandledByTheirReaders) {
     EXPECT_EQ(Need(4), 0);
 }
 
+// A host that supplies no infusion service still has every order told: the
+// call returns -1 and the staff see a red line with the order's own text,
+// else its drug, dose and pump, saying that the program did not carry it
+// out.
+TEST_F(Runtime, InfusionOrdersWithoutTheirServiceAreToldAsRedLines) {
+    for (int n : {13, 14, 15, 17}) SetAddData(n, nullptr, 0);
+    const std::string red = "\x01Программа не выполнила назначение, инфузоматами она не управляет: ";
+    const struct {
+        std::function<int()> call;
+        const char* order;
+    } cases[] = {
+        {[] { return SetInjectionQuick("Введите морфин 5 мг в/в", 1, 1, "морфин", 5, cVV, UnitMG); },
+         "Введите морфин 5 мг в/в"},
+        {[] { return SetInjectionQuick("", 3, 0, "фуросемид", 0.5, cVM, UnitMl); }, "фуросемид 0.5 мл в/м, инфузомат №3"},
+        {[] { return SetInjection("Начните нитроглицерин", 1, 2, 5, "нитро", 2, UnitMG); }, "Начните нитроглицерин"},
+        {[] { return SetInjection("", 0, 2, 5, "нитро", 2, UnitMG, 3600, 1, UnitMl, 1800); },
+         "нитро, скорость 2 (мг) в течение 3600 сек, затем 1 (мл) в течение 1800 сек, инфузомат №2"},
+        {[] { return SetInjectionVelocity(1, 5, "нитро", 2.5, UnitMl); }, "изменить скорость: нитро, 2.5 (мл), инфузомат №1"},
+        {[] { return SetInjectionStop(2); }, "закончить введение, инфузомат №2"},
+    };
+    for (const auto& c : cases) {
+        {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            host.lines.clear();
+        }
+        EXPECT_EQ(c.call(), -1) << c.order;
+        EXPECT_EQ(Lines(), Texts{red + c.order});
+    }
+    EXPECT_TRUE(Services().empty());
+}
+
+// An index of generated code is its whole part when it lies inside the
+// array; outside it, ArrayIndex throws, naming the array and the line.
+TEST_F(Runtime, ArrayIndexTakesTheWholePartInsideTheArrayAndThrowsOutside) {
+    const struct {
+        double index;
+        int place;  // -1: thrown
+    } cases[] = {{0, 0}, {2.9, 2}, {-0.5, 0}, {3, -1}, {-1, -1}, {1e300, -1}, {std::nan(""), -1}};
+    for (const auto& c : cases) {
+        if (c.place >= 0) {
+            EXPECT_EQ(ArrayIndex(c.index, 3, "ряд", "Строка #2: <а>"), c.place) << c.index;
+        } else {
+            EXPECT_THROW(ArrayIndex(c.index, 3, "ряд", "Строка #2: <а>"), std::out_of_range) << c.index;
+        }
+    }
+    try {
+        ArrayIndex(3, 3, "ряд", "Строка #2: <ряд [ 3 ] = 1>");
+        ADD_FAILURE() << "no exception";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "индекс 3 вне массива <ряд> из 3 элементов (Строка #2: <ряд [ 3 ] = 1>)");
+    }
+}
+
 TEST_F(Runtime, StopMacroReturnsOnlyWhileTheHostAsksToStop) {
     EXPECT_EQ(UsesTotalStopMacro(), 1);
     SetStop(1);
@@ -714,11 +775,12 @@ TEST_F(Runtime, InfusionCallsPassTheirArgumentsAndOnlyDoseAndStopPassTheResult) 
     EXPECT_EQ(host.numbers[3], (std::vector<double>{4}));
 }
 
-// FSleep sleeps its whole time unless the host asks every block to stop: it
-// looks at the flag once a second, so a block asleep for hours ends within a
-// second of the stop; a flag set before the call ends it at once. The
-// largest interval sleeps (its milliseconds do not overflow).
-TEST_F(Runtime, FSleepSleepsItsTimeButEndsWithinASecondOfTheHostsStop) {
+// FSleep sleeps its whole time unless the host asks every block to stop: a
+// block asleep for hours ends as the flag is set, in the middle of a second
+// as well, with no time passing on the clock; a flag set before the call
+// ends it at once. The largest interval sleeps (its milliseconds do not
+// overflow).
+TEST_F(Runtime, FSleepSleepsItsTimeButEndsAtTheHostsStop) {
     struct Case {
         int seconds;
         int64_t stop_at_ms;   // -1: no stop
@@ -727,8 +789,9 @@ TEST_F(Runtime, FSleepSleepsItsTimeButEndsWithinASecondOfTheHostsStop) {
     const Case cases[] = {
         {5, -1, 5000},
         {3600, 0, 0},
-        {3600, 7000, 8000},
-        {INT_MAX, 10000, 11000},
+        {3600, 7000, 7000},
+        {3600, 7300, 7300},
+        {INT_MAX, 10000, 10000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -742,10 +805,11 @@ TEST_F(Runtime, FSleepSleepsItsTimeButEndsWithinASecondOfTheHostsStop) {
                 clock_.Advance(c.stop_at_ms, 1);
                 EXPECT_EQ(returned_at, -1) << "the sleep goes on until the stop";
                 SetStop(1);
+            } else {
+                clock_.Advance(c.returns_at_ms - 1, 1);
+                EXPECT_EQ(returned_at, -1);
+                clock_.Advance(1, 0);
             }
-            clock_.Advance(c.returns_at_ms - clock_.NowMs() - 1, 1);
-            EXPECT_EQ(returned_at, -1);
-            clock_.Advance(1, 0);
         }
         EXPECT_TRUE(WaitUntil([&] { return returned_at != -1; }, 2000));
         if (returned_at == -1) clock_.Advance(int64_t(c.seconds) * 1000, 0);  // lets a sleeper go

@@ -86,10 +86,12 @@ void MergeUnits(std::vector<std::string>& words) {
     words.resize(write);
 }
 
-}  // namespace
-
-int SplitLine(std::string_view line, std::vector<std::string>& words, std::string* problem) {
-    words.clear();
+// The splitter's scan: the words of `line` into `words` (when given), and
+// the position of the first character it drops without a word into
+// `first_dropped` (when given; npos when none).
+int ScanLine(std::string_view line, std::vector<std::string>* words, std::string* problem, size_t* first_dropped) {
+    if (words) words->clear();
+    if (first_dropped) *first_dropped = std::string_view::npos;
     const size_t len = line.size();
     size_t i = 0;
     while (i < len) {
@@ -127,11 +129,25 @@ int SplitLine(std::string_view line, std::vector<std::string>& words, std::strin
         } else if (!IsOneOf(c, "]}=:,*/+-()")) {
             word = false;
         }
-        if (word) words.emplace_back(line.substr(i, end - i));
+        const bool separator = c == ' ' || c == '\t';
+        if (word && words) words->emplace_back(line.substr(i, end - i));
+        if (!word && !separator && first_dropped && *first_dropped == std::string_view::npos) *first_dropped = i;
         i = end;
     }
-    if (words.size() > 2) MergeUnits(words);
+    if (words && words->size() > 2) MergeUnits(*words);
     return 0;
+}
+
+}  // namespace
+
+int SplitLine(std::string_view line, std::vector<std::string>& words, std::string* problem) {
+    return ScanLine(line, &words, problem, nullptr);
+}
+
+size_t FirstDroppedCharacter(std::string_view line) {
+    size_t dropped = std::string_view::npos;
+    ScanLine(line, nullptr, nullptr, &dropped);
+    return dropped;
 }
 
 }  // namespace charclass

@@ -28,4 +28,11 @@ namespace charclass {
 int SplitLine(std::string_view line, std::vector<std::string>& words,
               std::string* problem = nullptr);
 
+// The position in `line` of the first character that SplitLine drops
+// without making it part of a word (such as '%', ';', '&', a lone '!', or a
+// '<' that ends the line), outside quoted texts and the comment; npos when
+// it drops none. A text in which the splitter finds no partner for a
+// double quote is looked at up to that quote.
+size_t FirstDroppedCharacter(std::string_view line);
+
 }  // namespace charclass

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/message_box.h"
+#include "platform/testing/message_box_hook.h"
 #include "translator/param_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "translator/control_flow.h"
+#include "translator/expressions.h"
 #include "translator/tests/translate_fixture.h"
 #include "translator/translate_protocol.h"
 #include "translator/work_state.h"
@@ -45,6 +46,9 @@ protected:
 #define ASSIGNING_CONDITION \
     "В условии стоит знак '=', он присвоил бы значение вместо сравнения: для сравнения пишите '=='"
 
+// How a list of numbers is written.
+#define LIST_ADVICE "дробная часть пишется через точку (0.3), а числа разделяются знаком ', ' (0.3, 0.4)"
+
 #define VKHOD "extern \"C\" int PASCAL EXPORT vkhod()\n{"
 #define VKHOD_END "WaitThreadsEnd();\nreturn 0;\n}\n"
 
@@ -63,8 +67,10 @@ TEST_F(ControlFlowTest, Declarations) {
          "double a=1, m[(int)2];\ndouble b=2, v;\n" VKHOD "a=1;b=2;CString VSetText;\n" VKHOD_END, 0, nullptr},
         {"переменные м [ 2 ] = { } , н", "double m[(int)2]={}, n;\n", 0, nullptr},
         {"переменные , :", "\n", 0, nullptr},
-        {"переменные х = - 1", "", kBadVariables,
-         "Строка #1: <переменные х = - 1>\nПеременная <1> должна начинаться с буквы или символа подчеркивания"},
+        // A signed initial value is one value.
+        {"переменные х = - 1", "double kh=-1;\n", 0, nullptr},
+        {"переменные баланс = -500, б = +0.5\nблок вход\nконец_блока",
+         "double balans=-500, b=+0.5;\n" VKHOD "balans=-500;b=+0.5;CString VSetText;\n" VKHOD_END, 0, nullptr},
         {"переменные [ 3 ] м", "", kBadVariables,
          "Строка #1: <переменные [ 3 ] м>\nПеременная <[> должна начинаться с буквы или символа подчеркивания"},
         {"переменные а\nпеременные [ 3 ]", "double a;\n", kBadVariables,
@@ -73,6 +79,19 @@ TEST_F(ControlFlowTest, Declarations) {
          "Строка #1: <переменные м [ 3 , н>\nПеременная <[> должна начинаться с буквы или символа подчеркивания"},
         {"строки с = \"Текст\", _т\nстроки у\nблок вход\nконец_блока",
          "CString s=\"Текст\", _t;\nCString u;\n" VKHOD "CString VSetText;\n" VKHOD_END, 0, nullptr},
+        // A decimal comma, numbers without a comma between them and more
+        // numbers than the array holds are refused.
+        {"переменные фио2_ст [ 4 ] = { 0,3, 0,4 }", "", kBadVariables,
+         "Строка #1: <переменные фио2_ст [ 4 ] = { 0,3, 0,4 }>\nЧисло с запятой <0,3>: " LIST_ADVICE},
+        {"переменные доза = 2,5", "", kBadVariables, "Строка #1: <переменные доза = 2,5>\nЧисло с запятой <2,5>: " LIST_ADVICE},
+        {"переменные пдкв_ст [ 4 ] = { 5 8 10 12 }", "", kBadVariables,
+         "Строка #1: <переменные пдкв_ст [ 4 ] = { 5 8 10 12 }>\nВ списке значений массива <пдкв_ст> числа <5> и <8> "
+         "стоят без запятой между ними и слились бы в одно: " LIST_ADVICE},
+        {"переменные м [ 2 ] = { 1, 2, 3 }", "", kBadVariables,
+         "Строка #1: <переменные м [ 2 ] = { 1, 2, 3 }>\nВ списке значений массива <м> 3 чисел, а его размер 2: лишние "
+         "не поместились бы в массив"},
+        {"переменные м [ 4 ] = { 0.3, - 0.4 } // 0,5", "double m[(int)4]={0.3,-0.4};// 0,5\n", 0, nullptr},
+        {"переменные м [ 2 ] = { 1, 2 }, т = \"1,5\"", "double m[(int)2]={1,2}, t=\"1,5\";\n", 0, nullptr},
         {"строки 5с", "", kBadStatement,
          "Строка #1: <строки 5с>\nИмя строки <5> должно начинаться с буквы или символа подчеркивания"},
     };
@@ -99,6 +118,14 @@ TEST_F(ControlFlowTest, Blocks) {
          nullptr},
         {"блок к ( период = 2 ч )\nконец_блока", "extern \"C\" int PASCAL EXPORT k()\n{CString VSetText;\nreturn 0;\n}\n", 0,
          nullptr},
+        // Words after the name that are neither the interval nor период (a
+        // misspelt интервал) would be dropped with the period they meant.
+        {"блок контроль ( интрвал = 15 мин )\nконец_блока", "", kBadStatement,
+         "Строка #1: <блок контроль ( интрвал = 15 мин )>\nПосле имени блока стоит <( интрвал = 15 мин )>: блок "
+         "задается в виде 'блок имя ( интервал = N сек )', 'блок имя ( период )' или 'блок вход'"},
+        {"блок к интервал = 15 мин\nконец_блока", "", kBadStatement,
+         "Строка #1: <блок к интервал = 15 мин>\nПосле имени блока стоит <интервал = 15 мин>: блок задается в виде "
+         "'блок имя ( интервал = N сек )', 'блок имя ( период )' или 'блок вход'"},
         {"блок к ( интервал = )", "", kBadStatement,
          "Строка #1: <блок к ( интервал = )>\nЗначение интервала должно быть задано в виде: 'интервал=Nсек', "
          "где N - число"},
@@ -219,40 +246,102 @@ TEST_F(ControlFlowTest, Conditions) {
 // after the first "иначе" behind a "то" (or after the "то") closes one open
 // если: the handlers' words, text, open count and next level for lines of
 // several "то", "иначе" and "конец_если".
-TEST_F(ControlFlowTest, SeveralThensOnOneLine) {
-    const struct {
-        bool else_if;
-        std::vector<std::string> words;
-        int result;
-        const char* text;
-        int open_ifs;   // from 3
-        int next_level; // from 1
-    } cases[] = {
-        {false, {"если", "а", "то", "б", "то", "в", "=", "1", "конец_если"}, 0, "if(атоб){в=1;}", 2, 1},
-        {false, {"если", "а", "то", "б", "иначе", "в", "то", "г", "=", "1", "конец_если", "конец_если"}, 0, "if(атобиначев){г=1конец_если;}", 0, 1},
-        {false, {"если", "а", "то", "то", "то"}, 0, "if(атото){", 4, 2},
-        {false, {"если", "а", "то", "б", "конец_если", "то", "в", "=", "1", "конец_если"}, 0, "if(атобконец_если){в=1;}", 1, 1},
-        {true, {"иначе", "если", "а", "то", "б", "иначе", "в", "конец_если", "то"}, 0, "} else if(атобиначевконец_если){;}", 2, 1},
-        {false, {"если", "а", "то", "иначе", "то", "иначе", "б", "=", "1", "конец_если"}, 0, "if(атоиначе){;} else {б=1;}", 2, 1},
-        {false, {"если", "то", "конец_если"}, 0, "if(){;}", 3, 1},
-        {false, {"если", "а", "то", "б", "иначе", "в"}, -1001, "если а то б иначе в ", 4, 1},
-        {false, {"если", "а", "конец_если", "то", "б"}, -1001, "если а конец_если то б ", 4, 1},
-        {true, {"иначе", "если", "а", "то", "б", "то", "в", "=", "1", "иначе", "г", "=", "1", "конец_если"}, 0, "} else if(атоб){в=1;} else {г=1;}", 1, 1},
+// Two comparisons in a row without "и"/"или" are refused wherever an
+// expression stands: C++ would compare the first one's 0 or 1 with the
+// next value. Comparisons joined by и/или, or in brackets of their own
+// call, pass.
+#define CHAINED(a, b)                                                                                   \
+    "Два сравнения '" a "' и '" b "' подряд без 'и'/'или' между ними: второе сравнивало бы 0 или 1 " \
+    "первого, и условие не зависело бы от значения. Пишите, например, '90 <= спо2 и спо2 <= 94'"
+TEST_F(ControlFlowTest, ChainedComparisonsAreRefused) {
+    const Case cases[] = {
+        {"если 90 <= спо2 <= 94 то\nконец_если", "", kBadStatement,
+         "Строка #1: <если 90 <= спо2 <= 94 то>\n" CHAINED("<=", "<=")},
+        {"если ( 90 < спо2 ) == 1 то\nконец_если", "if((90<vSpO2)==1){\n}\n", 0, nullptr},
+        {"если чсс > 60 и чсс < 100 == 1 то\nконец_если", "", kBadStatement,
+         "Строка #1: <если чсс > 60 и чсс < 100 == 1 то>\n" CHAINED("<", "==")},
+        {"пока 1 < чсс != 0\nконец_пока", "CHK_TOTAL_STOP\n", kBadStatement,
+         "Строка #1: <пока 1 < чсс != 0>\n" CHAINED("<", "!=")},
+        {"переменные а\nблок вход\nа = 1 < а < 3\nконец_блока", "double a;\n" VKHOD "CString VSetText;\nCHK_TOTAL_STOP\n",
+         kBadAssignment, "Строка #3: <а = 1 < а < 3>\n" CHAINED("<", "<")},
+        {"переменные а\nесли 1 то а = 1 < а > 0 конец_если", "double a;\n", kBadStatement,
+         "Строка #2: <если 1 то а = 1 < а > 0 конец_если>\n" CHAINED("<", ">")},
+        {"переменные а\nесли 90 <= спо2 и спо2 <= 94 или ( а > 1 ) то\nконец_если",
+         "double a;\nif(90<=vSpO2&&vSpO2<=94||(a>1)){\n}\n", 0, nullptr},
     };
-    for (const auto& c : cases) {
-        std::string line;
-        for (const std::string& word : c.words) line += word + " ";
-        Work.Words = c.words;
-        Work.LineContext = "Строка #1: <" + line + ">\n";
-        Work.LineBuffer = line;
-        Work.OpenIfCount = 3;
-        Work.NextIndentLevel = 1;
-        const int result = c.else_if ? TranslateElseIf() : TranslateIf();
-        EXPECT_EQ(result, c.result) << line;
-        EXPECT_EQ(Work.LineBuffer, c.text) << line;
-        EXPECT_EQ(Work.OpenIfCount, c.open_ifs) << line;
-        EXPECT_EQ(Work.NextIndentLevel, c.next_level) << line;
-    }
+    Check(cases, std::size(cases));
+}
+
+// No statement of any form writes a value of the monitor, which the staff
+// would then see as measured; and no declaration takes a word of the
+// language (a monitor value, a constant, a time counter) or a name that
+// becomes a C++ keyword.
+#define ASSIGNED(word)                                                                                      \
+    "Значение <" word "> протокол изменить не может: оно показывалось бы персоналу как измеренное. Сохраните " \
+    "новое значение в своей переменной"
+#define LANGUAGE_WORD(word)                                                                                  \
+    "Имя <" word "> - слово языка (значение монитора, постоянная или счетчик времени): в выражениях читалось " \
+    "бы оно, а не переменная. Выберите другое имя"
+#define CPP_KEYWORD(word, latin) "Имя <" word "> записалось бы в программе как '" latin "', а это слово языка C++. Выберите другое имя"
+TEST_F(ControlFlowTest, MonitorValuesAreNeverAssigned) {
+    const Case cases[] = {
+        {"блок вход\nесли спо2 < 0 то спо2 = 95 конец_если", VKHOD "CString VSetText;\n", kBadStatement,
+         "Строка #2: <если спо2 < 0 то спо2 = 95 конец_если>\n" ASSIGNED("спо2")},
+        {"переменные а\nесли 1 то а = 1 иначе ЧСС = 60 конец_если", "double a;\n", kBadStatement,
+         "Строка #2: <если 1 то а = 1 иначе ЧСС = 60 конец_если>\n" ASSIGNED("чсс")},
+        {"переменные а\nблок вход\nа = темп = 36", "double a;\n" VKHOD "CString VSetText;\nCHK_TOTAL_STOP\n",
+         kBadAssignment, "Строка #3: <а = темп = 36>\n" ASSIGNED("темп")},
+        {"блок вход\nсад = ввести(1, нитро, 2 мг/час)", VKHOD "CString VSetText;\nCHK_TOTAL_STOP\n", kBadStatement,
+         "Строка #2: <сад = ввести(1, нитро, 2 мг/час)>\n" ASSIGNED("сад")},
+        {"переменные а\nблок вход\nмультивыбор(\"?\", \"а\", а, \"б\", спо2)",
+         "double a;\n" VKHOD "CString VSetText;\nCHK_TOTAL_STOP\n", kBadRuntimeStatement,
+         "Строка #3: <мультивыбор(\"?\", \"а\", а, \"б\", спо2)>\n" ASSIGNED("спо2")},
+        {"переменные а\nесли 1 то а = неопределено конец_если", "double a;\nif(1){a=vNULL;}\n", 0, nullptr},
+        {"переменные темп = 25", "", kBadVariables, "Строка #1: <переменные темп = 25>\n" LANGUAGE_WORD("темп")},
+        {"переменные а, СрАД", "", kBadVariables, "Строка #1: <переменные а, СрАД>\n" LANGUAGE_WORD("срад")},
+        {"строки истина", "", kBadStatement, "Строка #1: <строки истина>\n" LANGUAGE_WORD("истина")},
+        {"переменные до", "", kBadVariables, "Строка #1: <переменные до>\n" CPP_KEYWORD("до", "do")},
+        {"переменные инт = 1", "", kBadVariables, "Строка #1: <переменные инт = 1>\n" CPP_KEYWORD("инт", "int")},
+        {"строки иф", "", kBadStatement, "Строка #1: <строки иф>\n" CPP_KEYWORD("иф", "if")},
+        {"переменные темпер, доза, инты", "double tjempjer, doza, inty;\n", 0, nullptr},
+    };
+    Check(cases, std::size(cases));
+}
+
+// A one-line если takes "иначе если" branches and a last "иначе" before
+// its "конец_если"; a word of если's own anywhere else (a second "то", a
+// nested если, a second "иначе") is refused naming the line itself.
+#define STRAY(word)                                                                                               \
+    "В операторе 'ЕСЛИ' слово <" word "> стоит не на своем месте: оператор должен иметь вид 'ЕСЛИ условие ТО', " \
+    "или в одной строке 'ЕСЛИ условие ТО присваивание [ИНАЧЕ ЕСЛИ условие ТО присваивание] [ИНАЧЕ "             \
+    "присваивание] КОНЕЦ_ЕСЛИ'"
+#define NESTED "В операторе 'ЕСЛИ' в той же строке стоит еще один 'ЕСЛИ': вложенный оператор записывается на отдельных строках"
+TEST_F(ControlFlowTest, OneLineElseIfBranchesAndStrayWords) {
+    const Case cases[] = {
+        {"переменные а, доза\nесли а > 1 то доза = 1 иначе если спо2 < 90 то доза = 2 конец_если",
+         "double a, doza;\nif(a>1){doza=1;} else if(vSpO2<90){doza=2;}\n", 0, nullptr},
+        {"переменные а, доза\nесли а > 1 то доза = 1 иначе если спо2 < 90 то доза = 2 иначе если а < 0 то доза = 0 "
+         "иначе доза = 3 конец_если",
+         "double a, doza;\nif(a>1){doza=1;} else if(vSpO2<90){doza=2;} else if(a<0){doza=0;} else {doza=3;}\n", 0,
+         nullptr},
+        {"переменные а, доза\nесли 1 то\nиначе если а то доза = 1 иначе если доза то а = 1 конец_если",
+         "double a, doza;\nif(1){\n  } else if(a){doza=1;} else if(doza){a=1;}\n", 0, nullptr},
+        {"переменные а\nесли а > 1 то то то", "double a;\n", kBadStatement, "Строка #2: <если а > 1 то то то>\n" STRAY("то")},
+        {"переменные а, б\nесли а то б = 1 то б = 2 конец_если", "double a, b;\n", kBadStatement,
+         "Строка #2: <если а то б = 1 то б = 2 конец_если>\n" STRAY("то")},
+        {"переменные а, б\nесли а > 1 то если б > 2 то а = 1 конец_если конец_если\nконец_если", "double a, b;\n",
+         kBadStatement, "Строка #2: <если а > 1 то если б > 2 то а = 1 конец_если конец_если>\n" NESTED},
+        {"переменные а, б\nесли а то б = 1 иначе б = 2 иначе б = 3 конец_если", "double a, b;\n", kBadStatement,
+         "Строка #2: <если а то б = 1 иначе б = 2 иначе б = 3 конец_если>\n" STRAY("иначе")},
+        {"переменные а, б\nесли а конец_если то б = 1 конец_если", "double a, b;\n", kBadStatement,
+         "Строка #2: <если а конец_если то б = 1 конец_если>\n" STRAY("конец_если")},
+        {"переменные а, б\nесли а то б = 1 иначе если б = 1 то а = 1 конец_если", "double a, b;\n", kBadStatement,
+         "Строка #2: <если а то б = 1 иначе если б = 1 то а = 1 конец_если>\n" ASSIGNING_CONDITION},
+        {"переменные а, б\nесли а то б = 1 иначе если б конец_если", "double a, b;\n", kBadStatement,
+         "Строка #2: <если а то б = 1 иначе если б конец_если>\nВ операторе 'ЕСЛИ' после слова 'ТО' в той же строке "
+         "допускаются операторы только если в конце строки стоит оператор 'КОНЕЦ_ЕСЛИ' "},
+    };
+    Check(cases, std::size(cases));
 }
 
 TEST_F(ControlFlowTest, Loops) {

@@ -178,7 +178,7 @@ TEST_F(DriverTest, IndexCastsNeverEnterLiteralsOrComments) {
               "  f(\"a\\\"[\", b[(int)1], '[', '\\'', e[(int)2]); // f[3]\n"
               "  g(\"\\\\\", u[(int)4]);\n"
               "CHK_TOTAL_STOP\n"
-              "  m[(int)1]=m[(int)0];// g[5]\n"
+              "  m[(int)ArrayIndex(1,2,\"м\",\"Строка #6: <м [ 1 ] = м [ 0 ] // g[5]>\")]=m[(int)ArrayIndex(0,2,\"м\",\"Строка #6: <м [ 1 ] = м [ 0 ] // g[5]>\")];// g[5]\n"
               "WaitThreadsEnd();\nreturn 0;\n}\n");
 }
 
@@ -198,7 +198,7 @@ TEST_F(DriverTest, WritingRuleForCommentsBlankLinesCopiesAndBrackets) {
               "  \n"
               "  printf(\"[a]\", m[(int)1]); // Как Есть\n"
               "CHK_TOTAL_STOP\n"
-              "  n=m[(int)n];// присвоить\n"
+              "  n=m[(int)ArrayIndex(n,3,\"м\",\"Строка #6: <н = м [ н ] // Присвоить>\")];// присвоить\n"
               "WaitThreadsEnd();\nreturn 0;\n}\n");
 }
 
@@ -421,6 +421,42 @@ TEST_F(DriverTest, AnExclamationMarkInAStatementIsRefused) {
     EXPECT_TRUE(messages_.empty());
     EXPECT_EQ(Body(), "extern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n  if(vCHSS!=100){\nCHK_TOTAL_STOP\n"
                       "    Output(\"Внимание!\");// стоп!\n  }\nCHK_TOTAL_STOP\n  VSetText=(\"C:\\\\\"+\"!\\\"!\");\n  if(!x) f(); // копия\nWaitThreadsEnd();\nreturn 0;\n}\n");
+}
+
+// Any other character that the splitter would drop is refused in a
+// statement, naming it: the code would lose it (10 % 3 became 103, & and |
+// vanished between conditions). In texts, comments and copied lines it
+// stays.
+TEST_F(DriverTest, ACharacterTheSplitterDropsIsRefusedInAStatement) {
+    const struct {
+        const char* line;
+        int code;
+        const char* character;
+    } cases[] = {
+        {"флаг = 10 % 3", kBadAssignment, "%"},
+        {"если спо2 < 90 & чсс > 100 то", kBadStatement, "&"},
+        {"пока флаг | 1", kBadStatement, "|"},
+        {"флаг = 1; флаг = 2", kBadAssignment, ";"},
+        {"вывод(\"Т\") ? ", kBadRuntimeStatement, "?"},
+        {"флаг = 2 \xB9 3", kBadAssignment, "\xB9"},
+        {"флаг = 2 \x0C 3", kBadAssignment, "\\x0C"},
+        {"если флаг > 1 то флаг = 0 конец_если <", kBadStatement, "<"},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        const std::string source = std::string("переменные флаг\nблок вход\n") + c.line + "\nконец_блока\n";
+        EXPECT_EQ(Translate(source), c.code) << c.line;
+        std::string shown_line = c.line;
+        while (shown_line.back() == ' ') shown_line.pop_back();
+        EXPECT_EQ(messages_, std::vector<std::string>{"Строка #3: <" + shown_line + ">\nЗнак '" + c.character +
+                                                      "' в операторе не допускается: транслятор пропустил бы его, и "
+                                                      "оператор стал бы другим (например, '10 % 3' стало бы '103'). "
+                                                      "Запишите оператор без него"})
+            << c.line;
+    }
+    messages_.clear();
+    ASSERT_EQ(Translate("блок вход\nвывод(\"10 % 3; a & b | c\") // 10 % 3;\nf(); g(a & b);\nконец_блока\n"), 0);
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(DriverTest, ElseAfterElseIfAndOneWordStatement) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/message_box.h"
+#include "platform/testing/message_box_hook.h"
 #include "translator/durations.h"
 #include "translator/expressions.h"
 #include "translator/tests/translate_fixture.h"
@@ -43,8 +44,8 @@ TEST_F(ExpressionTest, Assignments) {
         // Names on the right side are transliterated, declared or not;
         // operators outside the plain set pass through.
         {"флаг = чсс > 100 и неизвестно <= 2", "  flag=vCHSS>100&&njeizvjestno<=2;", {}},
-        {"массив [ н ] = массив [ 0 ] + 1", "  massiv[(int)n]=massiv[(int)0]+1;", {}},
-        {"массив [ н + 1 ] = 0", "  massiv[(int)n+1]=0;", {}},
+        {"массив [ н ] = массив [ 0 ] + 1", "  massiv[(int)ArrayIndex(n,3,\"массив\",\"Строка #3: <массив [ н ] = массив [ 0 ] + 1>\")]=massiv[(int)ArrayIndex(0,3,\"массив\",\"Строка #3: <массив [ н ] = массив [ 0 ] + 1>\")]+1;", {}},
+        {"массив [ н + 1 ] = 0", "  massiv[(int)ArrayIndex(n+1,3,\"массив\",\"Строка #3: <массив [ н + 1 ] = 0>\")]=0;", {}},
         {"н = строка(доза)", nullptr, {"Строка #3: <н = строка(доза)>\nНекорректное имя функции 'строка'"}},
         {"н = вывод(\"т\")", nullptr, {"Строка #3: <н = вывод(\"т\")>\nНекорректное имя функции 'вывод'"}},
         {"массив [ 1 ] = неизвестно(1)", nullptr,
@@ -58,7 +59,7 @@ TEST_F(ExpressionTest, Assignments) {
         // A comma separates only a call's arguments; anywhere else C++ would
         // drop the value before it (1,5 would assign 1).
         {"н = выбор(\"?\", \"да\", ( 1 + 2 ) * 3, \"нет\", массив [ 0 ])",
-         "  n=vybor(\"?\",\"да\",(1+2)*3,\"нет\",massiv[(int)0]);", {}},
+         "  n=vybor(\"?\",\"да\",(1+2)*3,\"нет\",massiv[(int)ArrayIndex(0,3,\"массив\",\"Строка #3: <н = выбор(\\\"?\\\", \\\"да\\\", ( 1 + 2 ) * 3, \\\"нет\\\", массив [ 0 ])>\")]);", {}},
         {"доза = 1,5", nullptr, {"Строка #3: <доза = 1,5>\n" BARE_COMMA}},
         {"доза = ( 1,5 ) * масса", nullptr, {"Строка #3: <доза = ( 1,5 ) * масса>\n" BARE_COMMA}},
         {"массив [ 1,5 ] = 0", nullptr, {"Строка #3: <массив [ 1,5 ] = 0>\n" BARE_COMMA}},
@@ -78,6 +79,61 @@ TEST_F(ExpressionTest, Assignments) {
             EXPECT_EQ(Body(), head) << c.statement;
             EXPECT_EQ(messages_, c.messages) << c.statement;
         }
+    }
+}
+
+// A division gives what the author reads: whole numbers beside "/" (and
+// the host's whole time counters) are written as fractions, so that C++
+// does not divide them wholly (1/10 would be 0). Elsewhere, and inside an
+// index, they stay as written.
+TEST_F(ExpressionTest, DivisionsOfWholeNumbersAreFractions) {
+    const struct {
+        const char* statement;
+        const char* written;
+    } cases[] = {
+        {"доза = 1/10 * масса", "  doza=1.0/10.0*massa;"},
+        {"доза = ( 1 + 2 ) / 4", "  doza=(1+2)/4.0;"},
+        {"доза = масса / 2 + 3 * 4", "  doza=massa/2.0+3*4;"},
+        {"доза = ПрошлоСекунд / ПрошлоМинут", "  doza=(double)TimeCountSec()/(double)TimeCountMin();"},
+        {"доза = 0.5 / 2e1", "  doza=0.5/2e1;"},
+        {"массив [ 3 / 2 ] = 7 / 2", "  massiv[(int)ArrayIndex(3/2,3,\"массив\",\"Строка #3: <массив [ 3 / 2 ] = 7 / 2>\")]=7.0/2.0;"},
+        {"если доза > 1/2 то доза = 1/3 конец_если", "  if(doza>1.0/2.0){doza=1.0/3.0;}"},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        Translate(std::string(kDeclarations) + c.statement + "\n");
+        const std::string body = Body();
+        EXPECT_NE(body.find(std::string(c.written) + "\n"), std::string::npos) << c.statement << "\n" << body;
+        EXPECT_TRUE(messages_.empty() || messages_[0].find("не закрыт") != std::string::npos) << messages_[0];
+    }
+}
+
+// Every index of a declared array, wherever it stands (a target, a right
+// side, a condition, a text, an index inside an index), is checked against
+// the array's declared size by the run-time's ArrayIndex, which names the
+// array and the text's line; an index of anything else stays as written.
+TEST_F(ExpressionTest, ArrayIndexesAreCheckedAgainstTheDeclaredSize) {
+    const auto check = [](const std::string& index, const std::string& line) {
+        return "ArrayIndex(" + index + ",3,\"массив\",\"Строка #3: <" + line + ">\")";
+    };
+    const struct {
+        std::string statement;
+        std::string written;
+    } cases[] = {
+        {"массив [ массив [ 0 ] ] = 1",
+         "  massiv[(int)ArrayIndex(massiv[(int)" + check("0", "массив [ массив [ 0 ] ] = 1") + "]" +
+             ",3,\"массив\",\"Строка #3: <массив [ массив [ 0 ] ] = 1>\")]=1;"},
+        {"если массив [ н ] > 1 то доза = массив [ 2 ] конец_если",
+         "  if(massiv[(int)" + check("n", "если массив [ н ] > 1 то доза = массив [ 2 ] конец_если") + "]>1){doza=massiv[(int)" +
+             check("2", "если массив [ н ] > 1 то доза = массив [ 2 ] конец_если") + "];}"},
+        {"задать_текст(строка(массив [ 1 ]))", "  VSetText=(ToString(massiv[(int)" + check("1", "задать_текст(строка(массив [ 1 ]))") + "]));"},
+        {"доза = масса [ 1 ]", "  doza=massa[(int)1];"},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        Translate(std::string(kDeclarations) + c.statement + "\n");
+        const std::string body = Body();
+        EXPECT_NE(body.find(c.written + "\n"), std::string::npos) << c.statement << "\n" << body;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/testing/message_box_hook.h"
 #include "translator/param_store.h"
 #include "translator/tests/temp_root.h"
 

@@ -297,6 +297,68 @@ TEST_F(StatementsEndToEnd, StringVariablesAndACommentEndingInABackslash) {
     EXPECT_EQ(host_->Stop(), 1);
 }
 
+// Without the infusion services (this workstation supplies none) each drug
+// order returns -1 and is told to the staff as a red line, with its own text
+// or its drug, dose and pump, between the lines around it.
+TEST_F(StatementsEndToEnd, DrugOrdersWithoutInfusionServicesAreToldAsRedLines) {
+    BuildAndLoad(
+        "//Назначения\n"
+        "переменные р\n"
+        "блок вход\n"
+        "  вывод(\"До\")\n"
+        "  ввести_быстро(\"Введите морфин 5 мг в/в\", 1, морфин, 5 мг, в/в)\n"
+        "  р = вводить(\"Начните нитроглицерин\", 2, нитро, 2 мг/час)\n"
+        "  если р == -1 то\n"
+        "    вывод(\"Вернулось -1\")\n"
+        "  конец_если\n"
+        "  ввести_быстро(3, фуросемид, 40 мг, в/м)\n"
+        "  закончить_введение(2)\n"
+        "  вывод(\"После\")\n"
+        "конец_блока\n");
+    Run({13, 14, 15, 17});
+    ASSERT_TRUE(RunToTheEnd());
+    const std::string red = "\x01Программа не выполнила назначение, инфузоматами она не управляет: ";
+    EXPECT_EQ(host_->Lines(), (Texts{"До", red + "Введите морфин 5 мг в/в", red + "Начните нитроглицерин",
+                                     "Вернулось -1", red + "фуросемид 40 мг в/м, инфузомат №3",
+                                     red + "закончить введение, инфузомат №2", "После",
+                                     "Все блоки завершили работу"}));
+}
+
+// An index outside its array ends the block as an exception does: one red
+// line naming the array and the text's line, the run ended; the element
+// past the array is neither written nor read, and the lines after it never
+// come.
+TEST_F(StatementsEndToEnd, AnIndexOutsideItsArrayEndsTheRunNamingTheLine) {
+    BuildAndLoad(
+        "//Индексы\n"
+        "переменные шаг = 0, ряд [ 3 ] = { 1, 2, 3 }, сосед [ 1 ] = { 7 }\n"
+        "блок вход\n"
+        "  активировать_блок(шаги, 1 мин)\n"
+        "конец_блока\n"
+        "блок шаги ( период )\n"
+        "  ряд [ шаг ] = 10 * шаг\n"
+        "  вывод(\"Шаг\")\n"
+        "  шаг = шаг + 1\n"
+        "  если шаг == 3 то\n"
+        "    вызов_врача(строка(ряд [ 0 ] + ряд [ 1 ] + ряд [ 2 ] + сосед [ 0 ]))\n"
+        "  конец_если\n"
+        "конец_блока\n");
+    Run();
+    ASSERT_TRUE(RunToTheEnd(400));
+    EXPECT_EQ(host_->Stop(), 1);
+    const Texts lines = host_->Lines();
+    const std::string red = "\x01Алгоритм остановлен из-за ошибки в блоке 'шаги': индекс 3 вне массива <ряд> из 3 "
+                            "элементов (Строка #7: <ряд [ шаг ] = 10 * шаг>)";
+    // The activation's line may come before or after the block's first.
+    Texts block_lines;
+    for (const std::string& line : lines)
+        if (line != "Активирован блок 'шаги'") block_lines.push_back(line);
+    EXPECT_EQ(block_lines, (Texts{"Шаг", "Шаг", "Шаг", red, "Все блоки завершили работу"}));
+    EXPECT_EQ(lines.size(), block_lines.size() + 1);
+    ASSERT_EQ(CallsOf(4).size(), 1u);
+    EXPECT_EQ(CallsOf(4)[0].texts[0], "37") << "the neighbour of the array stays 7";
+}
+
 // An exception out of a block's code ends the run with one red line; the
 // host goes on.
 TEST_F(StatementsEndToEnd, ExceptionInABlockEndsTheRun) {

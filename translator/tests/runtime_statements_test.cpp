@@ -15,6 +15,10 @@ namespace {
 // declared, and контроль is a periodic block.
 const char kPrefix[] = "переменные доза, н, а, б\nблок вход\n";
 const char kSuffix[] = "\nконец_блока\nблок контроль ( период )\nконец_блока\n";
+// спать_до_ок waits only in a periodic block: it stands on line 3 in контроль.
+const char kPeriodicPrefix[] = "переменные доза, н, а, б\nблок контроль ( период )\n";
+const char kPeriodicSuffix[] = "\nконец_блока\nблок вход\nконец_блока\n";
+const char kPeriodicHead[] = "double doza, n, a, b;\nextern \"C\" int PASCAL EXPORT kontroljl()\n{CString VSetText;\n";
 const char kEntryHead[] =
     "double doza, n, a, b;\nextern \"C\" int PASCAL EXPORT vkhod()\n{CString VSetText;\n";
 
@@ -29,11 +33,13 @@ protected:
     // (without the indentation), or the result code as text on a failure.
     std::string Statement(const std::string& line, bool* check_stop = nullptr) {
         messages_.clear();
-        const int code = Translate(kPrefix + line + kSuffix);
+        const bool periodic = line.starts_with("спать_до_ок");
+        const int code = Translate(periodic ? kPeriodicPrefix + line + kPeriodicSuffix : kPrefix + line + kSuffix);
         if (code != 0) return "code " + std::to_string(code);
         std::string body = Body();
-        EXPECT_TRUE(body.starts_with(kEntryHead)) << body;
-        body.erase(0, sizeof(kEntryHead) - 1);
+        const std::string head = periodic ? kPeriodicHead : kEntryHead;
+        EXPECT_TRUE(body.starts_with(head)) << body;
+        body.erase(0, head.size());
         const bool stop = body.starts_with("CHK_TOTAL_STOP\n");
         if (stop) body.erase(0, 15);
         if (check_stop) *check_stop = stop;
@@ -126,7 +132,7 @@ TEST_F(RuntimeStatementTest, InfusionsWithTheirUnits) {
             {"ввести_быстро(1, нитро, доза + 0.5 г, в/в)",
              "SetInjectionQuick(VSetText,1,5,\"нитро\",(doza+0.5)*1000,cVV,UnitMG);VSetText=\"\";"},
             {"ввести(1, нитро, ( доза - 1 ) / 2 + а г/час, 1 ч)",
-             "SetInjection(VSetText,0,1,5,\"нитро\",((doza-1)/2+a)*1000,UnitMG,3600);VSetText=\"\";"},
+             "SetInjection(VSetText,0,1,5,\"нитро\",((doza-1)/2.0+a)*1000,UnitMG,3600);VSetText=\"\";"},
             {"вводить(1, нитро, 2 мг/кгчас, 1 час, доза - 1 г/кгчас, 30 мин)",
              "SetInjection(VSetText,1,1,5,\"нитро\",2,UnitMG,3600,(doza-1)*1000,UnitMG,1800);VSetText=\"\";"},
             {"изменить_скорость(1, нора, - доза г/кгчас)", "SetInjectionVelocity(1,6,\"нора\",(-doza)*1000,UnitMG);"},
@@ -140,6 +146,71 @@ TEST_F(RuntimeStatementTest, InfusionsWithTheirUnits) {
             {"ввести_быстро(1, нитро, доза + 1 мг, в/в)",
              "SetInjectionQuick(VSetText,1,5,\"нитро\",doza+1,cVV,UnitMG);VSetText=\"\";"},
         });
+}
+
+// A pump given by a variable reaches every infusion statement as written;
+// a pump that is neither a number nor a declared variable, or an
+// expression, is refused, since it would reach another pump.
+TEST_F(RuntimeStatementTest, PumpGivenByAVariableReachesEveryStatement) {
+    ExpectWritten({
+        {"ввести_быстро(а, морфин, 5 мг, в/в)", "SetInjectionQuick(VSetText,a,1,\"морфин\",5,cVV,UnitMG);VSetText=\"\";"},
+        {"ввести_быстро(\"Т\", А, морфин, 5 мг, в/в)", "SetInjectionQuick(\"Т\",a,1,\"морфин\",5,cVV,UnitMG);VSetText=\"\";"},
+        {"ввести(а, нитро, 2 мг/час)", "SetInjection(VSetText,0,a,5,\"нитро\",2,UnitMG,0);VSetText=\"\";"},
+        {"вводить(а, нитро, 2 мг/час, 1 ч, 1 мг/час, 1 ч)",
+         "SetInjection(VSetText,1,a,5,\"нитро\",2,UnitMG,3600,1,UnitMG,3600);VSetText=\"\";"},
+        {"н = вводить(б, нитро, 2 мг/час)", "n= SetInjection(VSetText,1,b,5,\"нитро\",2,UnitMG,0);VSetText=\"\";"},
+        {"изменить_скорость(а, нитро, 2 мл/час)", "SetInjectionVelocity(a,5,\"нитро\",2,UnitMl);"},
+        {"закончить_введение(а)", "SetInjectionStop(a);"},
+    });
+    const std::string advice = " - некорректный номер инфузомата: номер задается числом от 0 до 50 или именем переменной";
+    const struct {
+        const char* line;
+        const char* pump;
+    } refused[] = {
+        {"ввести(а + 1, нитро, 2 мг/час)", "а + 1"},
+        {"ввести_быстро(икс, морфин, 5 мг, в/в)", "икс"},
+        {"вводить(\"Т\", 2 * а, нитро, 2 мг/час)", "2 * а"},
+        {"изменить_скорость(н + 1, нитро, 2 мл/час)", "н + 1"},
+        {"изменить_скорость(икс, нитро, 2 мл/час)", "икс"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(Statement(c.line), "code " + std::to_string(kBadStatement)) << c.line;
+        EXPECT_EQ(messages_, std::vector<std::string>{Context(c.line) + c.pump + advice}) << c.line;
+    }
+}
+
+// This workstation carries out no drug statement: each text that holds one
+// tells the author so once, at its first drug statement, and still
+// translates.
+TEST_F(RuntimeStatementTest, DrugStatementsAreNotedOncePerText) {
+    const std::string note =
+        "Замечание: эта рабочая станция не выполняет операторы введения лекарств (ввести..., вводить..., "
+        "изменить_скорость, закончить_введение): инфузоматы не получат команды, а назначение будет показано "
+        "персоналу красной строкой как невыполненное программой";
+    const struct {
+        const char* statements;
+        const char* noted_line;  // the line named, or null for no note
+        int number = 3;          // its number
+    } cases[] = {
+        {"ввести_быстро(\"Введите морфин 5 мг в/в\", 1, морфин, 5 мг, в/в)\nвводить(2, нитро, 2 мг/час)",
+         "ввести_быстро(\"Введите морфин 5 мг в/в\", 1, морфин, 5 мг, в/в)"},
+        {"вывод(\"а\")\nвводить(2, нитро, 2 мг/час)\nзакончить_введение(2)", "вводить(2, нитро, 2 мг/час)", 4},
+        {"изменить_скорость(1, нитро, 2 мл/час)", "изменить_скорость(1, нитро, 2 мл/час)"},
+        {"закончить_введение(1)\nзакончить_введение(2)", "закончить_введение(1)"},
+        {"н = ввести(1, нитро, 2 мг/час)", "н = ввести(1, нитро, 2 мг/час)"},
+        {"вывод(\"без лекарств\")", nullptr},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        ASSERT_EQ(Translate(std::string(kPrefix) + c.statements + kSuffix), 0) << c.statements;
+        if (c.noted_line) {
+            EXPECT_EQ(messages_, std::vector<std::string>{"Строка #" + std::to_string(c.number) + ": <" +
+                                                          c.noted_line + ">\n" + note})
+                << c.statements;
+        } else {
+            EXPECT_TRUE(messages_.empty()) << c.statements;
+        }
+    }
 }
 
 // A staged infusion of many stages, with far more than 99 commas and a
@@ -161,7 +232,8 @@ TEST_F(RuntimeStatementTest, LongStagedInfusionIsWrittenInFull) {
     ASSERT_LT(line.size(), 4999u);
     expected += ");VSetText=\"\";";
     EXPECT_EQ(Statement(line), expected);
-    EXPECT_TRUE(messages_.empty());
+    // Only the note that the workstation carries out no drug statement.
+    EXPECT_EQ(messages_.size(), 1u);
 }
 
 struct Refused {
@@ -300,9 +372,11 @@ TEST_F(RuntimeStatementTest, StringVariablesAsTextsAreWrittenUnderTheirCppNames)
                         "вызов_врача(СООБЩЕНИЕ)\n"
                         "вызов_врача(сообщение, 1 мин)\n"
                         "вызов_врача(сообщение + \" !\")\n"
+                        "задать_текст(сообщение + \" мг\")\n"
+                        "конец_блока\n"
+                        "блок ждущий ( период )\n"
                         "спать_до_ок(ожидание)\n"
                         "спать_до_ок(ожидание, 10 мин)\n"
-                        "задать_текст(сообщение + \" мг\")\n"
                         "конец_блока\n"),
               0)
         << (messages_.empty() ? "" : messages_[0]);
@@ -313,12 +387,28 @@ TEST_F(RuntimeStatementTest, StringVariablesAsTextsAreWrittenUnderTheirCppNames)
               "CHK_TOTAL_STOP\n  CallDoctor(soobshhjenije);\n"
               "CHK_TOTAL_STOP\n  CallDoctor(soobshhjenije,60);\n"
               "CHK_TOTAL_STOP\n  CallDoctor(soobshhjenije+\" !\");\n"
+              "CHK_TOTAL_STOP\n  VSetText=(soobshhjenije+\" мг\");\n"
+              "WaitThreadsEnd();\nreturn 0;\n}\n"
+              "extern \"C\" int PASCAL EXPORT zhdushhijj()\n{CString VSetText;\n"
               "CHK_TOTAL_STOP\n  SleepBeforeOK(ozhidanije);\n"
               "CHK_TOTAL_STOP\n  SleepBeforeOK(ozhidanije,600);\n"
-              "CHK_TOTAL_STOP\n  VSetText=(soobshhjenije+\" мг\");\n"
-              "WaitThreadsEnd();\nreturn 0;\n}\n");
+              "return 0;\n}\n");
     // A name that is no string variable is still no message for вывод.
     EXPECT_EQ(Statement("вывод(сообщение)"), "code " + std::to_string(kBadRuntimeStatement));
+}
+
+// In the entry block спать_до_ок would return at once without a window
+// (the run-time waits for the doctor only in a block of its own thread): it
+// is refused there, in every form, naming the line.
+TEST_F(RuntimeStatementTest, SleepUntilOkIsRefusedInTheEntryBlock) {
+    const std::string refusal =
+        "Оператор `спать_до_ок' в блоке `вход' не выполнился бы: ожидание врача работает только в периодическом "
+        "блоке. Перенесите его в периодический блок или пишите `вызов_врача'";
+    for (const char* line : {"спать_до_ок(\"Из входа: подтвердите\", 1 мин)", "спать_до_ок()", "спать_до_ок(\"Ждём\")"}) {
+        messages_.clear();
+        EXPECT_EQ(Translate(std::string(kPrefix) + line + kSuffix), kBadRuntimeStatement) << line;
+        EXPECT_EQ(messages_, std::vector<std::string>{Context(line) + refusal}) << line;
+    }
 }
 
 // Reported as an assignment reports it: every failure has its message.

@@ -126,7 +126,7 @@ bool CVolpraDlg::OnInitDialog() {
     }
     setWindowIcon(icon_);
 
-    InstallMessageWindow();
+    InstallMessageWindow(this);
     PrepareDataFolders();
 
     params.Load();

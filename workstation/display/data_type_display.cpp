@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "workstation/settings_files.h"
 
 namespace {
 
@@ -172,7 +173,8 @@ std::string DataTypeDisplay::SettingsBytes() const {
 }
 
 int DataTypeDisplay::Save() {
-    if (!fileName.empty() && fileProblem.empty()) platform::ReplaceFile(fileName, SettingsBytes());
+    if (!fileName.empty() && fileProblem.empty() && !platform::ReplaceFile(fileName, SettingsBytes()))
+        ReportSettingsFileNotSaved(fileName);
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "workstation/display/font_colour_choice.h"
+#include "workstation/display/testing/font_choice_hooks.h"
 
 #include <QColorDialog>
 #include <QFontDatabase>

@@ -2,8 +2,6 @@
 // font dialog offers the effects (underline, strike-out) but no colour, so a
 // colour dialog follows it; Cancel in either changes nothing.
 #pragma once
-#include <functional>
-
 #include "platform/colour.h"
 #include "platform/logfont.h"
 
@@ -15,11 +13,3 @@ class QWidget;
 bool ChooseFontAndColour(QWidget* parent, platform::LOGFONT& font, platform::COLORREF& colour);
 // The colour dialog alone.
 bool ChooseColour(QWidget* parent, platform::COLORREF& colour);
-
-// Tests put a stand-in chooser in place of the two dialogs; {} goes back to
-// the dialogs.
-struct FontColourChooser {
-    std::function<bool(platform::LOGFONT& font, platform::COLORREF& colour)> fontAndColour;
-    std::function<bool(platform::COLORREF& colour)> colour;
-};
-void SetFontColourChooserForTests(FontColourChooser chooser);

@@ -5,6 +5,7 @@
 
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
+#include "workstation/display/testing/font_choice_hooks.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 // display records, with Cyrillic letters where the face allows and the
 // fall-backs below where it does not; and keeping one selected for a scope.
 #pragma once
-#include <functional>
-
 #include "platform/device_context.h"
 #include "platform/qt/qt_device_context.h"
 
@@ -21,10 +19,6 @@ bool CreateFontRussian(platform::Font& font, const LOGFONT& description);
 
 // Receives the code of a font that a scope could not create.
 void FontErrorHook(const char* code);
-
-// Tests decide which descriptions yield a font; {} goes back to the
-// installed fonts.
-void SetFontCreatorForTests(std::function<bool(const LOGFONT&)> creator);
 
 // Keeps a font created from a description selected into a device context,
 // and optionally a text colour and background mode set, for the life of the

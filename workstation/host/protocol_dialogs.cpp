@@ -6,13 +6,16 @@
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
+#include <QScreen>
+#include <QWindow>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -47,8 +50,13 @@ private:
     locale_t previous_;
 };
 
-// The place of a dialog in the stack beside the information region.
-constexpr char kStackStep[] = "serviceDialogStackStep";
+// The protocol's dialogs that take part in the placement, and the parts of
+// each that must stay readable (its question line and its buttons), in its
+// frame's coordinates.
+constexpr char kPlaced[] = "protocolDialogPlaced";
+constexpr char kReadable[] = "protocolDialogReadable";
+// Pixels between two dialogs that stand apart.
+constexpr int kApart = 4;
 
 std::mutex anchor_mutex;
 ServiceDialogAnchor& Anchor() {
@@ -56,58 +64,81 @@ ServiceDialogAnchor& Anchor() {
     return anchor;
 }
 
-void PlaceBesideInfoRegion(QDialog& dialog) {
+bool AskAnchor(QRect& info, QRect& list, std::vector<QRect>& keepClear) {
     ServiceDialogAnchor anchor;
     {
         std::lock_guard<std::mutex> lock(anchor_mutex);
         anchor = Anchor();
     }
+    return anchor && anchor(info, list, keepClear);
+}
+
+// Without a window manager no frame and no title is drawn: what a dialog
+// shows of its question and its buttons must not lie under another dialog.
+// The frame the window system draws around a dialog (none without a window
+// manager), known once its window exists.
+QMargins FrameMargins(QDialog& dialog) {
+    dialog.winId();
+    return dialog.windowHandle() ? dialog.windowHandle()->frameMargins() : QMargins();
+}
+QSize FrameSize(QDialog& dialog) {
+    const QMargins m = FrameMargins(dialog);
+    return dialog.size() + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+void MarkReadable(QDialog& dialog, int questionBottom, int buttonsTop) {
+    const int inner = FrameMargins(dialog).top();
+    const QSize frame = FrameSize(dialog);
+    const QRect question(0, 0, frame.width(), inner + questionBottom + 2);
+    const QRect buttons(0, inner + buttonsTop - 2, frame.width(), frame.height() - (inner + buttonsTop - 2));
+    dialog.setProperty(kPlaced, true);
+    dialog.setProperty(kReadable, QVariantList{question, buttons});
+}
+
+QRect AvailableArea(const QWidget& dialog) {
+    const QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Moves `dialog` to the nearest place to `wanted` (its frame) where it
+// covers no other open protocol dialog nor `keepClear`.
+void PlaceAmongOpenDialogs(QDialog& dialog, const QRect& wanted, const std::vector<QRect>& keepClear) {
+    std::vector<QRect> open, readable;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == &dialog || !other->isVisible() || !other->property(kPlaced).isValid()) continue;
+        const QRect frame = other->frameGeometry();
+        open.push_back(frame);
+        for (const QVariant& band : other->property(kReadable).toList())
+            readable.push_back(band.toRect().translated(frame.topLeft()));
+    }
+    const QRect available = AvailableArea(dialog);
+    if (available.isEmpty()) return;
+    dialog.move(PlaceApart(wanted, open, readable, keepClear, available));
+}
+
+// The number entry and the choice: beside the information region, below the
+// newest shown lines, apart from the other protocol dialogs open.
+void PlaceBesideInfoRegion(QDialog& dialog, int questionBottom, int buttonsTop) {
+    MarkReadable(dialog, questionBottom, buttonsTop);
     QRect info, list;
-    if (!anchor || !anchor(info, list)) return;
-    // A dialog opened while others stand beside the information region goes
-    // one step below and right of the last of them, a title bar's height,
-    // so that each shows its own frame and text.
-    int step = 0;
-    int offset = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    for (QWidget* other : QApplication::topLevelWidgets()) {
-        const QVariant placed = other->property(kStackStep);
-        if (other == &dialog || !other->isVisible() || !placed.isValid()) continue;
-        step = std::max(step, placed.toInt() + 1);
-        // A window manager's title bar may be higher than the style's.
-        offset = std::max(offset, other->geometry().y() - other->frameGeometry().y());
-    }
-    dialog.setProperty(kStackStep, step);
-    dialog.move(ServiceDialogPosition(dialog.frameGeometry().size(), info, list) +
-                QPoint(step * offset, step * offset));
+    std::vector<QRect> keepClear;
+    if (!AskAnchor(info, list, keepClear)) return;
+    const QSize size = FrameSize(dialog);
+    PlaceAmongOpenDialogs(dialog, QRect(ServiceDialogPosition(size, info, list), size), keepClear);
 }
 
-// A title bar's height: the style's, or a window manager's where that of
-// an open window is higher.
-int TitleBarStep(const QWidget& open) {
-    return std::max(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight),
-                    open.geometry().y() - open.frameGeometry().y());
-}
-
-// The place of a doctor call among those open at once.
-constexpr char kDoctorCallStep[] = "doctorCallStackStep";
-
-// A doctor call opened while others are open goes a title bar's height below
-// and right of the last of them, so that none hides another (two blocks may
-// call at once); the first one stands where the window system puts it.
-void StackOverOpenDoctorCalls(QDialog& dialog) {
-    QWidget* last = nullptr;
-    for (QWidget* other : QApplication::topLevelWidgets()) {
-        const QVariant placed = other->property(kDoctorCallStep);
-        if (other == &dialog || !other->isVisible() || !placed.isValid()) continue;
-        if (!last || placed.toInt() > last->property(kDoctorCallStep).toInt()) last = other;
-    }
-    if (!last) {
-        dialog.setProperty(kDoctorCallStep, 0);
-        return;
-    }
-    const int step = TitleBarStep(*last);
-    dialog.setProperty(kDoctorCallStep, last->property(kDoctorCallStep).toInt() + 1);
-    dialog.move(last->frameGeometry().topLeft() + QPoint(step, step));
+// A doctor call stands where the window system puts it (the middle of the
+// screen) unless it would cover another protocol dialog, the newest shown
+// lines or the pump panels; two blocks may call at once.
+void PlaceDoctorCall(QDialog& dialog, int questionBottom, int buttonsTop) {
+    MarkReadable(dialog, questionBottom, buttonsTop);
+    QRect info, list;
+    std::vector<QRect> keepClear;
+    AskAnchor(info, list, keepClear);
+    const QRect available = AvailableArea(dialog);
+    QRect wanted(QPoint(), FrameSize(dialog));
+    wanted.moveCenter(available.center());
+    PlaceAmongOpenDialogs(dialog, wanted, keepClear);
 }
 
 Qt::WindowFlags ModalFrame() {
@@ -134,7 +165,49 @@ void SetServiceDialogAnchor(ServiceDialogAnchor anchor) {
 
 QPoint ServiceDialogPosition(const QSize& size, const QRect& infoRegion, const QRect& showList) {
     const int right = infoRegion.x() + infoRegion.width();
-    return QPoint(std::max(0, right - size.width()), showList.y());
+    return QPoint(std::max(0, right - size.width()), showList.y() + showList.height() - size.height());
+}
+
+QPoint PlaceApart(const QRect& wanted, const std::vector<QRect>& open, const std::vector<QRect>& readable,
+                  const std::vector<QRect>& keepClear, const QRect& available) {
+    const QSize size = wanted.size();
+    // The nearest place clear of `avoid`: beside one of its rectangles, at
+    // an edge of the area, or in line with `wanted`.
+    auto nearest = [&](const std::vector<QRect>& avoid, QPoint& found) {
+        std::vector<int> xs{wanted.x(), available.left(), available.right() + 1 - size.width()};
+        std::vector<int> ys{wanted.y(), available.top(), available.bottom() + 1 - size.height()};
+        for (const QRect& r : avoid) {
+            xs.push_back(r.left() - size.width() - kApart);
+            xs.push_back(r.right() + 1 + kApart);
+            ys.push_back(r.top() - size.height() - kApart);
+            ys.push_back(r.bottom() + 1 + kApart);
+        }
+        int best = -1;
+        for (int x : xs)
+            for (int y : ys) {
+                const QRect place(QPoint(x, y), size);
+                if (!available.contains(place)) continue;
+                if (std::any_of(avoid.begin(), avoid.end(), [&](const QRect& r) { return r.intersects(place); }))
+                    continue;
+                const int distance = std::abs(x - wanted.x()) + std::abs(y - wanted.y());
+                if (best < 0 || distance < best) {
+                    best = distance;
+                    found = QPoint(x, y);
+                }
+            }
+        return best >= 0;
+    };
+    auto joined = [](std::vector<QRect> a, const std::vector<QRect>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    QPoint found;
+    if (nearest(joined(open, keepClear), found)) return found;
+    // The screen has no room for that: the other dialogs' questions and
+    // buttons stay readable.
+    if (nearest(joined(readable, keepClear), found) || nearest(readable, found)) return found;
+    return QPoint(std::clamp(wanted.x(), available.left(), std::max(available.left(), available.right() + 1 - size.width())),
+                  std::clamp(wanted.y(), available.top(), std::max(available.top(), available.bottom() + 1 - size.height())));
 }
 
 // ---------------------------------------------------------------------------
@@ -188,7 +261,7 @@ bool QCD_InputDoubleValue::OnInitDialog() {
     question_edit_->setText(platform::ToQString(text135_));
     range_edit_->setText(platform::ToQString(text136_));
     entry_edit_->setText(platform::ToQString(text137_));
-    PlaceBesideInfoRegion(*this);
+    PlaceBesideInfoRegion(*this, range_edit_->geometry().bottom(), findChild<QPushButton*>(QStringLiteral("1"))->y());
     entry_edit_->raise();
     entry_edit_->setFocus();
     return true;
@@ -245,7 +318,6 @@ QCD_FSelect::QCD_FSelect(const std::string& question, const char* const labels[k
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
     Button(this, "Cancel", 2, Units(this, 259, 138, 50, 14))->hide();
-    // Esc and the close box leave without a choice: the result stays 0.
 }
 
 int QCD_FSelect::DoModal() {
@@ -279,7 +351,7 @@ bool QCD_FSelect::OnInitDialog() {
     for (QRadioButton* button : buttons_) button->move(button->x(), button->y() + shift);
     setFixedSize(width(), height() - cut + shift);
     ok_->move(ok_->x(), ok_->y() - cut + shift);
-    PlaceBesideInfoRegion(*this);
+    PlaceBesideInfoRegion(*this, question_label_->geometry().bottom(), ok_->y());
     setWindowTitle(platform::ToQString(question_));
     return true;
 }
@@ -325,7 +397,7 @@ void QCD_DoctorCall::Open() {
 bool QCD_DoctorCall::OnInitDialog() {
     findChild<QPlainTextEdit*>(QStringLiteral("135"))->setPlainText(platform::ToQString(text_));
     if (!header_.empty()) setWindowTitle(platform::ToQString(header_));
-    StackOverOpenDoctorCalls(*this);
+    PlaceDoctorCall(*this, TextRect().top() + HeaderHeight(), ok_->y());
     if (seconds_ < 0) {
         // Closed as soon as its loop runs: the red line stays in the shown strings.
         QTimer::singleShot(0, this, [this] { done(QDialog::Accepted); });
@@ -360,14 +432,39 @@ void QCD_DoctorCall::AutoCloseTimerProc() {
     if (isVisible()) done(QDialog::Accepted);
 }
 
+QRect QCD_DoctorCall::TextRect() const {
+    const QSize inset = platform::DialogUnitsToPixels(font(), 5, 5);
+    return QRect(QPoint(inset.width(), inset.height()), QPoint(width() - inset.width() - 1, ok_->geometry().top() - 4 - 1));
+}
+
+QFont QCD_DoctorCall::HeaderFont() const {
+    QFont bold = font();
+    bold.setBold(true);
+    return bold;
+}
+
+int QCD_DoctorCall::HeaderHeight() const {
+    if (header_.empty()) return 0;
+    const QRect text_rect = TextRect();
+    return QFontMetrics(HeaderFont())
+               .boundingRect(text_rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, platform::ToQString(header_))
+               .height() +
+           2;
+}
+
 void QCD_DoctorCall::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(255, 0, 0));
-    const QSize inset = platform::DialogUnitsToPixels(font(), 5, 5);
-    const QRect text_rect(QPoint(inset.width(), inset.height()),
-                          QPoint(width() - inset.width() - 1, ok_->geometry().top() - 4 - 1));
+    QRect text_rect = TextRect();
     painter.setClipRect(text_rect);
     painter.setPen(Qt::black);
+    // Without a window manager no title is drawn: the header, which names
+    // the block that calls, stands inside, above the text.
+    if (!header_.empty()) {
+        painter.setFont(HeaderFont());
+        painter.drawText(text_rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, platform::ToQString(header_));
+        text_rect.setTop(text_rect.top() + HeaderHeight());
+    }
     painter.setFont(font());
     painter.drawText(text_rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                      platform::ToQString(text_));

@@ -4,10 +4,12 @@
 // returning at once; `finished` tells when it closed).
 #pragma once
 #include <QDialog>
+#include <QFont>
 #include <QRect>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -16,16 +18,29 @@ class QRadioButton;
 class QTimer;
 
 // Where the number entry and the choice stand: the main window's
-// information region and its shown-list rectangle, in screen coordinates.
-// The main window installs the source; without one, or while it answers
-// false, the dialogs keep the position the window system gives them.
-using ServiceDialogAnchor = std::function<bool(QRect& infoRegion, QRect& showList)>;
+// information region and its shown-list rectangle, and what the protocol's
+// dialogs leave uncovered while the screen has room (the newest shown lines,
+// the pump panels), in screen coordinates. The main window installs the
+// source; without one, or while it answers false, the entry and the choice
+// keep the position the window system gives them.
+using ServiceDialogAnchor =
+    std::function<bool(QRect& infoRegion, QRect& showList, std::vector<QRect>& keepClear)>;
 void SetServiceDialogAnchor(ServiceDialogAnchor anchor);
 
-// The position of a dialog frame of `size`: its right edge on the right
-// edge of the information region, its top on the top of the shown list, and
-// its left edge not below 0.
+// The position of a dialog frame of `size` beside the information region:
+// its right edge on the region's right edge, its bottom on the bottom of the
+// shown list (the oldest lines; the newest stand at the top), and its left
+// edge not below 0.
 QPoint ServiceDialogPosition(const QSize& size, const QRect& infoRegion, const QRect& showList);
+
+// Where a protocol dialog that would stand at `wanted` goes while others are
+// open: the nearest place to `wanted`, inside `available`, that covers
+// neither an open dialog (`open`, their frames) nor `keepClear`; without
+// such a place, the nearest that leaves each open dialog's question line
+// and buttons (`readable`) whole; else `wanted` itself, moved inside
+// `available`.
+QPoint PlaceApart(const QRect& wanted, const std::vector<QRect>& open, const std::vector<QRect>& readable,
+                  const std::vector<QRect>& keepClear, const QRect& available);
 
 class QCD_InputDoubleValue : public QDialog {
 public:
@@ -66,9 +81,15 @@ public:
     void Open();
     bool OnInitDialog();
     void OnBnClickedOk();
+    // Esc and the close box: the dialog stays open, so that no stray key
+    // answers the question.
+    void OnBnClickedCancel() {}
 
-    // The value of the chosen option; 0 when closed without a choice.
+    // The value of the chosen option.
     double Result() const { return result_; }
+
+protected:
+    void reject() override { OnBnClickedCancel(); }
 
 private:
     std::string question_;
@@ -100,6 +121,10 @@ protected:
 
 private:
     void ArmTimer();
+    // Where the header and the text are drawn, and the header's part of it.
+    QRect TextRect() const;
+    QFont HeaderFont() const;
+    int HeaderHeight() const;
 
     int seconds_;
     std::string text_, header_;

@@ -205,7 +205,44 @@ ProtocolStart ConfirmAndStartProtocol(const ProtocolLibrary& library,
 
 void StopProtocolRun() {
     StoreShared(ProtocolStopFlag, 1);
+    platform::WakeFlagWaiters(&ProtocolStopFlag);  // blocks asleep end at once
     StoreShared(ProtocolRunning, 0);
+}
+
+void StoppedRunWatch::Stopped() {
+    watching_ = true;
+    told_ = false;
+    stopped_at_ms_ = ProtocolHostClock().Get().NowMs();
+}
+
+StoppedRunWatch::News StoppedRunWatch::Check() {
+    if (!watching_) return News::kNone;
+    if (!Worker().Running()) {
+        watching_ = false;
+        return News::kEnded;
+    }
+    if (told_ || ProtocolHostClock().Get().NowMs() - stopped_at_ms_ < kStopNotTakenMs) return News::kNone;
+    told_ = true;
+    return News::kStillRuns;
+}
+
+std::string StopNotTakenLine(const ProtocolLibrary& library) {
+    std::string blocks;
+    if (library.runningBlockNames) {
+        char names[4096];
+        if (library.runningBlockNames(names, sizeof names) > 0) {
+            for (const char* at = names; *at;) {
+                const char* end = std::strchr(at, '\n');
+                if (!end) end = at + std::strlen(at);
+                blocks += (blocks.empty() ? "'" : ", '") + std::string(at, end) + "'";
+                at = *end ? end + 1 : end;
+            }
+        }
+    }
+    // No periodic block left: the entry block itself has not returned.
+    if (blocks.empty()) blocks = "'вход'";
+    return "Остановка алгоритма '" + AlgorithmSlots[0].name + "' запрошена, но ещё работают блоки: " + blocks +
+           ". Новый запуск возможен, когда они завершатся";
 }
 
 int BlinkTick() {

@@ -18,6 +18,10 @@ struct ProtocolLibrary {
     const char* (*GetAlgName)() = nullptr;
     int (*SetAddData)(int number, void* pointer, int unused) = nullptr;
     int (*vkhod)() = nullptr;
+    // The run-time's list of the blocks that have not ended (names, each
+    // followed by '\n'; their number, -1 when unknown); null when the
+    // library has none.
+    int (*runningBlockNames)(char* names, int size) = nullptr;
 };
 const ProtocolLibrary& LinkedProtocolLibrary();
 
@@ -111,6 +115,29 @@ ProtocolStart ConfirmAndStartProtocol(const ProtocolLibrary& library,
                                       const std::function<void()>& clearCuffMeasurement);
 // The stop command's flags: stop flag 1, running 0. Waits for nothing.
 void StopProtocolRun();
+
+// A stop that has not taken effect this long after the stop command is told
+// to the staff.
+constexpr int64_t kStopNotTakenMs = 5000;
+// Follows a stopped run until its worker has ended (host clock).
+class StoppedRunWatch {
+public:
+    enum class News { kNone, kEnded, kStillRuns };
+    // At the stop command.
+    void Stopped();
+    // kEnded once the worker has ended; before that kStillRuns once, when
+    // kStopNotTakenMs have passed since the stop; else kNone.
+    News Check();
+    bool Watching() const { return watching_; }
+
+private:
+    bool watching_ = false;
+    bool told_ = false;
+    int64_t stopped_at_ms_ = 0;
+};
+// The red line (without its marker) of a stop that has not taken effect:
+// that the stop was asked and which blocks still run.
+std::string StopNotTakenLine(const ProtocolLibrary& library);
 
 // One tick of the blink timer: counts up and gives the blink phase, 1 for
 // the first 6 of every 12 ticks.

@@ -15,6 +15,8 @@ const char* const kPumpsNotConnectedText =
 const char* const kPumpWriteFailedText = "Не удается записать данные";
 const char* const kPumpLineLostText =
     "Инфузоматы не отвечают: связь прервана, команды до насосов не доходят. Установите связь снова (^G)";
+const char* const kPumpBusLostText =
+    "Шина CAN не отвечает: связь с инфузоматами прервана, команды до насосов не доходят. Установите связь снова (^G)";
 
 TInfusomat* InfusomatLink = nullptr;
 std::atomic<PumpStatusHandler> TInfusomat::statusHandler{nullptr};
@@ -228,8 +230,8 @@ void TInfusomat::ShowManualStop(int pump) {
     else PrintAndShowStr(text);
 }
 
-bool TInfusomat::Stop(int pump) {
-    const int kind = PumpKind;
+bool TInfusomat::Stop(int pump, int stopKind) {
+    const int kind = stopKind < 0 ? PumpKind : stopKind;
     if (kind == kPumpKindManual) {
         ShowManualStop(pump);
         return true;
@@ -295,6 +297,14 @@ void UcanEventCallback(UcanHandle handle, uint8_t event) {
             if (PumpStatusHandler handler = TInfusomat::statusHandler.load()) handler(status_buffer);
             break;
         }
+        case kUcanEventBusGone: {
+            // Told once, and the link ends: the next Ctrl+G makes it again.
+            char line[192];
+            std::snprintf(line, sizeof line, "%c%s", kRedTransparentMarker, kPumpBusLostText);
+            AddShowStr(line);
+            if (PumpWindow* window = CurrentPumpWindow()) window->PostLinkLost(handle);
+            break;
+        }
         default: break;
     }
 }
@@ -342,6 +352,7 @@ void ReportPumpLineLost() {
     char line[160];
     std::snprintf(line, sizeof line, "%c%s", kRedTransparentMarker, kPumpLineLostText);
     AddShowStr(line);
+    if (PumpWindow* window = CurrentPumpWindow()) window->PostLinkLost(0);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ constexpr int kMaxSpeedStep = 20;
 extern const char* const kPumpsNotConnectedText;  // a stop or start without a link
 extern const char* const kPumpWriteFailedText;    // a command that cannot be written
 extern const char* const kPumpLineLostText;       // a serial poll that failed (red shown line)
+extern const char* const kPumpBusLostText;        // the CAN bus gone (red shown line)
 
 // What the driver needs of the main window, which installs itself.
 class PumpWindow {
@@ -62,6 +63,11 @@ public:
     // Shows the staff an instruction they carry out on the pump by hand,
     // until they confirm it (user-interface thread).
     virtual void ShowPumpInstruction(const char* text, const char* header) = 0;
+    // The open link has gone by itself: the CAN bus of handle `link`, or
+    // the serial line for 0. Called on any thread, it ends that link on the
+    // user-interface thread after the caller has returned, so that one link
+    // command makes it again.
+    virtual void PostLinkLost(int link) = 0;
 };
 void SetPumpWindow(PumpWindow* window);
 PumpWindow* CurrentPumpWindow();
@@ -91,11 +97,12 @@ public:
     bool SendInit(int v);
     bool SendUp(int pump = 0);
     bool SetSpeedStep(int pump, int step);
-    // Stops a pump in the way of the current PumpKind: true when the stop
-    // went out or, in manual mode, was handed to the staff. A kind that is
-    // not the open link's shows kPumpsNotConnectedText instead, and a stop
-    // that cannot be written is told as above: false.
-    bool Stop(int pump);
+    // Stops a pump in the way of pump kind `kind` (-1: the current
+    // PumpKind): true when the stop went out or, in manual mode, was handed
+    // to the staff. A kind that is not the open link's shows
+    // kPumpsNotConnectedText instead, and a stop that cannot be written is
+    // told as above: false.
+    bool Stop(int pump, int kind = -1);
     // Opens and checks COMn: the port stays open on success; each failure
     // after the port opened is shown and becomes `error`.
     bool OpenSerialPort(int n, std::string& error);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/console.h"
@@ -404,8 +405,8 @@ int MedianOfInts(const int* values, int n) {
     return sorted[static_cast<std::size_t>(n / 2)];
 }
 
-int OpenMonitorPort(int n) {
-    platform::SerialPort port(platform::OpenSerialDevice(platform::ComPortPath(n)));
+int OpenMonitorPort(int n, bool* held_elsewhere) {
+    platform::SerialPort port(platform::OpenSerialDevice(platform::ComPortPath(n), held_elsewhere));
     if (!port.IsOpen()) return -1;
     platform::SerialSettings settings;
     const int fd = port.Handle();
@@ -426,17 +427,35 @@ int OpenMonitorPort(int n) {
     return -1;
 }
 
+namespace {
+std::mutex held_ports_mutex;
+std::vector<int> held_ports;
+}  // namespace
+
+std::vector<int> MonitorPortsHeldElsewhere() {
+    std::lock_guard<std::mutex> lock(held_ports_mutex);
+    return held_ports;
+}
+
 int FindMonitorPort(int* n) {
     *n = -1;
     if (Replaying()) return -1;
+    std::vector<int> held;
     for (int candidate = kFirstComPort; candidate <= kLastComPort; ++candidate) {
-        if (MonitorStopCounter.load() != 0) break;
-        int fd = OpenMonitorPort(candidate);
+        if (MonitorStopCounter.load() != 0) return -1;
+        bool held_elsewhere = false;
+        int fd = OpenMonitorPort(candidate, &held_elsewhere);
         if (fd != -1) {
             *n = candidate;
+            held.clear();
+            std::lock_guard<std::mutex> lock(held_ports_mutex);
+            held_ports.clear();
             return fd;
         }
+        if (held_elsewhere) held.push_back(candidate);
     }
+    std::lock_guard<std::mutex> lock(held_ports_mutex);
+    held_ports = held;
     return -1;
 }
 
@@ -562,7 +581,7 @@ int MonitorLinkThread(MonitorSink* sink) {
 
 bool StartMonitorLink(MonitorSink* sink) {
     if (MonitorThread.Running()) {
-        MonitorThread.WaitForEnd(platform::kInfinite);
+        if (!MonitorThread.WaitForEnd(kEarlierLinkWaitMs)) return false;
         MonitorStopCounter.store(0);
     }
     // The switch as it stands now, when the staff start the link.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/serial.h"
@@ -22,8 +23,10 @@ extern platform::SerialPort MonitorPort;
 
 constexpr int kMonitorStoreSize = 1000;
 
-// Every frame's records go to records[base] onwards; base follows total and
-// both return to 0 once total passes 5.
+// The receive loop stores each frame's records here: a session's first
+// frame at records[0], each further frame after the one before, until
+// `total`, the count of records stored, passes 5; then `total` and the place
+// of the next frame return to 0.
 struct MonitorRecordStoreT {
     int total = 0;
     MonitorRecord records[kMonitorStoreSize];
@@ -157,11 +160,15 @@ int MedianOfInts(const int* values, int n);
 
 // Opens COMn, sets it up, sends the data request and hunts for the sync in
 // up to 100 bytes: the descriptor, or -1.
-int OpenMonitorPort(int n);
+int OpenMonitorPort(int n, bool* held_elsewhere = nullptr);
 // The first COM port from 1 to 99 where the monitor answers, with its number
 // in *n: the descriptor, or -1 (*n -1). With ReplayFromFile set, or once a
 // stop has been asked for, -1 at once.
 int FindMonitorPort(int* n);
+// The COM ports that the last search that found no monitor passed over
+// because another program held them (ascending; empty once a search finds
+// the monitor, and before any search).
+std::vector<int> MonitorPortsHeldElsewhere();
 // The receive loop; runs until the stop request. Every 50th pass, the first
 // included, it polls the command link and runs the sink's cuff command that
 // a command record asks for. 0, or -1 when its last pass failed.
@@ -178,10 +185,13 @@ constexpr const char* kReplayBeginsLine =
     "Воспроизводится запись из файла r.bin: показанные значения не от пациента";
 constexpr const char* kReplayEndsLine = "Воспроизведение записи r.bin окончено, её значения убраны";
 
+// How long StartMonitorLink waits for an earlier link's thread.
+constexpr int kEarlierLinkWaitMs = 2000;
 // Starts MonitorLinkThread on MonitorThread. A thread of an earlier link
-// whose stop was asked for but has not ended yet is waited for first, so
-// two never run side by side.
-// False when no thread could be started.
+// whose stop was asked for but has not ended yet is waited for first, up to
+// kEarlierLinkWaitMs, so two never run side by side.
+// False when that thread has not ended by then (its stop request stays) or
+// no thread could be started.
 bool StartMonitorLink(MonitorSink* sink);
 // Asks the thread to stop and waits up to wait_ms for it: true when there
 // was none or it ended, and then the request is withdrawn.

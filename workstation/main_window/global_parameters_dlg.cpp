@@ -19,6 +19,7 @@
 #include "platform/locale.h"
 #include "platform/message_box.h"
 #include "platform/qt/dialog_units.h"
+#include "platform/qt/entry_field.h"
 #include "platform/qt/modality.h"
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
@@ -77,6 +78,14 @@ QString BoundsRowText(const BoundsRow& row) {
 }
 
 }  // namespace
+
+std::string KRefusalText(const std::string& typed) {
+    double k = 0;
+    const std::string what = platform::ReadWholeNumber(typed, k)
+                                 ? "Коэффициент K = " + typed + " не больше нуля."
+                                 : "Коэффициент K не задан: \"" + typed + "\" - не число.";
+    return what + "\nK должен быть положительным числом, например 3600. Прежнее значение K не изменено.";
+}
 
 QCDGlobalParameters::QCDGlobalParameters(QWidget* parent) : QDialog(parent) {
     replay_check = ReplayFromFile.load();
@@ -312,10 +321,25 @@ void QCDGlobalParameters::ChooseFontFor(DataTypeDisplay& record, int mode) {
 
 void QCDGlobalParameters::accept() {
     UpdateData(true);
+    if (pump_kind_radio != PumpKind && pumpKindChangeRefusal) {
+        const std::string refusal = pumpKindChangeRefusal();
+        if (!refusal.empty()) {
+            platform::ShowMessageBox(refusal, AppName, platform::MB_OK);
+            pump_kind_radio = PumpKind;
+            UpdateData(false);
+            return;
+        }
+    }
     // K divides the pump rate: only a positive number is taken, written with
-    // a decimal point or comma.
+    // a decimal point or comma. Any other text is refused and the dialog
+    // stays open with it selected, so that the staff type K again.
     double k = 0;
-    if (platform::ReadWholeNumber(k_text, k) && k > 0) SpeedFactorK = k;
+    if (!platform::ReadWholeNumber(k_text, k) || !(k > 0)) {
+        platform::ShowMessageBox(KRefusalText(k_text), AppName, platform::MB_OK);
+        platform::SelectForRetyping(*k_edit_);
+        return;
+    }
+    SpeedFactorK = k;
     if (pump_kind_radio >= 0 && pump_kind_radio <= 2) PumpKind = pump_kind_radio;
     WriteGlobalParams();
     ReplayFromFile.store(replay_check);

@@ -11,6 +11,9 @@ class QComboBox;
 class QLineEdit;
 class DataTypeDisplay;
 
+// The box that refuses a K text: not a number, or a number not above 0.
+std::string KRefusalText(const std::string& typed);
+
 class QCDGlobalParameters : public QDialog {
 public:
     explicit QCDGlobalParameters(QWidget* parent = nullptr);
@@ -24,8 +27,9 @@ public:
     // Moves the controls' values into the members (true) or back (false).
     void UpdateData(bool save_and_validate);
 
-    // "Выйти": takes K when it is a positive finite number, the pump kind
-    // and the replay switch, writes GlobalParams.txt and closes.
+    // "Выйти": takes K, the pump kind and the replay switch, writes
+    // GlobalParams.txt and closes. A K that is not a positive number is
+    // refused in a box, and the dialog stays open with the K text selected.
     void accept() override;
 
     // Combo box 1003: a vital sign's fonts, colours and curve scale, or a
@@ -42,6 +46,11 @@ public:
     // Called while the dialog stays open, when the staff changed the curve
     // scale of a record: the curves of that data type take it at once.
     std::function<void(DataTypeDisplay& record)> onCurveScaleChanged;
+
+    // Why the pump kind may not change now (a link open, pumps running or
+    // owed a timed stop, named); empty when it may. A refused change is told
+    // in a box, the kind stays and the dialog stays open.
+    std::function<std::string()> pumpKindChangeRefusal;
 
 protected:
     // Previews the heart-rate label and value in white and the SpO2 label

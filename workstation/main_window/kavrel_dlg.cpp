@@ -1,5 +1,6 @@
 #include "workstation/main_window/kavrel_dlg.h"
 
+#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,6 +29,7 @@
 #include "workstation/links/monitor_link.h"
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/settings_files.h"
+#include "workstation/start_checks.h"
 #include "workstation/shown/show_strings.h"
 #include "workstation/vitals/set_value_by_hands_dlg.h"
 #include "workstation/vitals/vital_values.h"
@@ -76,6 +78,16 @@ QIcon KavrelIcon() {
     return QIcon(pixmap);
 }
 
+// A monitor not found because another program holds its port is told as that.
+std::string MonitorSilenceLine() {
+    const std::vector<int> held = MonitorPortsHeldElsewhere();
+    if (held.empty()) return MonitorDataSinks::kMonitorSilentLine;
+    std::string ports;
+    for (int port : held) ports += (ports.empty() ? "COM" : ", COM") + std::to_string(port);
+    return "Монитор не отвечает: " + std::string(held.size() == 1 ? "порт " : "порты ") + ports +
+           (held.size() == 1 ? " занят другой программой" : " заняты другими программами");
+}
+
 QPushButton* HiddenButton(QWidget* parent, const char* text, int id) {
     auto* button = new QPushButton(platform::ToQString(text), parent);
     button->setObjectName(QString::number(id));
@@ -99,6 +111,7 @@ CKavrelDlg::CKavrelDlg(QWidget* parent)
     pumps_ = std::make_unique<MainWindowPumps>(this, client_area_, panels_->Host(), InfusData,
                                                [this] { return expert_mode_ != 0; });
     SetPumpWindow(pumps_.get());
+    pumps_->onLinkLost = [this](int link) { OnPumpLinkLost(link); };
     // The command link's start and stop commands come to the window's own
     // handlers, on the monitor link's thread.
     panels_->Sinks().SetCuffCommands([this] { OnStartPressure(); }, [this] { OnStopPressure(); });
@@ -138,6 +151,8 @@ CKavrelDlg::~CKavrelDlg() {
 
 int CKavrelDlg::DoModal() {
     if (!init_done_) OnInitDialog();
+    // The template's size where the screen has room for it.
+    platform::FitOnScreen(*this);
     // A normal top-level window, not an application-modal one: the
     // protocol's dialogs and boxes beside it take input too.
     return platform::RunMainWindow(*this);
@@ -182,6 +197,10 @@ bool CKavrelDlg::OnInitDialog() {
     MonitorDisconnect();
     ReadGlobalParams();
     ReportUnreadableSettings();
+    ReportStartSurroundings(DataRoot);
+    ReportRestartAfterFailure();
+    // The pumps a former run left running, and the stops it owes them.
+    pumps_->RestoreRuns();
 
     init_done_ = 1;
     UpdateMenuChecks();
@@ -195,7 +214,7 @@ void CKavrelDlg::OnExpiryTick() {
     // in the shown messages, once each.
     switch (sinks.WatchLink()) {
         case MonitorDataSinks::LinkNews::kFellSilent:
-            AddShowStr((std::string(1, kRedOpaqueMarker) + MonitorDataSinks::kMonitorSilentLine).c_str());
+            AddShowStr((std::string(1, kRedOpaqueMarker) + MonitorSilenceLine()).c_str());
             break;
         case MonitorDataSinks::LinkNews::kUnreadable:
             AddShowStr((std::string(1, kRedOpaqueMarker) + MonitorDataSinks::kMonitorUnreadableLine).c_str());
@@ -211,7 +230,7 @@ void CKavrelDlg::OnExpiryTick() {
 void CKavrelDlg::RemoveStaleTemporaries() {
     // Left behind by a run that was killed while it replaced one of them.
     std::vector<std::string> replaced = {kDefaultParamsBinFile, DataRoot + "pars/GlobalParams.txt",
-                                         MonitorCuff.bangs_path};
+                                         MonitorCuff.bangs_path, PumpRunsPath(DataRoot)};
     for (const char* name : kDisplaySettingsFiles) replaced.push_back(name);
     for (const std::string& file : replaced)
         if (!file.empty()) platform::RemoveStaleTemporaries(file);
@@ -221,6 +240,8 @@ void CKavrelDlg::ReportUnreadableSettings() {
     std::vector<SettingsFileProblem> problems;
     if (!params_problem_.empty()) problems.push_back({kDefaultParamsBinFile, params_problem_});
     if (!GlobalParamsProblem.empty()) problems.push_back({DataRoot + "pars/GlobalParams.txt", GlobalParamsProblem});
+    if (!GlobalParamsDamage.empty())
+        problems.push_back({DataRoot + "pars/GlobalParams.txt", GlobalParamsDamage, true});
     for (DataTypeDisplay* record : kDisplayRecords)
         if (!record->fileProblem.empty()) problems.push_back({record->fileName, record->fileProblem});
     ReportUnreadableSettingsFiles(problems);
@@ -275,11 +296,19 @@ void CKavrelDlg::OnSize(int width, int height) {
     client_area_->update();
 }
 
-void CKavrelDlg::ApplyClientSize(int, int, const QRect& client) {
-    whole_paint_.valid = false;
-    back_buffer_ = QImage(std::max(1, client.width()), std::max(1, client.height()),
-                          QImage::Format_RGB32);
-    back_buffer_.fill(Qt::black);
+void CKavrelDlg::ApplyClientSize(int, int, const QRect&) { whole_paint_.valid = false; }
+
+const QImage& CKavrelDlg::BackBuffer() const {
+    shown_pixels_ = QImage();
+    QBackingStore* store = init_done_ ? client_area_->backingStore() : nullptr;
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (device && device->devType() == QInternal::Image) {
+        const QImage& image = *static_cast<const QImage*>(device);
+        const QPoint origin = client_area_->mapTo(client_area_->window(), QPoint());
+        const QRect area(origin, client_area_->size());
+        if (image.rect().contains(area)) shown_pixels_ = image.copy(area);
+    }
+    return shown_pixels_;
 }
 
 void CKavrelDlg::OnMouseMove() {

@@ -18,6 +18,7 @@
 
 #include "platform/device_context.h"
 #include "platform/logfont.h"
+#include "workstation/host/protocol_host.h"
 #include "workstation/main_window/main_layout.h"
 #include "workstation/pumps/infus_draw_data.h"
 #include "workstation/panels/panel_counts.h"
@@ -113,7 +114,10 @@ public:
 
     int ExpertMode() const { return expert_mode_; }
     bool InitDone() const { return init_done_ != 0; }
-    const QImage& BackBuffer() const { return back_buffer_; }
+    // The client area's pixels as the toolkit's back buffer of the window
+    // holds them (a copy, taken at each call); null before the window is set
+    // up or shown.
+    const QImage& BackBuffer() const;
     const QRect& ClientRect() const { return client_rect_; }
     std::time_t LastMouseMove() const { return last_mouse_move_; }
     QWidget* ClientArea() const { return client_area_; }
@@ -203,12 +207,20 @@ private:
     void OnMonitorLink();
     void OnStartPressure();
     void OnStopPressure();
+    // The link command: asks first when pumps would lose their stops.
+    void OnPumpLinkCommand();
     void OnPumpLink();
+    void EndPumpLink();
+    // The link that went by itself (PumpWindow::PostLinkLost) is ended.
+    void OnPumpLinkLost(int link);
     void ClosePumpLink();
     void StartProtocol();
     void StopProtocol();
     void InitProtocolHost();
     void BlinkTimerProc();
+    // After a stop: the start item returns once the run has ended, and a
+    // stop that has not taken effect in some seconds is told.
+    void WatchStoppedRun();
 
     // What the painting reads besides the data that invalidates the window
     // when it changes: a change of it repaints the whole window.
@@ -228,7 +240,7 @@ private:
     int expert_mode_ = 0;
     int init_done_ = 0;
     std::time_t last_mouse_move_ = 0;
-    QImage back_buffer_;
+    mutable QImage shown_pixels_;  // BackBuffer's copy
     QRect client_rect_{0, 0, 1, 1};
     QIcon icon_;
 
@@ -239,6 +251,8 @@ private:
     // Once a second: stale vital values expire also while no record arrives.
     QTimer* expiry_timer_ = nullptr;
     QTimer* blink_timer_ = nullptr;
+    QTimer* stopped_run_timer_ = nullptr;
+    StoppedRunWatch stopped_run_;
     // Runs out when the curve panels' buttons are to hide again after the
     // last mouse move.
     QTimer* buttons_timer_ = nullptr;

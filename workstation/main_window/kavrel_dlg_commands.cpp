@@ -1,6 +1,7 @@
 // The main window's menu 130, its Ctrl accelerators and the command handlers
 // of expert mode, the display toggles, the settings dialogs and the links.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -18,6 +19,8 @@
 #include "workstation/main_window/patient_info_dlg.h"
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/links/serial_routines.h"
+#include "workstation/links/infusomat.h"
+#include "workstation/pumps/main_window_pumps.h"
 
 namespace {
 
@@ -41,8 +44,59 @@ const char* const kEcgLeadTexts[kEcgLeadsInUse] = {
     "Отведение ЭКГ №4 (^4)", "Отведение ЭКГ №5 (^5)", "Отведение ЭКГ №6 (^6)",
     "Отведение ЭКГ №7 (^7)", "Отведение ЭКГ №8(^8)",
 };
+// How long a disconnect waits for the monitor link's thread to end.
+constexpr int kMonitorStopWaitMs = 10000;
+const char* const kMonitorLinkNotStarted =
+    "Не удается установить связь с монитором: прежнее соединение еще не завершилось";
+
 const char* const kTrendTexts[kTrendCount] = {
     "Тренд ЧСС", "Тренд ЧДД", "Тренд SpO2", "Тренд температуры", "Тренд давления",
+};
+
+// F10, or Alt pressed and released alone, opens the window's menu bar (its
+// first menu), as every window with a menu bar does on the system the
+// staff know; Left and Right then go from menu to menu.
+class MenuBarKeys : public QObject {
+public:
+    MenuBarKeys(QWidget* window, QMenuBar* bar) : QObject(bar), window_(window), bar_(bar) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+        // Once per key, where it is first delivered: the window's focus
+        // widget, else the window.
+        if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_) return false;
+        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : window_;
+        if (watched != first) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress) {
+            alt_alone_ = key->key() == Qt::Key_Alt && !key->isAutoRepeat() &&
+                         (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
+            if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+                Open();
+                return true;
+            }
+            return false;
+        }
+        if (key->key() == Qt::Key_Alt && alt_alone_ && !key->isAutoRepeat()) {
+            alt_alone_ = false;
+            Open();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void Open() {
+        if (!window_->isActiveWindow() || bar_->actions().isEmpty()) return;
+        bar_->setActiveAction(bar_->actions().first());
+    }
+
+    QWidget* window_;
+    QMenuBar* bar_;
+    bool alt_alone_ = false;
 };
 
 }  // namespace
@@ -83,6 +137,8 @@ void CKavrelDlg::BuildMenu() {
     QMenu* pumps = menu_bar_->addMenu(platform::ToQString("Инфуз.насосы"));
     AddMenuItem(pumps, ID_PUMPS_REFRESH, "Обновить (^T)");
     AddMenuItem(pumps, ID_PUMP_LINK, "Установить связь (^G)");
+
+    new MenuBarKeys(this, menu_bar_);
 
     // A menu closed with Escape leaves the bar holding the keyboard, so
     // that the next Escape only leaves the bar and the one after closes
@@ -128,7 +184,7 @@ void CKavrelDlg::BuildCommandTable() {
     AddCommand(ID_START_PRESSURE, false, [this] { OnStartPressure(); });
     AddCommand(ID_STOP_PRESSURE, false, [this] { OnStopPressure(); });
     AddCommand(ID_PUMPS_REFRESH, true, [] {});
-    AddCommand(ID_PUMP_LINK, true, [this] { OnPumpLink(); });
+    AddCommand(ID_PUMP_LINK, true, [this] { OnPumpLinkCommand(); });
 }
 
 bool CKavrelDlg::OnCommand(int command) {
@@ -176,6 +232,15 @@ void CKavrelDlg::OnParameters() {
         panels_->TakeScaleFrom(record);
         client_area_->update();
     };
+    parameters.pumpKindChangeRefusal = [this]() -> std::string {
+        // A timed stop goes out on the link its run began on: the kind stays
+        // while that link is open or a run of it goes on.
+        std::string why;
+        if (InfusomatLink && InfusomatLink->connected) why += "Установлена связь с инфузоматами: сначала разорвите ее (^G).\n";
+        why += pumps_->BusyPumpsText();
+        if (why.empty()) return why;
+        return "Вид инфузоматов не изменен.\n" + why;
+    };
     platform::ExecWindowModal(parameters);
     client_area_->update();
 }
@@ -192,9 +257,13 @@ void CKavrelDlg::OnMonitorLink() {
 }
 
 void CKavrelDlg::MonitorConnect() {
-    MonitorLinkOn = 1;
     panels_->Sinks().LinkStarted();
-    StartMonitorLink(&Sinks());
+    if (!StartMonitorLink(&Sinks())) {
+        panels_->Sinks().LinkStopped();
+        platform::ShowMessageBox(kMonitorLinkNotStarted, AppName, platform::MB_OK);
+        return;
+    }
+    MonitorLinkOn = 1;
     SetMenuItemText(ID_MONITOR_LINK, "Разорвать соединение");
     MenuItem(ID_START_PRESSURE)->setEnabled(true);
     MenuItem(ID_STOP_PRESSURE)->setEnabled(true);
@@ -203,11 +272,10 @@ void CKavrelDlg::MonitorConnect() {
 void CKavrelDlg::MonitorDisconnect() {
     MonitorLinkOn = 0;
     panels_->Sinks().LinkStopped();
-    MonitorStopCounter.store(1);
-    // A thread that does not end within 10 s keeps its stop request; the
-    // link is counted as disconnected, and no second link thread can start
-    // while it runs.
-    if (MonitorThread.WaitForEnd(10000)) MonitorStopCounter.store(0);
+    // A thread that does not end within the wait keeps its stop request; the
+    // link is counted as disconnected, and the next connect waits for that
+    // thread or tells the staff that it cannot start.
+    StopMonitorLink(kMonitorStopWaitMs);
     SetMenuItemText(ID_MONITOR_LINK, "Установить связь (^F)");
     MenuItem(ID_START_PRESSURE)->setEnabled(false);
     MenuItem(ID_STOP_PRESSURE)->setEnabled(false);

@@ -6,6 +6,14 @@
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/pumps/main_window_pumps.h"
 
+namespace {
+
+constexpr const char* kEndLinkQuestion =
+    "С разрывом связи программа не сможет остановить эти насосы: стоп по времени будет отправлен, "
+    "только когда связь будет установлена снова.\nРазорвать связь с инфузоматами?";
+
+}  // namespace
+
 int CKavrelDlg::StopPump(int pump) { return pumps_->Stop(pump); }
 
 int CKavrelDlg::RunPump(int pump, int step, int seconds) { return pumps_->Run(pump, step, seconds); }
@@ -16,13 +24,39 @@ int CKavrelDlg::SetPumpMotion(int index, int motion, int word, int value) {
     return pumps_->SetPumpMotion(index, motion, word, value);
 }
 
+void CKavrelDlg::EndPumpLink() {
+    // The driver closes what it opened, whatever the pump kind is now.
+    delete InfusomatLink;
+    InfusomatLink = nullptr;
+    SetMenuItemText(ID_PUMP_LINK, "Установить связь (^G)");
+    pumps_->LinkClosed();
+}
+
+void CKavrelDlg::OnPumpLinkLost(int link) {
+    // Only the link that went: a CAN link by its handle, the serial one by
+    // its closed port.
+    if (!InfusomatLink || !InfusomatLink->connected) return;
+    const bool gone = link != 0 ? InfusomatLink->openedKind == kPumpKindCan && InfusomatLink->canHandle == link
+                                : InfusomatLink->openedKind == kPumpKindSerial && !InfusomatLink->port.IsOpen();
+    if (gone) EndPumpLink();
+}
+
+void CKavrelDlg::OnPumpLinkCommand() {
+    if (InfusomatLink && InfusomatLink->connected) {
+        // Pumps the program started, or owes a timed stop, lose their stop
+        // with the link: the staff decide, "Нет" being the default.
+        const std::string busy = pumps_->BusyPumpsText();
+        if (!busy.empty() &&
+            platform::ShowMessageBox(busy + kEndLinkQuestion, AppName, platform::MB_YESNO | platform::MB_DEFBUTTON2) !=
+                platform::IDYES)
+            return;
+    }
+    OnPumpLink();
+}
+
 void CKavrelDlg::OnPumpLink() {
     if (InfusomatLink) {
-        // The driver closes what it opened, whatever the pump kind is now.
-        delete InfusomatLink;
-        InfusomatLink = nullptr;
-        SetMenuItemText(ID_PUMP_LINK, "Установить связь (^G)");
-        pumps_->LinkClosed();
+        EndPumpLink();
         return;
     }
     InfusomatLink = new TInfusomat(OnInfusomatStatus);

@@ -1,5 +1,6 @@
 // The main window's paint: every paint lays the regions out anew and draws
-// into the back buffer, which then reaches the screen in one copy. A whole
+// into the toolkit's back buffer of the window (the painter of the paint
+// event paints there), which then reaches the screen in one step. A whole
 // paint draws the whole client area. When the monitor's readings change only
 // some parts (a curve panel, the value boxes), the window invalidates just
 // those parts, and the paint redraws everything that reaches into them, in
@@ -47,33 +48,24 @@ void CKavrelDlg::OnPaint(QPainter& target) { OnPaint(target, QRegion()); }
 void CKavrelDlg::OnPaint(QPainter& target, const QRegion& asked) {
     const QRect client(0, 0, client_rect_.width(), client_rect_.height());
     const QRegion region = asked.isEmpty() ? QRegion(client) : asked.intersected(client);
-    {
-        platform::QtDeviceContext dc(&back_buffer_);
-        // The layout measures without drawing a pixel (the pump panel that
-        // gives the panels' size draws as it measures).
-        dc.LimitDrawingTo({});
-        LayoutRegions(dc);
-        const PaintState state = CurrentPaintState();
-        const bool whole = region == QRegion(client) || !whole_paint_.valid || state != whole_paint_.state ||
-                           layout_ != whole_paint_.layout || placed_curves_ != whole_paint_.placedCurves;
-        if (whole) {
-            DrawClientArea(dc, FromQRect(client));
-            whole_paint_ = {true, state, layout_, placed_curves_, value_band_};
-            // Only the asked region reaches the screen now; the rest follows.
-            if (region != QRegion(client)) client_area_->update();
-        } else {
-            for (const QRect& part : region) DrawClientArea(dc, FromQRect(part));
-        }
-    }
-    if (client_rect_.width() > 5 && client_rect_.height() > 5) {
-        // Rectangle by rectangle, each clipped to itself: a plain copy of
-        // rows, where a copy through a clip of several rectangles goes span
-        // by span.
-        target.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& part : region) {
-            target.setClipRect(part);
-            target.drawImage(part.topLeft(), back_buffer_, part);
-        }
+    platform::QtDeviceContext dc(target);
+    // The layout measures without drawing a pixel (the pump panel that
+    // gives the panels' size draws as it measures).
+    dc.LimitDrawingTo({});
+    LayoutRegions(dc);
+    // A client area 5 pixels wide or high, or smaller, is not drawn.
+    if (client_rect_.width() <= 5 || client_rect_.height() <= 5) return;
+    const PaintState state = CurrentPaintState();
+    const bool whole = region == QRegion(client) || !whole_paint_.valid || state != whole_paint_.state ||
+                       layout_ != whole_paint_.layout || placed_curves_ != whole_paint_.placedCurves;
+    if (whole) {
+        // On the screen only the asked region is drawn now (the painter of
+        // a paint event paints nowhere else); the rest follows.
+        DrawClientArea(dc, FromQRect(client));
+        whole_paint_ = {true, state, layout_, placed_curves_, value_band_};
+        if (region != QRegion(client)) client_area_->update();
+    } else {
+        for (const QRect& part : region) DrawClientArea(dc, FromQRect(part));
     }
 }
 
@@ -175,8 +167,11 @@ void CKavrelDlg::LayoutRegions(platform::DeviceContext& dc) {
     input.infoPlaceholder = PlaceholderRect(client_area_, kInfoPlaceholder);
     input.curvePlaceholder = PlaceholderRect(client_area_, kCurvePlaceholder);
     input.visibleCurvePanels = static_cast<int>(placed_curves_.size());
-    // All three pump panels take the size the first one needs.
+    // All three pump panels take one size: the first one's height and the
+    // widest one's width, as each shows texts of its own.
     input.pumpPanelSize = InfusData[0].Draw(dc, false);
+    for (int i = 1; i < kPumpPanelCount; ++i)
+        input.pumpPanelSize.cx = std::max(input.pumpPanelSize.cx, InfusData[i].Draw(dc, false).cx);
     DeviceTextMeasurer measurer(dc);
     // The marks are taken once a paint: the layout makes room for those
     // that are drawn.

@@ -135,6 +135,27 @@ MainLayout LayoutMainWindow(const LayoutInput& input, TextMeasurer& measurer,
     return layout;
 }
 
+const char kLineGoesOn[] = "…";
+
+namespace {
+
+// The line as it fits between `left` and `right`: whole, or its longest
+// beginning that fits with the mark behind it (the mark alone when nothing
+// else fits).
+std::string FittedLine(TextMeasurer& measurer, const LOGFONT& font, const std::string& line, int left, int right) {
+    const auto fits = [&](const std::string& text) { return left + measurer.Extent(&font, text).cx <= right; };
+    if (fits(line)) return line;
+    size_t low = 0, high = line.size();  // the beginning of `low` bytes fits with the mark
+    while (low < high) {
+        const size_t middle = (low + high + 1) / 2;
+        if (fits(line.substr(0, middle) + kLineGoesOn)) low = middle;
+        else high = middle - 1;
+    }
+    return line.substr(0, low) + kLineGoesOn;
+}
+
+}  // namespace
+
 InfoRegionGeometry PlaceInfoRegion(TextMeasurer& measurer, const LOGFONT& font, const Rect& region,
                                    const std::string (&lines)[kPatientLineCount]) {
     InfoRegionGeometry result;
@@ -144,6 +165,7 @@ InfoRegionGeometry PlaceInfoRegion(TextMeasurer& measurer, const LOGFONT& font, 
         y += measurer.Extent(&font, lines[i]).cy + 1;
         result.lineAt[i] = {region.left + 2, region.top + y};
         result.lineShown[i] = true;
+        result.lineText[i] = FittedLine(measurer, font, lines[i], result.lineAt[i].x, region.right - 3);
     }
     y += 4;
     result.separatorY = region.top + y;

@@ -100,10 +100,16 @@ struct InfoRegionGeometry {
     // The bottom-left point of each patient line; empty lines get none.
     std::array<Point, kPatientLineCount> lineAt{};
     std::array<bool, kPatientLineCount> lineShown{};
+    // Each line as drawn: a line wider than the region is cut where it still
+    // fits with the mark kLineGoesOn behind it.
+    std::array<std::string, kPatientLineCount> lineText{};
     int separatorY = 0;
     Rect patientLines;  // from the region's top to the separator
     Rect shownList;     // from 2 pixels below the separator to the region's bottom
 };
+
+// Ends a patient line that the information region cuts: "…".
+extern const char kLineGoesOn[];
 
 // The patient lines stacked from the top of the information region in
 // `font`, the separator below them and the shown-string list below that.

@@ -72,7 +72,7 @@ InfoRegionGeometry DrawInfoRegion(DeviceContext& dc, const Rect& region,
 
     const unsigned previousAlign = dc.SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
     for (int i = 0; i < kPatientLineCount; ++i)
-        if (geometry.lineShown[i]) dc.TextOut(geometry.lineAt[i].x, geometry.lineAt[i].y, patientLines[i]);
+        if (geometry.lineShown[i]) dc.TextOut(geometry.lineAt[i].x, geometry.lineAt[i].y, geometry.lineText[i]);
     dc.SetTextAlign(previousAlign);
 
     const platform::Pen previousPen = dc.SelectPen({platform::PS_SOLID, 2, 0xFFFFFF});

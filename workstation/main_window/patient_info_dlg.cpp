@@ -1,11 +1,13 @@
 #include "workstation/main_window/patient_info_dlg.h"
 
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "platform/qt/dialog_units.h"
+#include "platform/qt/modality.h"
 #include "platform/qt/qt_text.h"
 #include "workstation/settings_files.h"
 
@@ -38,9 +40,58 @@ QCD_CommonPatientInfoSet::QCD_CommonPatientInfoSet(std::string* lines, int line_
     edit_->setPlainText(platform::ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
+namespace {
+
+// The characters of the text that code page 1251 has no form for, each once,
+// in the order they first appear.
+QString CharactersWithoutCp1251(const QString& text) {
+    QString missing;
+    for (const char32_t code : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&code, 1);
+        if (platform::ToQString(platform::FromQString(character)) != character && !missing.contains(character))
+            missing += character;
+    }
+    return missing;
+}
+
+// The number of rows up to the last one that holds something.
+int FilledRows(const QString& text) {
+    const QStringList rows = text.split(QLatin1Char('\n'));
+    int filled = 0;
+    for (int i = 0; i < rows.size(); ++i)
+        if (!rows[i].isEmpty()) filled = i + 1;
+    return filled;
+}
+
+void Refuse(QWidget* dialog, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, dialog->windowTitle(), text, QMessageBox::Ok, dialog);
+    platform::ExecWindowModal(box);
+}
+
+}  // namespace
+
 void QCD_CommonPatientInfoSet::accept() {
     QString edited = edit_->toPlainText();
     edited.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // What cannot be kept as typed is refused, and the dialog stays open for
+    // the staff to change it.
+    const QString missing = CharactersWithoutCp1251(edited);
+    if (!missing.isEmpty()) {
+        QStringList named;
+        for (const char32_t code : missing.toUcs4()) {
+            const QString hex = QStringLiteral("%1").arg(static_cast<uint>(code), 4, 16, QLatin1Char('0')).toUpper();
+            named << QStringLiteral("\u00AB%1\u00BB (U+%2)").arg(QString::fromUcs4(&code, 1), hex);
+        }
+        Refuse(this, platform::ToQString("Эти знаки нельзя сохранить в строках пациента: ") + named.join(QStringLiteral(", ")) +
+                         platform::ToQString(". Замените их и нажмите OK снова."));
+        return;
+    }
+    const int rows = FilledRows(edited);
+    if (rows > line_count_) {
+        Refuse(this, platform::ToQString("В тексте " + std::to_string(rows) + " строк, а сохраняются только " +
+                                         std::to_string(line_count_) + ". Сократите текст и нажмите OK снова."));
+        return;
+    }
     edited.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     text = platform::FromQString(edited);
     SplitPatientText(text, lines_, line_count_);

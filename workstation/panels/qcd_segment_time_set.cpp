@@ -12,9 +12,11 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <cstdio>
+#include <string>
 
 #include "platform/message_box.h"
 #include "platform/qt/qt_text.h"
+#include "workstation/globals.h"
 #include "workstation/panels/trend_window.h"
 
 namespace {
@@ -46,8 +48,8 @@ platform::ClockHook& TrendWindowClock() {
 
 QCD_SegmentTimeSet::QCD_SegmentTimeSet(QWidget* parent)
     : QDialog(parent), start_(SegmentDefaultStart), end_(SegmentDefaultEnd) {
-    setWindowTitle(platform::ToQString(
-        "(ID=IDD_SEGMENT_TIME_SET) Задание интервала времени для отображения тренда"));
+    setWindowTitle(platform::ToQString(std::string(ShowDialogIds ? "(ID=IDD_SEGMENT_TIME_SET) " : "") +
+                                       "Задание интервала времени для отображения тренда"));
     auto* lastHour = Named(new QPushButton(platform::ToQString("последний час")), "142");
     auto* lastDay = Named(new QPushButton(platform::ToQString("последний день")), "143");
     auto* lastHours = Named(new QPushButton(platform::ToQString("последние")), "144");

@@ -192,6 +192,14 @@ void InfusDrawData::Reset() {
     rateText = "---";
     timeText = "---";
     doseText = "---";
+    sentText = "Отправлено: ничего";
+}
+
+std::string PumpStatusLine(const InfusDrawData& panel, bool withValue) {
+    if (panel.statusText == kUnknownPumpStatus) return "Статус: " + panel.statusText;
+    std::string line = "Статус (шина CAN, насос не указан): " + panel.statusText;
+    if (withValue && panel.statusValue != UnsetValue) line += Format(" [%d]", panel.statusValue);
+    return line;
 }
 
 void InfusDrawData::SetRate(double newRate) {

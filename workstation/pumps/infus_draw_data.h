@@ -139,7 +139,7 @@ struct InfusDrawData {
     platform::Rect rect;
     PanelButton stopButton;
     PanelButton controlButton;
-    std::string statusText;  // the pump's last reported state
+    std::string statusText;  // the last state reported on the bus, or "неизвестно"
     std::string alarmText;
     std::string informationText;
     double rate = UnsetValue;  // per hour, ml or mg
@@ -151,7 +151,15 @@ struct InfusDrawData {
     std::string rateText;
     std::string timeText;
     std::string doseText;
+    // What the program last sent this pump (SentLine), never its state.
+    std::string sentText;
 };
+
+// The status line of a panel: "Статус: неизвестно" while nothing current
+// is known; otherwise the last status on the CAN bus, which names no pump,
+// said as such ("Статус (шина CAN, насос не указан): вводит"), with the
+// status value in brackets when `withValue` and it is set.
+std::string PumpStatusLine(const InfusDrawData& panel, bool withValue);
 
 // The entry dialogs' keypad on one field: a digit appended; "," moves the
 // field's decimal point to its end; "<-|" drops the last character; "x"
@@ -172,10 +180,10 @@ std::optional<double> ReadEntryNumber(const std::string& text);
 // counts 0.
 std::optional<int> TimeEntrySeconds(const std::string& hours, const std::string& minutes,
                                     const std::string& seconds);
-// The time dialog's summary: "1ч 30мин " for "1", "30" and "".
 // The first of the three fields (0 hours, 1 minutes, 2 seconds) that holds
 // text but no decimal number; -1 when there is none.
 int UnreadableTimeField(const std::string& hours, const std::string& minutes, const std::string& seconds);
+// The time dialog's summary: "1ч 30мин " for "1", "30" and "".
 std::string TimeEntrySummary(const std::string& hours, const std::string& minutes,
                              const std::string& seconds);
 // The time dialog's fields for a run time; all empty for 0 or less.

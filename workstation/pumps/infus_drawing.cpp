@@ -61,9 +61,10 @@ Size InfusDrawData::Draw(DeviceContext& dc, bool draw) {
         const int x = std::max(stopButton.rect.right, controlButton.rect.right) + 3;
         y = rect.top + titleHeight + 6 + lineHeight;
 
-        const std::string status = "Статус: " + statusText;
+        const std::string status = PumpStatusLine(*this, false);
         if (draw) dc.TextOut(x, y, status);
         width = std::max(width, x + dc.GetTextExtent(kStatusWidthSample).cx - rect.left + 10);
+        width = std::max(width, x + dc.GetTextExtent(status).cx - rect.left + 10);
         y += dc.GetTextExtent(status).cy + 3;
 
         const std::string alarm = "Тревога: " + alarmText;
@@ -84,6 +85,12 @@ Size InfusDrawData::Draw(DeviceContext& dc, bool draw) {
             dc.TextOut(rect.left + 5 + rateColumn.cx + doseColumn.cx, y, timeText);
         }
         width = std::max(width, rateColumn.cx + doseColumn.cx + timeColumn.cx + 15);
+
+        // What the program sent the pump, on a line of its own below.
+        const Size sent = dc.GetTextExtent(sentText);
+        y += sent.cy + 3;
+        if (draw) dc.TextOut(rect.left + 5, y, sentText);
+        width = std::max(width, sent.cx + 15);
     }
 
     dc.SetTextAlign(previousAlign);

@@ -31,6 +31,8 @@ private:
 
 namespace {
 
+constexpr const char* kUpNotForThisKindText =
+    "Команда «^» передается только инфузоматам на шине CAN: в ручном режиме и с инфузоматами AITECS она не действует.";
 constexpr const char* kRunKeepsOldValuesText =
     "Инфузомат №%d продолжает введение с прежними скоростью и временем. "
     "Новые значения вступят в силу после нажатия «Старт».";
@@ -61,7 +63,7 @@ QCD_InfusManage::QCD_InfusManage(int pumpNumber, MainWindowPumps* pumps, QWidget
       pumps_(pumps),
       index_(pumpNumber - 1) {
     setWindowTitle(platform::ToQString("Управление инфузионным насосом"));
-    DialogTemplate t(this, 277, 81);
+    DialogTemplate t(this, 277, 95);
     auto button = [&](int id, const char* text, int x, int y, int w, int h, void (QCD_InfusManage::*handler)()) {
         QPushButton* b = t.Button(id, text, x, y, w, h);
         if (handler) connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
@@ -86,6 +88,8 @@ QCD_InfusManage::QCD_InfusManage(int pumpNumber, MainWindowPumps* pumps, QWidget
     timeEdit_ = t.Edit(140, 157, 49, 48, 14, true);
     button(2, "Закрыть", 227, 49, 50, 14, &QCD_InfusManage::OnBnClickedCancel);
     informationEdit_ = t.Edit(141, 0, 66, 277, 14, true);
+    // What the program last sent the pump: not its state.
+    sentEdit_ = t.Edit(142, 0, 80, 277, 14, true);
 }
 
 InfusDrawData& QCD_InfusManage::Panel() { return pumps_->Panel(index_); }
@@ -95,7 +99,8 @@ bool QCD_InfusManage::OnInitDialog() {
     rateText_ = panel.rateText;
     doseText_ = panel.doseText;
     timeText_ = panel.timeText;
-    statusLine_ = "Статус: " + panel.statusText;
+    statusLine_ = PumpStatusLine(panel, false);
+    sentLine_ = panel.sentText;
     alarmLine_ = "Тревога: " + panel.alarmText;
     informationText_ = panel.informationText;
     ShowFields();
@@ -113,6 +118,7 @@ void QCD_InfusManage::TakeFields() {
     statusLine_ = Text(statusEdit_);
     alarmLine_ = Text(alarmEdit_);
     informationText_ = Text(informationEdit_);
+    sentLine_ = Text(sentEdit_);
 }
 
 void QCD_InfusManage::ShowFields() {
@@ -122,6 +128,7 @@ void QCD_InfusManage::ShowFields() {
     Show(statusEdit_, statusLine_);
     Show(alarmEdit_, alarmLine_);
     Show(informationEdit_, informationText_);
+    Show(sentEdit_, sentLine_);
 }
 
 int QCD_InfusManage::OnStatusChanged() {
@@ -132,9 +139,8 @@ int QCD_InfusManage::OnStatusChanged() {
 void QCD_InfusManage::UpdateStatus() {
     TakeFields();
     const InfusDrawData& panel = Panel();
-    char value[24] = "";
-    if (panel.statusValue != UnsetValue) std::snprintf(value, sizeof value, " [%d]", panel.statusValue);
-    statusLine_ = "Статус: " + panel.statusText + value;
+    statusLine_ = PumpStatusLine(panel, true);
+    sentLine_ = panel.sentText;
     ShowFields();
 }
 
@@ -254,7 +260,9 @@ void QCD_InfusManage::OnBnClickedReverse() {
 
 void QCD_InfusManage::OnBnClickedUp() {
     HandlerScope scope(this);
-    if (InfusomatLink) InfusomatLink->SendUp(index_ + 1);
+    // Only the CAN link carries "^".
+    if (PumpKind != kPumpKindCan) Box(kUpNotForThisKindText);
+    else if (InfusomatLink) InfusomatLink->SendUp(index_ + 1);
     else Box("Нет соединения с инфузоматом");
 }
 

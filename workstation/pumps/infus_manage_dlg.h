@@ -21,7 +21,8 @@ public:
     QCD_InfusManage(int pumpNumber, MainWindowPumps* pumps, QWidget* parent);
 
     bool OnInitDialog();
-    // Message 101: the pump's status changed. Returns 0.
+    // Message 101: the pump's status, or what was sent to it, changed.
+    // Returns 0.
     int OnStatusChanged();
     void UpdateStatus();
     void UpdateTexts();
@@ -78,13 +79,14 @@ private:
     MainWindowPumps* pumps_;
     int index_;
     std::string rateText_, doseText_, timeText_;
-    std::string statusLine_, alarmLine_, informationText_;
+    std::string statusLine_, alarmLine_, informationText_, sentLine_;
     QLineEdit* statusEdit_;
     QLineEdit* alarmEdit_;
     QLineEdit* rateEdit_;
     QLineEdit* doseEdit_;
     QLineEdit* timeEdit_;
     QLineEdit* informationEdit_;
+    QLineEdit* sentEdit_;
     QPointer<QDialog> entryDialog_;
     int handlers_ = 0;
     bool ending_ = false;

@@ -8,7 +8,9 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/window_timer.h"
@@ -16,6 +18,7 @@
 #include "workstation/host/protocol_host.h"
 #include "workstation/panels/widget_panel_host.h"
 #include "workstation/pumps/infus_manage_dlg.h"
+#include "workstation/shown/show_strings.h"
 
 namespace {
 
@@ -33,8 +36,19 @@ constexpr const char* kStartByHandManualText =
 constexpr const char* kReverseByHandText =
     "Обратный ход инфузомата №%d включается на самом насосе: связь с инфузоматами не передает его.";
 constexpr int64_t kMsPerSecond = 1000;
+// A timed stop that falls due while no link can carry it (%d: the pump).
+constexpr const char* kStopDueWithoutLinkText =
+    "Время введения инфузомата №%d истекло, но связи с инфузоматами нет: насос продолжает вводить. "
+    "Стоп будет отправлен при установке связи (^G)";
+constexpr const char* kRunsNotKeptText =
+    "Не удается записать файл запущенных насосов %s: после перезапуска программа не будет знать о них";
+constexpr const char* kRestartHead = "При прошлой работе программы остались запущенные насосы:\n";
 
 void ShowBox(const char* text) { platform::ShowMessageBox(text, AppName, platform::MB_OK); }
+
+void RedLine(const std::string& text) { AddShowStr((std::string(1, kRedTransparentMarker) + text).c_str()); }
+
+std::time_t WallNow() { return platform::SystemClock().WallNow(); }
 
 }  // namespace
 
@@ -165,7 +179,20 @@ void PumpStopTimerProc(MainWindowPumps& pumps, int timerId) {
 void MainWindowPumps::EndRun(int pump) {
     if (pump < 1 || pump > kPumpPanelCount) return;
     stopDue_[pump - 1] = true;
-    SendDueStop(pump);
+    if (SendDueStop(pump) || dueTold_[pump - 1]) return;
+    if (StopCanGoOut(runs_[pump - 1].linkKind)) return;  // written and failed: told as such
+    // No link for it: the pump runs on past its time, which the staff
+    // learn at once, once.
+    dueTold_[pump - 1] = true;
+    char text[320];
+    std::snprintf(text, sizeof text, kStopDueWithoutLinkText, pump);
+    RedLine(text);
+    ShowBox(text);
+}
+
+bool MainWindowPumps::StopCanGoOut(int kind) const {
+    if (kind == kPumpKindManual) return true;
+    return InfusomatLink && InfusomatLink->connected && InfusomatLink->openedKind == kind;
 }
 
 bool MainWindowPumps::SendDueStop(int pump) {
@@ -173,18 +200,23 @@ bool MainWindowPumps::SendDueStop(int pump) {
     // 0, or the instruction to the staff. Without a driver object a USB-CAN
     // or AITECS stop waits for the next link; one that cannot go out has
     // been told and is tried again then. The timer stays armed until then.
+    // It goes out on the link its run was started on, whatever the pump
+    // kind says now; on no other.
+    const int kind = runs_[pump - 1].Running() ? runs_[pump - 1].linkKind : PumpKind;
     auto disarm = [this, pump] {
         stopDue_[pump - 1] = false;
+        dueTold_[pump - 1] = false;
         KillTimer(static_cast<uintptr_t>(kPumpStopTimerIds[pump - 1]));
+        Record(pump, {PumpRun::kStopped, runs_[pump - 1].linkKind, 0, 0, 0, WallNow(), 0});
     };
-    if (PumpKind == kPumpKindManual) {
+    if (kind == kPumpKindManual) {
         // Handed to the staff: disarmed before the instruction waits for
         // their OK, so that no second turn of the timer repeats it.
         disarm();
         TInfusomat::ShowManualStop(pump);
         return true;
     }
-    if (!InfusomatLink || !InfusomatLink->Stop(pump)) return false;
+    if (!StopCanGoOut(kind) || !InfusomatLink->Stop(pump, kind)) return false;
     disarm();
     return true;
 }
@@ -197,12 +229,33 @@ void MainWindowPumps::LinkMade() {
 std::string MainWindowPumps::ArmedStopsText() const {
     std::string text;
     for (int pump = 1; pump <= kPumpPanelCount; ++pump) {
-        if (!StopArmed(pump)) continue;
         char line[160];
-        std::snprintf(line, sizeof line, "Введение инфузомата №%d не будет остановлено программой по времени.\n", pump);
+        if (StopArmed(pump))
+            std::snprintf(line, sizeof line, "Введение инфузомата №%d не будет остановлено программой по времени.\n", pump);
+        else if (runs_[pump - 1].kind == PumpRun::kReversed)
+            std::snprintf(line, sizeof line, "Обратный ход инфузомата №%d не будет остановлен программой.\n", pump);
+        else
+            continue;
         text += line;
     }
     return text;
+}
+
+std::string MainWindowPumps::BusyPumpsText() const {
+    std::string text;
+    for (int pump = 1; pump <= kPumpPanelCount; ++pump) {
+        if (!PumpBusy(pump)) continue;
+        char head[64];
+        std::snprintf(head, sizeof head, "Инфузомат №%d: ", pump);
+        text += head + RunDescription(runs_[pump - 1]);
+        if (stopDue_[pump - 1]) text += ", время стопа прошло, стоп не отправлен";
+        text += ".\n";
+    }
+    return text;
+}
+
+bool MainWindowPumps::PumpBusy(int pump) const {
+    return pump >= 1 && pump <= kPumpPanelCount && (runs_[pump - 1].Running() || StopArmed(pump));
 }
 
 bool MainWindowPumps::StopArmed(int pump) const {
@@ -215,7 +268,9 @@ int MainWindowPumps::Stop(int pump) {
     auto disarm = [this, pump] {
         if (pump < 1 || pump > kPumpPanelCount) return;
         stopDue_[pump - 1] = false;
+        dueTold_[pump - 1] = false;
         KillTimer(static_cast<uintptr_t>(kPumpStopTimerIds[pump - 1]));
+        Record(pump, {PumpRun::kStopped, PumpKind, 0, 0, 0, WallNow(), 0});
     };
     if (PumpKind == kPumpKindManual) {
         disarm();  // before the instruction waits for the staff's OK
@@ -267,7 +322,11 @@ int MainWindowPumps::Run(int pump, int step, int seconds) {
     if (pump >= 1 && pump <= kPumpPanelCount) {
         const int id = kPumpStopTimerIds[pump - 1];
         stopDue_[pump - 1] = false;
+        dueTold_[pump - 1] = false;
         SetLongTimer(id, int64_t{seconds} * kMsPerSecond, [this, id] { PumpStopTimerProc(*this, id); });
+        const InfusDrawData& panel = panels_[pump - 1];
+        const std::time_t now = WallNow();
+        Record(pump, {PumpRun::kStarted, PumpKind, panel.rate, panel.amountUnit, panel.timeUnit, now, now + seconds});
     }
     return 0;
 }
@@ -283,8 +342,69 @@ int MainWindowPumps::Reverse(int pump) {
         ShowBox(text);
         return 0;
     }
-    InfusomatLink->SetSpeedStep(pump, kReverseStep);
+    if (InfusomatLink->SetSpeedStep(pump, kReverseStep) && pump >= 1 && pump <= kPumpPanelCount) {
+        // A timed stop armed before still falls due.
+        const std::time_t stopAt = StopArmed(pump) ? runs_[pump - 1].stopAt : 0;
+        Record(pump, {PumpRun::kReversed, kPumpKindCan, 0, 0, 0, WallNow(), stopAt});
+    }
     return 0;
+}
+
+void MainWindowPumps::Record(int pump, const PumpRun& run) {
+    runs_[pump - 1] = run;
+    panels_[pump - 1].sentText = SentLine(run);
+    Repaint();
+    RefreshControlWindows();
+    if (SavePumpRuns(DataRoot, runs_)) {
+        runsFileTold_ = false;
+    } else if (!runsFileTold_) {
+        runsFileTold_ = true;
+        char text[512];
+        std::snprintf(text, sizeof text, kRunsNotKeptText, PumpRunsPath(DataRoot).c_str());
+        RedLine(text);
+    }
+}
+
+void MainWindowPumps::RefreshControlWindows() {
+    for (InfusDrawData& each : panels_)
+        if (each.controlWindow) each.controlWindow->OnStatusChanged();
+}
+
+void MainWindowPumps::RestoreRuns() {
+    if (!LoadPumpRuns(DataRoot, runs_)) return;
+    const std::time_t now = WallNow();
+    for (int i = 0; i < kPumpPanelCount; ++i) panels_[i].sentText = SentLine(runs_[i]);
+    Repaint();
+    const std::string report = RestartReport(runs_, now);
+    if (report.empty()) return;
+    std::vector<int> manualDue;
+    for (int pump = 1; pump <= kPumpPanelCount; ++pump) {
+        const PumpRun& run = runs_[pump - 1];
+        if (!run.Running() || !run.stopAt) continue;
+        const int id = kPumpStopTimerIds[pump - 1];
+        if (run.stopAt > now) {
+            SetLongTimer(id, int64_t{run.stopAt - now} * kMsPerSecond, [this, id] { PumpStopTimerProc(*this, id); });
+        } else if (run.linkKind == kPumpKindManual) {
+            manualDue.push_back(pump);
+        } else {
+            stopDue_[pump - 1] = true;  // goes out when the link is made
+            dueTold_[pump - 1] = true;  // the report says so
+        }
+    }
+    size_t from = 0;
+    while (from < report.size()) {
+        const size_t end = report.find('\n', from);
+        RedLine(report.substr(from, end - from));
+        from = end + 1;
+    }
+    ShowBox((kRestartHead + report).c_str());
+    for (int pump : manualDue) EndRun(pump);
+}
+
+void MainWindowPumps::PostLinkLost(int link) {
+    platform::PostToGuiThread([mailbox = mailbox_, link] {
+        if (mailbox->window && mailbox->owner && mailbox->owner->onLinkLost) mailbox->owner->onLinkLost(link);
+    });
 }
 
 int MainWindowPumps::SetPumpMotion(int index, int motion, int word, int value) {
@@ -300,8 +420,7 @@ int MainWindowPumps::SetPumpMotion(int index, int motion, int word, int value) {
     Repaint();
     panel.statusValue = value;
     // Every open control window rewrites its status line (message 101).
-    for (InfusDrawData& each : panels_)
-        if (each.controlWindow) each.controlWindow->OnStatusChanged();
+    RefreshControlWindows();
     return 0;
 }
 

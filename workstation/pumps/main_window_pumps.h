@@ -18,6 +18,7 @@
 #include "workstation/links/infusomat.h"
 #include "workstation/panels/panel_counts.h"
 #include "workstation/pumps/infus_draw_data.h"
+#include "workstation/pumps/pump_runs.h"
 
 class WidgetPanelHost;
 namespace platform {
@@ -51,6 +52,8 @@ public:
     // of statuses therefore costs the GUI thread one call per turn of its
     // event loop, and the caller never waits for it.
     void PostPumpMotion(int panel, int motion, int word, int value) override;
+    // Hands the loss to onLinkLost on the GUI thread.
+    void PostLinkLost(int link) override;
 
     // Whether timer `id` runs, its whole interval and the piece that runs.
     bool TimerActive(int id) const;
@@ -99,8 +102,25 @@ public:
     // timer runs, or its run has ended and the stop has not gone out.
     bool StopArmed(int pump) const;
     // For the closing question: a line for each pump with a stop armed,
-    // saying that the program will not stop its run; empty when none is.
+    // saying that the program will not stop its run, and for each pump
+    // reversing untimed; empty when none is.
     std::string ArmedStopsText() const;
+    // Whether the program started pump `pump` (a start or a reverse no stop
+    // has ended) or still owes it a timed stop.
+    bool PumpBusy(int pump) const;
+    // For a question before the link ends or the pump kind changes: a line
+    // per busy pump with its run; empty when none is.
+    std::string BusyPumpsText() const;
+    // What the program last told pump `pump` (1 to 3).
+    const PumpRun& SentRecord(int pump) const { return runs_[pump - 1]; }
+    // Start-up: the runs a former run of the program left in the data root
+    // are shown, told to the staff (a box and red lines), and their timed
+    // stops armed again; a stop already past goes out when the link is made.
+    void RestoreRuns();
+    // The link ended by itself (the bus or the line is gone): the driver
+    // goes, as Ctrl+G would end it, and the staff are told in a red line.
+    // Set by the main window, which owns the link command's menu item.
+    std::function<void(int link)> onLinkLost;
 
 private:
     struct Motion {
@@ -123,7 +143,17 @@ private:
     std::shared_ptr<Mailbox> mailbox_;
     // The runs whose time has ended while their stop could not go out.
     std::array<bool, kPumpPanelCount> stopDue_{};
+    // A due stop that could not go out has been told to the staff.
+    std::array<bool, kPumpPanelCount> dueTold_{};
+    PumpRuns runs_{};
+    bool runsFileTold_ = false;
     bool SendDueStop(int pump);
+    // Whether a stop for a run started on `kind` can go out now.
+    bool StopCanGoOut(int kind) const;
+    // What was sent to pump `pump`: shown on its panel and control window,
+    // and kept in the data root.
+    void Record(int pump, const PumpRun& run);
+    void RefreshControlWindows();
     // A status from the link for panel `index`: shown, and watched for the
     // silence after it.
     void StatusArrived(int index, int motion, int word, int value);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/testing/message_box_hook.h"
 #include "workstation/command_line.h"
 #include "workstation/globals.h"
 

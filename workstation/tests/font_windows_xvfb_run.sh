@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The windows over the fonts-and-colours dialog as a newcomer meets them:
-# the virtual display that xvfb-run starts (its own Xvfb arguments: screen
-# 1280x1024x24, an auth file, no -noreset; no window manager), the
+# a virtual display as xvfb-run starts it (its Xvfb arguments: screen
+# 1280x1024x24, an auth file, no -noreset; no window manager), on a
+# display number that Xvfb picks itself (-displayfd), as two runs side by
+# side may both find the same number free when xvfb-run -a looks, the
 # workstation beside the monitor and pump simulators, the monitor linked
 # with Ctrl+F so that the main window repaints all the time, and real
 # clicks (xdotool): the menu "Установки" -> "Параметры", the fonts list and
@@ -13,18 +15,31 @@
 # With a GTK platform theme plugin, the same on a desktop whose Qt takes
 # the GTK theme (as GNOME's may): the choosers are still the program's own.
 # Usage: font_windows_xvfb_run.sh BIN_DIR [GTK_THEME_PLUGIN]
-#   (exit 77: no xvfb-run or xdotool, or the theme plugin is not installed)
+#   (exit 77: no Xvfb, xauth or xdotool, or the theme plugin is not installed)
 set -uo pipefail
 bin=$(cd "$1" && pwd)
 if [ "${2:-}" != --inside ]; then
-    for tool in xvfb-run xauth Xvfb xdotool; do
+    for tool in xauth Xvfb xdotool; do
         command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed (Debian packages xvfb, xauth, xdotool)"; exit 77; }
     done
     if [ -n "${2:-}" ]; then
         [ -f "$2" ] || { echo "SKIPPED: no GTK platform theme at $2 (Debian package qt6-gtk-platformtheme)"; exit 77; }
         export QT_QPA_PLATFORMTHEME=gtk3
     fi
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM xvfb-run -a bash "$0" "$bin" --inside
+    x=$(mktemp -d)
+    xvfb=""
+    trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$x"' EXIT
+    # The server takes every cookie of its auth file, whatever display the
+    # entry names; the clients look for the entry of the display it got.
+    cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+    xauth -q -f "$x/auth" add :0 . "$cookie"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -auth "$x/auth" 3>"$x/display" 2>"$x/xvfb.err" &
+    xvfb=$!
+    for _ in $(seq 200); do [ -s "$x/display" ] && break; sleep 0.05; done
+    [ -s "$x/display" ] || { echo "FAILED: Xvfb did not start"; cat "$x/xvfb.err"; exit 1; }
+    display=":$(head -n1 "$x/display")"
+    xauth -q -f "$x/auth" add "$display" . "$cookie"
+    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" XAUTHORITY="$x/auth" bash "$0" "$bin" --inside
     exit $?
 fi
 

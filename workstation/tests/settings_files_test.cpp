@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/message_box.h"
+#include "platform/testing/message_box_hook.h"
 #include "platform/testing/temp_folder.h"
 #include "workstation/globals.h"
 #include "workstation/settings_files.h"
@@ -247,16 +248,21 @@ TEST_F(SettingsFiles, WriteGlobalParamsMatchesGoldenAndReplacesLongerFile) {
     EXPECT_EQ(Slurp(GlobalParamsPath()), "102\n0\n0.125\n");
 }
 
-TEST_F(SettingsFiles, WriteGlobalParamsWithoutParsFolderWritesNothingSilently) {
+// A save that fails is told when it happens: the settings just changed hold
+// for this run only.
+TEST_F(SettingsFiles, WriteGlobalParamsWithoutParsFolderWritesNothingAndTellsIt) {
     fs::remove_all(dir_ + "/pars");
-    int boxes = 0;
-    platform::SetMessageBoxTestHook([&](const std::string&, const std::string&, int) {
-        ++boxes;
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxTestHook([&](const std::string& text, const std::string&, int) {
+        boxes.push_back(text);
         return platform::IDOK;
     });
     EXPECT_EQ(WriteGlobalParams(), 0);
+    platform::SetMessageBoxTestHook({});
     EXPECT_FALSE(fs::exists(dir_ + "/pars"));
-    EXPECT_EQ(boxes, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Не удалось записать " + DataRoot +
+                            "pars/GlobalParams.txt: изменённые настройки действуют только до закрытия программы.");
 }
 
 TEST_F(SettingsFiles, ClearLocalParEmptiesOrCreatesAndReportsMissingFolder) {

@@ -172,4 +172,29 @@ TEST(SplitLine, LongLinesAndWordsAreTakenWhole) {
     EXPECT_EQ(words[2].size(), 4002u);
 }
 
+// The characters that the splitter drops without a word, outside quoted
+// texts and the comment: the first one's position.
+TEST(SplitLine, FirstDroppedCharacterIsTheOneTheWordsLose) {
+    const size_t none = std::string_view::npos;
+    const struct {
+        std::string_view line;
+        size_t dropped;
+    } cases[] = {
+        {"доза = 10 % 3", 10},
+        {"если а > 1 & б < 2 то", 11},
+        {"если а | б то", 7},
+        {"а = 1; б = 2", 5},
+        {"пока ! флаг", 5},
+        {"если а != б то", none},
+        {"а = б <", 6},
+        {"м [ 1 ] = 2 [", 12},
+        {"вывод(\"10 % 3; a & b\") // 50 % !", none},
+        {"вывод(\"\\\"%\") ?", 13},
+        {"а = б\t", none},
+        {"а = 1 \x85 2", 6},
+        {"", none},
+    };
+    for (const auto& c : cases) EXPECT_EQ(charclass::FirstDroppedCharacter(c.line), c.dropped) << c.line;
+}
+
 }  // namespace

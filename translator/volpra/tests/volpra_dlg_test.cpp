@@ -39,6 +39,7 @@
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
 #include "platform/testing/clipped_texts.h"
+#include "platform/testing/message_box_hook.h"
 #include "platform/testing/real_input.h"
 #include "protocol-library/testing/test_host.h"
 #include "translator/tests/temp_root.h"
@@ -610,6 +611,90 @@ TEST_F(VolpraDlgTest, TheProgramEndedBySignalEndsItsRunningBuild) {
         EXPECT_TRUE(ProcessGone(script)) << signal_number;
         EXPECT_TRUE(ProcessGone(child)) << signal_number;
         if (!ProcessGone(child)) ::kill(std::stoi(child), SIGKILL);
+    }
+}
+
+// A compiler's report of thousands of lines, read into the log as the
+// build ends, on a log that already holds 10000 lines, while the log's work
+// thread falls behind (as on a loaded machine: here it is held until the
+// window's queue is full): every line of the report and the verdict reach
+// the log file and the message window, in order.
+TEST_F(VolpraDlgTest, ALongBuildReportReachesTheLogAndTheWindowWhole) {
+    constexpr int kReportLines = 6000;
+    Write(work_ + "Brevix/r.sh",
+          "seq " + std::to_string(kReportLines) +
+              " | sed 's/.*/lib.cpp:&: error: report line &/' > Brevix/lib.out\necho 'ERROR!!!' >> Brevix/lib.out\n");
+    WriteLurm("p.txt", kGoodText);
+    std::string full;
+    for (int i = 1; i <= 10000; ++i) full += "earlier line " + std::to_string(i) + "\n";
+    fs::create_directories(root_ + "Logs");
+    Write(root_ + "Logs/LogFile2.log", full);
+    Open();
+    Browse("p.txt");
+    ASSERT_TRUE(platform::ProcessEventsUntil([] { return MessageWindow() != nullptr; }, 5000));
+    CQD_MessageBox* window = MessageWindow();
+    // Every line the window is given, as it is given.
+    std::vector<std::string> inserted;
+    QObject::connect(window->list->model(), &QAbstractItemModel::rowsInserted, window,
+                     [&](const QModelIndex&, int first, int last) {
+                         for (int row = first; row <= last; ++row)
+                             inserted.push_back(platform::FromQString(window->list->item(row)->text()));
+                     });
+    ASSERT_TRUE(LogWorkGate.Lock(1000));
+    std::thread falls_behind([] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (bool full = false; !full && std::chrono::steady_clock::now() < deadline;) {
+            platform::SingleLock lock(LogWriterMutex);
+            if (lock.Lock(100) && LogWorkThread) {
+                const LogRing& ring = LogWorkThread->ring;
+                full = (ring.readIndex - ring.writeIndex - 1 + LogRing::kSlots) % LogRing::kSlots == 0;
+            }
+            lock.Unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        LogWorkGate.Unlock(1);
+    });
+    Click(Control(IDC_DO_IT));
+    falls_behind.join();
+    EXPECT_EQ(TextOf(IDC_STATUS), volpra::kStatusBuildFailed);
+    const auto isVerdict = [](const std::string& line) { return line.rfind("ERROR!!!", 0) == 0; };
+    ASSERT_TRUE(platform::ProcessEventsUntil(
+        [&] { return !inserted.empty() && isVerdict(inserted.back()); }, 20000))
+        << inserted.size() << " lines reached the window";
+
+    // The file: the heading, the report's lines in order, the verdict last.
+    std::vector<std::string> file;
+    {
+        std::ifstream in(root_ + "Logs/LogFile2.log");
+        for (std::string line; std::getline(in, line);) file.push_back(line);
+    }
+    EXPECT_LE(file.size(), 10001u);  // cut once it passes 10000 lines
+    ASSERT_GE(file.size(), static_cast<size_t>(kReportLines + 2));
+    const size_t heading = file.size() - kReportLines - 2;
+    EXPECT_EQ(file[heading].rfind("========= Компиляция CPP->LIB =========", 0), 0u) << file[heading];
+    for (int i = 1; i <= kReportLines; ++i) {
+        const std::string& line = file[heading + i];
+        ASSERT_EQ(line.rfind("lib.cpp:" + std::to_string(i) + ": error: report line " + std::to_string(i) + "  [", 0), 0u)
+            << "file line " << heading + i << ": " << line;
+    }
+    EXPECT_TRUE(isVerdict(file.back())) << file.back();
+
+    // The window: given the same lines, none lost; its list keeps the
+    // newest, verdict on top.
+    std::vector<std::string> report;
+    for (const std::string& line : inserted)
+        if (line.find("report line") != std::string::npos) report.push_back(line);
+    ASSERT_EQ(report.size(), static_cast<size_t>(kReportLines));
+    for (int i = 1; i <= kReportLines; ++i)
+        ASSERT_EQ(report[i - 1].rfind("lib.cpp:" + std::to_string(i) + ":", 0), 0u) << report[i - 1];
+    for (const std::string& line : inserted) EXPECT_EQ(line.find("не показаны"), std::string::npos) << line;
+    ASSERT_GE(window->list->count(), 1000);
+    EXPECT_TRUE(isVerdict(platform::FromQString(window->list->item(0)->text())));
+    for (int row = 1; row < window->list->count(); ++row) {
+        const std::string number = std::to_string(kReportLines + 1 - row);
+        ASSERT_EQ(platform::FromQString(window->list->item(row)->text()).rfind("lib.cpp:" + number + ":", 0), 0u)
+            << "row " << row;
     }
 }
 

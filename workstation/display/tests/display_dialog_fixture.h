@@ -12,9 +12,11 @@
 
 #include "platform/message_box.h"
 #include "platform/qt/qt_device_context.h"
+#include "platform/testing/message_box_hook.h"
 #include "platform/testing/temp_folder.h"
 #include "workstation/display/data_type_display.h"
 #include "workstation/display/font_colour_choice.h"
+#include "workstation/display/testing/font_choice_hooks.h"
 
 struct ShownBox {
     std::string text;

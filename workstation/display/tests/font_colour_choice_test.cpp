@@ -1,6 +1,7 @@
 // The font and colour choice through the desktop's own dialogs: the font
 // dialog, then the colour dialog, answered through their windows.
 #include "workstation/display/font_colour_choice.h"
+#include "workstation/display/testing/font_choice_hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,9 @@
 
 #include "platform/message_box.h"
 #include "platform/recording_device_context.h"
+#include "platform/testing/message_box_hook.h"
 #include "workstation/display/qsetfont2.h"
+#include "workstation/display/testing/font_choice_hooks.h"
 
 using namespace platform;
 

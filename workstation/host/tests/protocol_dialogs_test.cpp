@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QStyle>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QElapsedTimer>
@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/testing/message_box_hook.h"
 #include "platform/testing/real_input.h"
 #include "workstation/host/protocol_dialogs.h"
 #include "workstation/host/protocol_host.h"
@@ -105,21 +106,56 @@ TEST_F(ProtocolDialogsTest, NumberEntryShowsQuestionAndRangeAndCannotBeEscaped) 
     EXPECT_EQ(dialog.Result(), 0.25);
 }
 
-TEST_F(ProtocolDialogsTest, PositionBesideInformationRegion) {
+TEST_F(ProtocolDialogsTest, PositionBesideInformationRegionBelowTheNewestLines) {
     const QRect info(100, 50, 400, 200), list(100, 120, 400, 130);
-    EXPECT_EQ(ServiceDialogPosition(QSize(300, 150), info, list), QPoint(200, 120));
-    EXPECT_EQ(ServiceDialogPosition(QSize(400, 150), info, list), QPoint(100, 120));
-    EXPECT_EQ(ServiceDialogPosition(QSize(600, 150), info, list), QPoint(0, 120));
+    EXPECT_EQ(ServiceDialogPosition(QSize(300, 100), info, list), QPoint(200, 150));
+    EXPECT_EQ(ServiceDialogPosition(QSize(400, 100), info, list), QPoint(100, 150));
+    EXPECT_EQ(ServiceDialogPosition(QSize(600, 100), info, list), QPoint(0, 150));
 
-    SetServiceDialogAnchor([](QRect& i, QRect& l) {
-        i = QRect(100, 50, 900, 200);
-        l = QRect(100, 120, 900, 130);
+    SetServiceDialogAnchor([](QRect& i, QRect& l, std::vector<QRect>&) {
+        i = QRect(100, 50, 700, 500);
+        l = QRect(100, 120, 700, 430);
         return true;
     });
     QCD_InputDoubleValue dialog("?", 0, 1);
     dialog.OnInitDialog();
-    EXPECT_EQ(dialog.frameGeometry().right() + 1, 1000);
-    EXPECT_EQ(dialog.frameGeometry().top(), 120);
+    EXPECT_EQ(dialog.frameGeometry().right() + 1, 800);
+    EXPECT_EQ(dialog.frameGeometry().bottom() + 1, 550);
+}
+
+// Where a dialog goes among others open: the nearest place clear of them
+// and of what is kept clear; else one that leaves their questions and
+// buttons readable; else its own place, inside the screen.
+TEST(ProtocolDialogPlacement, NearestPlaceApart) {
+    const QRect screen(0, 0, 1000, 800);
+    const QRect wanted(400, 500, 300, 200);
+    struct Case {
+        const char* what;
+        std::vector<QRect> open, readable, keepClear;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"nothing open", {}, {}, {}, {400, 500}},
+        {"kept clear where it would stand", {}, {}, {{0, 0, 1000, 100}, {350, 650, 100, 100}}, {400, 446}},
+        {"one open there: just above it", {{400, 500, 300, 200}}, {}, {}, {400, 296}},
+        {"above it kept clear: beside it",
+         {{400, 500, 300, 200}},
+         {},
+         {{0, 0, 1000, 400}},
+         {700, 500}},
+        {"no room apart: its question and buttons stay readable",
+         {{0, 0, 1000, 800}},
+         {{0, 0, 1000, 40}, {0, 560, 1000, 40}},
+         {},
+         {400, 600}},
+        {"no room at all: its own place", {{0, 0, 1000, 800}}, {{0, 0, 1000, 790}}, {}, {400, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PlaceApart(wanted, c.open, c.readable, c.keepClear, screen), c.at);
+    }
+    // Off the screen: moved inside.
+    EXPECT_EQ(PlaceApart(QRect(900, 700, 300, 200), {}, {}, {}, screen), QPoint(700, 600));
 }
 
 struct ChoiceLabels {
@@ -175,12 +211,18 @@ TEST_F(ProtocolDialogsTest, ChoiceResults) {
         EXPECT_EQ(dialog.Result(), 3);
     }
     {
+        // Esc and the close box answer nothing: the choice stays open
+        // until OK takes the marked answer.
         QCD_FSelect dialog("?", pairs.labels, pairs.values);
         dialog.Open();
         Child<QRadioButton>(dialog, 1008)->click();
         PressEscape(dialog);
+        dialog.close();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        Child<QPushButton>(dialog, 1)->click();
         EXPECT_FALSE(dialog.isVisible());
-        EXPECT_EQ(dialog.Result(), 0);
+        EXPECT_EQ(dialog.Result(), 2);
     }
 }
 
@@ -245,22 +287,40 @@ TEST_F(ProtocolDialogsTest, DoctorCallClosingRules) {
 }
 
 TEST_F(ProtocolDialogsTest, DoctorCallPaintsRedWithItsText) {
-    auto red_share = [](const std::string& text) {
-        QCD_DoctorCall dialog(0, text, "");
+    // The pixels that are not red in rows [from, to) of the window.
+    auto ink = [](const QImage& image, int from, int to) {
+        int other = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < image.width(); ++x) other += image.pixel(x, y) != qRgb(255, 0, 0);
+        return other;
+    };
+    auto drawn = [](const std::string& text, const std::string& header, int& ok_top) {
+        QCD_DoctorCall dialog(0, text, header);
         dialog.OnInitDialog();
         QImage image(dialog.size(), QImage::Format_RGB32);
         image.fill(Qt::white);
         dialog.render(&image);
         EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
         EXPECT_EQ(image.pixel(image.width() - 1, 2), qRgb(255, 0, 0));
-        int other = 0;
-        const int ok_top = Child<QPushButton>(dialog, 1)->y();
-        for (int y = 0; y < ok_top - 4; ++y)
-            for (int x = 0; x < image.width(); ++x) other += image.pixel(x, y) != qRgb(255, 0, 0);
-        return other;
+        ok_top = Child<QPushButton>(dialog, 1)->y();
+        return image;
     };
-    EXPECT_EQ(red_share(""), 0);
-    EXPECT_GT(red_share("Вызов врача: SpO2 ниже 90% уже 60 секунд, проверьте датчик и дыхательный контур"), 50);
+    int ok_top = 0;
+    QImage image = drawn("", "", ok_top);
+    EXPECT_EQ(ink(image, 0, ok_top - 4), 0);
+    image = drawn("Вызов врача: SpO2 ниже 90% уже 60 секунд, проверьте датчик и дыхательный контур", "", ok_top);
+    EXPECT_GT(ink(image, 0, ok_top - 4), 50);
+    // Without a window manager no title is drawn: the header, naming the
+    // block that calls, stands inside above the text, which follows it.
+    image = drawn("", "Вызов врача из блока 'контроль_пиаш'!!!", ok_top);
+    const int header_ink = ink(image, 0, ok_top - 4);
+    EXPECT_GT(header_ink, 50);
+    int header_bottom = 0;
+    for (int y = 0; y < ok_top - 4; ++y)
+        if (ink(image, y, y + 1) > 0) header_bottom = y + 1;
+    image = drawn("Повысить PP до 35", "Вызов врача из блока 'контроль_пиаш'!!!", ok_top);
+    EXPECT_EQ(ink(image, 0, header_bottom), header_ink);
+    EXPECT_GT(ink(image, header_bottom, ok_top - 4), 30);
 }
 
 // Services asked for on block threads: each dialog is shown on the GUI
@@ -302,15 +362,17 @@ TEST_F(ProtocolDialogsTest, DialogsOfTwoBlockThreadsCloseInOppositeOrder) {
 TEST_F(ProtocolDialogsTest, ServicesOnTheGuiThreadRunTheirDialogsThere) {
     InstallProtocolServiceDialogs(nullptr);
     EXPECT_EQ(ShowDoctorCall(-1, "Остановите насос 1", "Ожидание"), 0);
-    // A choice closed at once by Esc on the GUI thread returns 0.
+    // A choice on the GUI thread: Esc leaves it open, OK answers it.
     QTimer::singleShot(0, [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* dialog = dynamic_cast<QCD_FSelect*>(widget); dialog && dialog->isVisible())
+            if (auto* dialog = dynamic_cast<QCD_FSelect*>(widget); dialog && dialog->isVisible()) {
                 PressEscape(*dialog);
+                if (dialog->isVisible()) dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
+            }
     });
     EXPECT_EQ(SelectValueCallback("?", "a", 5, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0,
                                   "", 0, "", 0),
-              0);
+              5);
 }
 
 // The same services answered as the staff answer them: keys and clicks
@@ -455,7 +517,7 @@ TEST_F(ProtocolDialogsRealInput, NumberEntryTakesADecimalCommaAndTypingReplacesA
     EXPECT_EQ(answer.Get(), 70.5);
 }
 
-TEST_F(ProtocolDialogsRealInput, ChoiceByArrowKeysAndEnterByMouseOrEsc) {
+TEST_F(ProtocolDialogsRealInput, ChoiceByArrowKeysAndEnterOrByMouseButNeverByEscOrCloseBox) {
     auto ask = [] {
         return SelectValueCallback("Пол", "Муж", 5, "Жен", 6, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0, "", 0,
                                    "", 0, "", 0);
@@ -483,14 +545,23 @@ TEST_F(ProtocolDialogsRealInput, ChoiceByArrowKeysAndEnterByMouseOrEsc) {
         EXPECT_EQ(answer.Get(), 5);
     }
     {
+        // Esc and the close box answer nothing: the question stays open
+        // with its marked answer, and only Enter takes that.
         Asked<double> answer(ask);
         QWidget* choice = real_input::WaitForWindow(platform::ToQString("Пол"));
         ASSERT_NE(choice, nullptr);
         ASSERT_TRUE(real_input::WaitForFocus(choice));
         real_input::Press(Qt::Key_Down);
+        QPointer<QWidget> still(choice);
         real_input::Press(Qt::Key_Escape);
+        ASSERT_TRUE(still && still->isVisible()) << "Esc closed the choice";
+        real_input::CloseBox(choice);
+        ASSERT_TRUE(still && still->isVisible()) << "the close box closed the choice";
+        EXPECT_FALSE(answer.Ready());
+        EXPECT_TRUE(real_input::WaitForFocus(choice));
+        real_input::Press(Qt::Key_Return);
         ASSERT_TRUE(answer.WaitReady());
-        EXPECT_EQ(answer.Get(), 0);
+        EXPECT_EQ(answer.Get(), 6);
     }
 }
 
@@ -509,38 +580,39 @@ TEST_F(ProtocolDialogsRealInput, DoctorCallClosesByEnterEscOrItsCloseBox) {
     }
 }
 
-// Doctor calls of several blocks at once: each further one stands a title
-// bar below and right of the last one still open, so that none hides
-// another; with none open the next one takes the first one's place again.
-TEST_F(ProtocolDialogsRealInput, DoctorCallsOpenAtOnceStandEachATitleBarBelowTheLast) {
-    const int step = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    ASSERT_GT(step, 0);
-    auto place_of = [](QWidget* window) { return real_input::OnGui([&] { return window->frameGeometry().topLeft(); }); };
+// Doctor calls of several blocks at once stand apart: none covers another,
+// so each shows its header and its OK; with none open the next one takes
+// the first one's place again.
+TEST_F(ProtocolDialogsRealInput, DoctorCallsOpenAtOnceStandApart) {
+    auto frame_of = [](QWidget* window) { return real_input::OnGui([&] { return window->frameGeometry(); }); };
+    auto call = [](const char* block) {
+        return real_input::WaitForWindow(platform::ToQString(std::string("Вызов врача из блока '") + block + "'!!!"));
+    };
     Asked<int> oxygen([] { return ShowDoctorCall(0, "Установите FiO2=0.3, PEEP=5", "Вызов врача из блока 'контроль_спо2'!!!"); });
-    QWidget* first = real_input::WaitForWindow(platform::ToQString("Вызов врача из блока 'контроль_спо2'!!!"));
+    QWidget* first = call("контроль_спо2");
     ASSERT_NE(first, nullptr);
     Asked<int> plateau([] { return ShowDoctorCall(0, "Понизить Vt до 455", "Вызов врача из блока 'контроль_пплато'!!!"); });
-    QWidget* second = real_input::WaitForWindow(platform::ToQString("Вызов врача из блока 'контроль_пплато'!!!"));
+    QWidget* second = call("контроль_пплато");
     ASSERT_NE(second, nullptr);
-    const QPoint place = place_of(first);
-    EXPECT_EQ(place_of(second), place + QPoint(step, step));
+    const QRect place = frame_of(first);
+    EXPECT_FALSE(frame_of(second).intersects(place));
 
-    // The first one answered: the next stands below the second.
+    // The first one answered: the next stands apart from the second.
     real_input::Click(Child<QPushButton>(*first, 1));
     ASSERT_TRUE(oxygen.WaitReady());
     Asked<int> ph([] { return ShowDoctorCall(0, "Повысить PP до 35", "Вызов врача из блока 'контроль_пиаш'!!!"); });
-    QWidget* third = real_input::WaitForWindow(platform::ToQString("Вызов врача из блока 'контроль_пиаш'!!!"));
+    QWidget* third = call("контроль_пиаш");
     ASSERT_NE(third, nullptr);
-    EXPECT_EQ(place_of(third), place + QPoint(2 * step, 2 * step));
+    EXPECT_FALSE(frame_of(third).intersects(frame_of(second)));
     real_input::Click(Child<QPushButton>(*third, 1));
     ASSERT_TRUE(ph.WaitReady());
     real_input::Click(Child<QPushButton>(*second, 1));
     ASSERT_TRUE(plateau.WaitReady());
 
     Asked<int> again([] { return ShowDoctorCall(0, "Понизить Vt до 390", "Вызов врача из блока 'контроль_пплато'!!!"); });
-    QWidget* next = real_input::WaitForWindow(platform::ToQString("Вызов врача из блока 'контроль_пплато'!!!"));
+    QWidget* next = call("контроль_пплато");
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(place_of(next), place);
+    EXPECT_EQ(frame_of(next), place);
     real_input::Click(Child<QPushButton>(*next, 1));
     ASSERT_TRUE(again.WaitReady());
 }
@@ -568,18 +640,19 @@ TEST_F(ProtocolDialogsRealInput, TwoBlocksDialogsAtOnceEachAnsweredByItsOwnInput
 }
 
 // The protocol's entries and choices of several blocks, open at once beside
-// the information region: the first stands at its place, each further one a
-// title bar lower and further right than the last one still open, so that
-// every one shows its own frame and none hides another, also when one in
-// the middle has closed.
-TEST_F(ProtocolDialogsRealInput, DialogsOpenAtOnceStandEachATitleBarBelowTheLast) {
-    SetServiceDialogAnchor([](QRect& i, QRect& l) {
-        i = QRect(100, 50, 900, 200);
-        l = QRect(100, 120, 900, 130);
+// the information region: the first stands at its place, below the newest
+// shown lines; each further one stands apart from those still open and
+// from what is kept clear (the newest lines, the pump panels), so that
+// every one shows its question and its buttons, also when one in the
+// middle has closed.
+TEST_F(ProtocolDialogsRealInput, DialogsOpenAtOnceStandApartBelowTheNewestLines) {
+    const QRect newest(0, 20, 780, 60), pumps(0, 0, 150, 300);
+    SetServiceDialogAnchor([=](QRect& i, QRect& l, std::vector<QRect>& keepClear) {
+        i = QRect(150, 0, 630, 590);
+        l = QRect(150, 20, 630, 570);
+        keepClear = {newest, pumps};
         return true;
     });
-    const int step = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    ASSERT_GT(step, 0);
     auto entry_asking = [](const char* question) -> QWidget* {
         return real_input::OnGui([&]() -> QWidget* {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -596,17 +669,22 @@ TEST_F(ProtocolDialogsRealInput, DialogsOpenAtOnceStandEachATitleBarBelowTheLast
         real_input::WaitUntil([&] { return (found = entry_asking(question)) != nullptr; });
         return found;
     };
+    auto frame_of = [](QWidget* window) { return real_input::OnGui([&] { return window->frameGeometry(); }); };
+    auto kept_clear = [&](const QRect& frame) { return !frame.intersects(newest) && !frame.intersects(pumps); };
     Asked<double> plateau([] { return InputDoubleValueCallback("Введите ППЛАТО", 0, 40); });
     QWidget* first = wait_entry("Введите ППЛАТО");
     ASSERT_NE(first, nullptr);
+    const QRect place = frame_of(first);
+    EXPECT_EQ(place.right() + 1, 780);
+    EXPECT_EQ(place.bottom() + 1, 590);
     Asked<double> ph([] { return InputDoubleValueCallback("Введите ПИАШ", 0, 10); });
     QWidget* second = wait_entry("Введите ПИАШ");
     ASSERT_NE(second, nullptr);
-    const QPoint place = first->frameGeometry().topLeft();
-    EXPECT_EQ(second->frameGeometry().topLeft(), place + QPoint(step, step));
+    EXPECT_FALSE(frame_of(second).intersects(place));
+    EXPECT_TRUE(kept_clear(frame_of(second)));
 
-    // The first one answered: a choice that comes now stands below the
-    // second, not where the first stood (nor on the second).
+    // The first one answered: a choice that comes now stands apart from
+    // the second.
     ASSERT_TRUE(real_input::WaitForFocus(second));
     real_input::Type(Child<QLineEdit>(*first, 137), QStringLiteral("8"));
     real_input::Press(Qt::Key_Return);
@@ -617,7 +695,8 @@ TEST_F(ProtocolDialogsRealInput, DialogsOpenAtOnceStandEachATitleBarBelowTheLast
     });
     QWidget* select = real_input::WaitForWindow(platform::ToQString("Дыхание неадекватно?"));
     ASSERT_NE(select, nullptr);
-    EXPECT_EQ(select->frameGeometry().topLeft(), place + QPoint(2 * step, 2 * step));
+    EXPECT_FALSE(frame_of(select).intersects(frame_of(second)));
+    EXPECT_TRUE(kept_clear(frame_of(select)));
     ASSERT_TRUE(real_input::WaitForFocus(select));
     real_input::Press(Qt::Key_Return);
     ASSERT_TRUE(choice.WaitReady());
@@ -631,7 +710,44 @@ TEST_F(ProtocolDialogsRealInput, DialogsOpenAtOnceStandEachATitleBarBelowTheLast
     Asked<double> again([] { return InputDoubleValueCallback("Введите ППЛАТО", 0, 40); });
     QWidget* next = wait_entry("Введите ППЛАТО");
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->frameGeometry().topLeft(), place);
+    EXPECT_EQ(frame_of(next), place);
+}
+
+// With no room to stand apart, a further entry leaves the question line
+// and the buttons of the one open whole.
+TEST_F(ProtocolDialogsRealInput, WithoutRoomApartTheOpenEntrysQuestionAndButtonsStayWhole) {
+    SetServiceDialogAnchor([](QRect& i, QRect& l, std::vector<QRect>& keepClear) {
+        i = QRect(0, 0, 800, 600);
+        l = QRect(0, 0, 800, 600);
+        // All but a strip kept clear: no place apart.
+        keepClear = {QRect(0, 0, 800, 300)};
+        return true;
+    });
+    Asked<double> plateau([] { return InputDoubleValueCallback("Введите ППЛАТО", 0, 40); });
+    QWidget* first = real_input::WaitForWindow(platform::ToQString("Ввод значения"));
+    ASSERT_NE(first, nullptr);
+    Asked<double> ph([] { return InputDoubleValueCallback("Введите ПИАШ", 0, 10); });
+    QWidget* second = nullptr;
+    ASSERT_TRUE(real_input::WaitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != first && w->isVisible() && dynamic_cast<QCD_InputDoubleValue*>(w)) second = w;
+        return second != nullptr;
+    }));
+    real_input::OnGui([&] {
+        const QRect over = second->frameGeometry();
+        const QPoint origin = first->mapToGlobal(QPoint(0, 0));
+        for (int id : {135, 136, 1}) {
+            const QRect part = Child<QWidget>(*first, id)->geometry().translated(origin);
+            EXPECT_FALSE(over.intersects(part)) << id;
+        }
+        return 0;
+    });
+    real_input::Type(Child<QLineEdit>(*second, 137), QStringLiteral("7"));
+    real_input::Press(Qt::Key_Return);
+    ASSERT_TRUE(ph.WaitReady());
+    real_input::Type(Child<QLineEdit>(*first, 137), QStringLiteral("8"));
+    real_input::Press(Qt::Key_Return);
+    ASSERT_TRUE(plateau.WaitReady());
 }
 
 // Without a window manager no title is drawn: the choice shows its question

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/testing/message_box_hook.h"
 #include "workstation/host/protocol_host.h"
 #include "workstation/shown/show_strings.h"
 #include "workstation/shown/tests/shown_lines.h"

@@ -38,6 +38,7 @@ public:
     uintptr_t SetTimer(int id, int, void (*)()) override { return static_cast<uintptr_t>(id); }
     void KillTimer(uintptr_t) override {}
     // Statuses from the bus never become an instruction to the staff.
+    void PostLinkLost(int) override {}
     void ShowPumpInstruction(const char*, const char*) override { std::abort(); }
     void PostPumpMotion(int panel, int motion, int word, int value) override {
         std::lock_guard<std::mutex> lock(mutex);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/socket_faults.h"
 #include "platform/testing/test_system.h"
 #include "tools/command_sender.h"
 #include "workstation/links/command_link.h"

@@ -15,6 +15,8 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/message_box.h"
 #include "platform/pseudo_terminal.h"
+#include "platform/testing/message_box_hook.h"
+#include "platform/testing/serial_faults.h"
 #include "tools/aitecs_pump_simulator.h"
 #include "workstation/globals.h"
 #include "workstation/links/infusomat.h"
@@ -50,6 +52,8 @@ public:
     }
     void KillTimer(uintptr_t timer) override { killed.push_back(timer); }
     void PostPumpMotion(int, int, int, int) override { ++motions; }
+    void PostLinkLost(int) override { ++linkLost; }
+    int linkLost = 0;
     void ShowPumpInstruction(const char*, const char*) override {}
     std::vector<std::pair<int, int>> set;
     std::vector<uintptr_t> killed;
@@ -233,7 +237,9 @@ TEST_F(SerialPumps, AVanishedPumpGivesOneWriteErrorAndLaterStopsFailAtOnce) {
     // Once: the line's loss, and that the staff must make the link again.
     EXPECT_EQ(linktest::ShownTexts(),
               (std::vector<std::string>{"ERROR writing!", kPumpLineLostText}));
-    EXPECT_TRUE(driver->connected);  // the link is not re-established, nor given up
+    // The driver does not end the link itself: it asks the window, once.
+    EXPECT_TRUE(driver->connected);
+    EXPECT_EQ(window.linkLost, 1);
 
     const auto start = steady_clock::now();
     driver->Stop(2);
@@ -258,6 +264,7 @@ TEST_F(SerialPumps, AMissedPollReplyClosesThePortAndIsToldOnce) {
     EXPECT_EQ(ShowStrList[ShowStrStart][0], kRedTransparentMarker);  // a red cell
     PumpPollTimerProc();
     EXPECT_EQ(linktest::ShownTexts().size(), 1u);
+    EXPECT_EQ(window.linkLost, 1);  // the window is asked once to end the link
     EXPECT_EQ(sim.Received(kPumpPoll).size(), 2u);
     driver->Stop(1);
     EXPECT_EQ(boxes, (std::vector<std::string>{kPumpWriteFailedText}));

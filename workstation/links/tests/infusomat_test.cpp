@@ -17,6 +17,8 @@
 
 #include "platform/testing/temp_folder.h"
 #include "platform/message_box.h"
+#include "platform/testing/message_box_hook.h"
+#include "platform/usbcan/testing/usbcan_faults.h"
 #include "tools/can_pump_simulator.h"
 #include "workstation/globals.h"
 #include "workstation/links/infusomat.h"
@@ -57,6 +59,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         motions.push_back({panel, motion, word, value, std::this_thread::get_id()});
     }
+    void PostLinkLost(int link) override {
+        lostLink = link;
+        ++linkLost;
+    }
+    std::atomic<int> linkLost{0};
+    std::atomic<int> lostLink{-1};
     void ShowPumpInstruction(const char* text, const char* header) override {
         if (instruction) instruction(text, header);
     }
@@ -353,6 +361,7 @@ TEST_F(PumpDriver, ACommandThatCannotBeWrittenIsToldNamingItsPump) {
     probe.frameFormat = kUcanStandardFrame;
     probe.length = 8;
     ASSERT_TRUE(WaitFor([&] { return UcanWriteCanMsg(driver->canHandle, &probe) != kUcanOk; }));
+    ASSERT_TRUE(WaitFor([&] { return window.linkLost > 0; }));  // the loss itself, told apart
     CleanShowStr();
     struct Case {
         const char* command;
@@ -377,6 +386,22 @@ TEST_F(PumpDriver, ACommandThatCannotBeWrittenIsToldNamingItsPump) {
         EXPECT_EQ(linktest::ShownTexts(), lines);
         EXPECT_EQ(ShowStrList[(ShowStrEnd + kShowStrSlots - 1) % kShowStrSlots][0], kRedTransparentMarker);
     }
+}
+
+// A bus that goes while the link is open is told at once, once, in a red
+// line, without a command having to fail first, and the window is asked to
+// end that link, named by its handle.
+TEST_F(PumpDriver, ALostBusIsToldOnceAndEndsItsLink) {
+    Link();
+    CleanShowStr();
+    sim.reset();  // the bus is gone
+    ASSERT_TRUE(WaitFor([&] { return window.linkLost > 0; }));
+    EXPECT_EQ(window.lostLink, driver->canHandle);
+    EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{kPumpBusLostText}));
+    EXPECT_EQ(ShowStrList[ShowStrStart][0], kRedTransparentMarker);
+    std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_EQ(window.linkLost, 1);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(PumpDriver, OtherKindsOpenNothing) {

@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QShortcut>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/qt/modality.h"
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
@@ -256,6 +258,44 @@ TEST_F(MainWindow, EnterDoesNothingAndEscClosesSavingParams) {
     EXPECT_TRUE(boxes_.empty());
 }
 
+TEST(MainWindowSize, FitsTheAvailableAreaKeepingItsSizeWhereThereIsRoom) {
+    struct Case {
+        QSize wanted;
+        QRect available;
+        QSize fitted;
+    };
+    const Case cases[] = {
+        {{1205, 610}, {0, 0, 1600, 1000}, {1205, 610}},
+        {{1205, 610}, {0, 0, 1024, 768}, {1024, 610}},
+        {{1205, 610}, {0, 30, 1024, 560}, {1024, 560}},
+        {{1205, 610}, {0, 0, 1205, 610}, {1205, 610}},
+        {{900, 700}, {0, 0, 1024, 600}, {900, 600}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::FittedFrameSize(c.wanted, c.available), c.fitted);
+}
+
+// The window the program opens at start lies wholly on the screen's
+// available area: the offscreen screen (800 pixels wide) is narrower than the
+// window's template.
+TEST_F(MainWindow, OpensWithinTheScreensAvailableArea) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    const QSize template_size = dlg.size();
+    RunMainWindowWhileStaff(dlg, [&] {
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        const QRect available = real_input::OnGui([&] { return dlg.screen()->availableGeometry(); });
+        const QRect frame = real_input::OnGui([&] { return dlg.frameGeometry(); });
+        ASSERT_GT(template_size.width(), available.width()) << "the screen leaves room for the whole window";
+        EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                               << frame.height();
+        EXPECT_EQ(frame.width(), available.width());
+        EXPECT_EQ(dlg.height(), std::min(template_size.height(), available.height()));
+        // The client area and its layout take the new size.
+        QWidget* client = real_input::OnGui([&] { return dlg.findChild<QWidget*>(QStringLiteral("ClientArea")); });
+        EXPECT_EQ(real_input::OnGui([&] { return client->width(); }), real_input::OnGui([&] { return dlg.width(); }));
+    });
+}
+
 // A menu opened by a click and closed with Escape: the keyboard is back in
 // the window, and the next Escape closes it as on a fresh start. Without a
 // window manager there is no other way to close it.
@@ -284,6 +324,59 @@ TEST_F(MainWindow, EscapeClosesTheWindowAgainAfterAMenuClosedWithEscape) {
     });
     EXPECT_TRUE(closed);
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+// F10, and Alt pressed and released alone, open the menu bar's first menu
+// from the keyboard; Right goes to the next menu and Down and Enter choose
+// an item there. Alt held with another key opens nothing.
+TEST_F(MainWindow, F10AndALoneAltOpenTheMenuBar) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    RunMainWindowWhileStaff(dlg, [&] {
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        QMenuBar* bar = real_input::OnGui([&] { return dlg.findChild<QMenuBar*>(); });
+        QMenu* protocols = real_input::OnGui([&] { return bar->findChildren<QMenu*>().value(0); });
+        QMenu* settings = real_input::OnGui([&] { return bar->findChildren<QMenu*>().value(1); });
+        ASSERT_NE(settings, nullptr);
+        // A menu that is not to open is given half a second.
+        auto open_by = [&](const std::function<void()>& keys, bool expected = true) {
+            keys();
+            const bool opened = real_input::WaitUntil([&] { return protocols->isVisible(); }, expected ? 5000 : 500);
+            if (opened) {
+                real_input::Press(Qt::Key_Escape);
+                EXPECT_TRUE(real_input::WaitUntil([&] { return !protocols->isVisible(); }));
+            }
+            return opened;
+        };
+        auto key = [](QTest::KeyAction action, Qt::Key k, Qt::KeyboardModifiers modifiers) {
+            real_input::OnGui([&] {
+                QTest::sendKeyEvent(action, QGuiApplication::focusWindow(), k, QString(), modifiers);
+                return 0;
+            });
+        };
+        EXPECT_TRUE(open_by([] { real_input::Press(Qt::Key_F10); })) << "F10";
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        EXPECT_TRUE(open_by([&] {
+            key(QTest::Press, Qt::Key_Alt, Qt::AltModifier);
+            key(QTest::Release, Qt::Key_Alt, Qt::NoModifier);
+        })) << "a lone Alt";
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        EXPECT_FALSE(open_by([&] {
+            key(QTest::Press, Qt::Key_Alt, Qt::AltModifier);
+            key(QTest::Press, Qt::Key_X, Qt::AltModifier);
+            key(QTest::Release, Qt::Key_X, Qt::AltModifier);
+            key(QTest::Release, Qt::Key_Alt, Qt::NoModifier);
+        }, false)) << "Alt+X";
+        // F10, Right to "Установки", Down to "Экспертный режим (^E)", Enter.
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        real_input::Press(Qt::Key_F10);
+        ASSERT_TRUE(real_input::WaitUntil([&] { return protocols->isVisible(); }));
+        real_input::Press(Qt::Key_Right);
+        ASSERT_TRUE(real_input::WaitUntil([&] { return settings->isVisible(); }));
+        if (!real_input::OnGui([&] { return settings->activeAction() != nullptr; })) real_input::Press(Qt::Key_Down);
+        real_input::Press(Qt::Key_Return);
+        EXPECT_TRUE(real_input::WaitUntil([&] { return dlg.ExpertMode() == 1; }));
+    });
 }
 
 // A protocol library of one entry block that runs until the test lets it
@@ -510,11 +603,14 @@ TEST_F(MainWindow, ClosingWithoutParsFolderShowsTheLocalParBox) {
     {
         CKavrelDlg dlg;
         dlg.OnInitDialog();
+        // The start has told that the settings cannot be kept there.
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].text.find(DataRoot + "pars/ (папки нет)"), std::string::npos) << boxes_[0].text;
         dlg.OnBnClickedCancel();
     }
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].caption, "Can't open file");
-    EXPECT_EQ(boxes_[0].text, DataRoot + "pars/LocalPar.txt");
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].caption, "Can't open file");
+    EXPECT_EQ(boxes_[1].text, DataRoot + "pars/LocalPar.txt");
     EXPECT_TRUE(std::filesystem::exists(Path("params.bin")));
 }
 
@@ -530,7 +626,7 @@ TEST_F(MainWindow, BackBufferFollowsTheClientSizeOnceInitialised) {
     EXPECT_EQ(dlg.ClientRect(), dlg.ClientArea()->rect());
     dlg.ClientArea()->resize(0, 0);
     QApplication::processEvents();
-    EXPECT_EQ(dlg.BackBuffer().size(), QSize(1, 1));
+    EXPECT_EQ(dlg.BackBuffer().size(), QSize(0, 0)) << "an empty client area holds no pixels";
 }
 
 TEST_F(MainWindow, RendersOffscreenWithMenuAndBlackClientArea) {

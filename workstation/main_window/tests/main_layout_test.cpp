@@ -199,4 +199,31 @@ TEST_F(LayoutTest, InfoRegionStacksTheNonEmptyPatientLines) {
     EXPECT_EQ(two.shownList.top, two.separatorY + 2);
 }
 
+// A line wider than the region ends in the mark that it goes on: its
+// longest beginning that fits with the mark. Lines start 2 pixels into the
+// region and may reach 3 pixels before its right edge; a byte is 5 pixels.
+TEST_F(LayoutTest, APatientLineThatDoesNotFitEndsInTheMark) {
+    const Rect region{229, 2, 592, 597};  // lines from x 231 up to 589: 71 bytes
+    const struct {
+        size_t bytes;
+        size_t kept;  // bytes of the line before the mark; all when whole
+        bool marked;
+    } cases[] = {
+        {1, 1, false}, {71, 71, false}, {72, 70, true}, {300, 70, true},
+    };
+    for (const auto& c : cases) {
+        std::string lines[kPatientLineCount];
+        lines[2] = std::string(c.bytes, 'a');
+        lines[2][0] = 'Z';
+        const LOGFONT font = FontOfHeight(10);
+        const InfoRegionGeometry g = PlaceInfoRegion(measurer_, font, region, lines);
+        const std::string expected = lines[2].substr(0, c.kept) + (c.marked ? kLineGoesOn : "");
+        EXPECT_EQ(g.lineText[2], expected) << c.bytes;
+        EXPECT_LE(g.lineAt[2].x + measurer_.Extent(&font, g.lineText[2]).cx, region.right - 3) << c.bytes;
+    }
+    // Where not even one byte fits beside it, the mark stands alone.
+    std::string lines[kPatientLineCount] = {"Иванов"};
+    EXPECT_EQ(PlaceInfoRegion(measurer_, FontOfHeight(10), Rect{0, 0, 12, 100}, lines).lineText[0], kLineGoesOn);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 #include "platform/qt/qt_device_context.h"
 #include "platform/recording_device_context.h"
 #include "workstation/main_window/main_window_painting.h"
@@ -217,6 +219,39 @@ TEST_F(PaintingTest, InfoRegionPixels) {
     EXPECT_EQ(At(image, 200, 16), kMainWindowBackground);
     EXPECT_EQ(At(image, 200, 19), kMainWindowBackground);
     EXPECT_EQ(At(image, 5, 5), platform::FromQColor(Qt::darkBlue));  // outside: untouched
+}
+
+// A patient line too long for the region is drawn up to its edge and ends
+// in the mark that it goes on; nothing of it is drawn beyond the region.
+TEST_F(PaintingTest, APatientLineTooLongForTheRegionEndsInTheMark) {
+    std::string lines[kPatientLineCount];
+    lines[0] = "Иванов Иван Иванович, палата 3";
+    for (int i = 0; i < 8; ++i) lines[1] += "Аллергия на пенициллин. ";
+    const Rect region{10, 10, 400, 300};
+    platform::RecordingDeviceContext recorded;
+    DrawInfoRegion(recorded, region, lines);
+    const std::vector<DrawCall> texts = recorded.CallsOf(DrawCall::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, lines[0]);
+    const std::string& cut = texts[1].text;
+    ASSERT_GT(cut.size(), std::string(kLineGoesOn).size());
+    EXPECT_EQ(cut.substr(cut.size() - std::string(kLineGoesOn).size()), kLineGoesOn);
+    EXPECT_EQ(lines[1].rfind(cut.substr(0, cut.size() - std::string(kLineGoesOn).size()), 0), 0u);
+
+    // In pixels: the text reaches close to the region's edge and stops
+    // before it.
+    QImage image = Black(420, 320);
+    InfoRegionGeometry g;
+    {
+        platform::QtDeviceContext dc(&image);
+        g = DrawInfoRegion(dc, region, lines);
+    }
+    int rightmostWhite = -1;
+    for (int y = g.lineAt[1].y - 20; y < g.lineAt[1].y; ++y)
+        for (int x = region.left + 2; x < region.right - 2; ++x)
+            if (At(image, x, y) == kWhite) rightmostWhite = std::max(rightmostWhite, x);
+    EXPECT_GT(rightmostWhite, region.right - 60);
+    EXPECT_LT(rightmostWhite, region.right - 3);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "platform/qt/gui_thread.h"
@@ -253,6 +255,63 @@ TEST_F(MonitorCommands, ASilentMonitorLooksSilentUntilItSpeaksAgain) {
     dlg.ClientArea()->repaint();
     EXPECT_EQ(PixelsIn(dlg, PressureDisplay, shown), 0);
     EXPECT_EQ(lines(silentLine), 1);
+}
+
+// A link whose thread has not ended since its stop was asked for, as a
+// disconnect whose wait ran out leaves it, keeps a new one from starting:
+// Ctrl+F waits a while for it, then tells the staff, and the menu stays as
+// it was. Once that thread has ended, Ctrl+F connects.
+TEST_F(MonitorCommands, ALinkThatCannotStartIsToldAndTheMenuStays) {
+    platform::VirtualClock clock;  // the earlier thread sleeps on it until it is moved
+    MonitorLinkClock().Set(&clock);
+    // However the test ends, no link thread stays asleep on that clock.
+    struct WakeAtEnd {
+        platform::VirtualClock& clock;
+        ~WakeAtEnd() {
+            MonitorStopCounter.store(1);
+            MonitorLinkClock().Set(nullptr);
+            clock.Advance(1000, 0);
+            StopMonitorLink(10000);
+        }
+    } wakeAtEnd{clock};
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    auto ctrlF = [&] { QTest::keyClick(dlg.windowHandle(), Qt::Key_F, Qt::ControlModifier); };
+    ASSERT_TRUE(StartMonitorLink(&dlg.Sinks()));
+    ASSERT_TRUE(clock.WaitForSleepers(1, 30000));
+    ASSERT_FALSE(StopMonitorLink(0));
+
+    // Should the window wait for that thread without end, it is let go
+    // after a while, so that the test ends and shows what the window did.
+    std::promise<void> answered;
+    std::thread release([&clock, done = answered.get_future()] {
+        done.wait_for(std::chrono::seconds(8));
+        clock.Advance(1000, 0);
+    });
+    ctrlF();
+    answered.set_value();
+    release.join();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Не удается установить связь с монитором: прежнее соединение еще не завершилось");
+    EXPECT_EQ(boxes_[0].caption, AppName);
+    EXPECT_EQ(MonitorLinkOn, 0);
+    EXPECT_EQ(Text(dlg, ID_MONITOR_LINK), "Установить связь (^F)");
+    EXPECT_FALSE(dlg.MenuItem(ID_START_PRESSURE)->isEnabled());
+    EXPECT_FALSE(dlg.MenuItem(ID_STOP_PRESSURE)->isEnabled());
+
+    ASSERT_TRUE(MonitorThread.WaitForEnd(10000));
+    MonitorLinkClock().Set(nullptr);
+    ctrlF();
+    EXPECT_EQ(MonitorLinkOn, 1);
+    EXPECT_TRUE(MonitorThread.Running());
+    EXPECT_EQ(Text(dlg, ID_MONITOR_LINK), "Разорвать соединение");
+    ctrlF();
+    EXPECT_EQ(MonitorLinkOn, 0);
+    EXPECT_FALSE(MonitorThread.Running());
+    EXPECT_EQ(Text(dlg, ID_MONITOR_LINK), "Установить связь (^F)");
+    EXPECT_EQ(boxes_.size(), 1u);
 }
 
 // A monitor whose frames come but cannot be read is told as such, not as

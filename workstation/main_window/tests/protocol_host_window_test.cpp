@@ -9,11 +9,13 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/clock.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/testing/message_box_hook.h"
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/host/protocol_dialogs.h"
 #include "workstation/host/protocol_host.h"
@@ -39,11 +41,15 @@ protected:
     void SetUp() override {
         WindowFixture::SetUp();
         BrevixSetClock(&clock);
+        // The host's own time, which tells a stop that has not taken effect,
+        // moves only when a test moves it.
+        ProtocolHostClock().Set(&host_clock);
         CleanShowStr();
     }
     void TearDown() override {
         StopProtocolRun();
         EXPECT_TRUE(AdvanceUntilWorkerEnds());
+        ProtocolHostClock().Set(nullptr);
         BrevixSetClock(nullptr);
         WindowFixture::TearDown();
     }
@@ -64,8 +70,21 @@ protected:
         return nullptr;
     }
     static bool Enabled(CKavrelDlg& dlg, int command) { return dlg.MenuItem(command)->isEnabled(); }
+    // The example's block, woken by a low SpO2, waits in its doctor call.
+    QCD_DoctorCall* BlockInADoctorCall() {
+        if (!clock.WaitForSleepers(2)) return nullptr;
+        WriteVital(VitalValues.spo2, 85);
+        clock.Advance(10000, 1);
+        platform::ProcessEventsUntil([] { return OpenDoctorCall() != nullptr; }, 5000);
+        return OpenDoctorCall();
+    }
+    // The start item returns once the stopped run has ended.
+    static bool StartComesBack(CKavrelDlg& dlg) {
+        return platform::ProcessEventsUntil([&] { return Enabled(dlg, ID_START_PROTOCOL); }, 5000);
+    }
 
     platform::VirtualClock clock;
+    platform::VirtualClock host_clock;
 };
 
 TEST_F(ProtocolHostWindow, RunWithDoctorCallStoppedWhileTheDialogIsOpen) {
@@ -97,7 +116,7 @@ TEST_F(ProtocolHostWindow, RunWithDoctorCallStoppedWhileTheDialogIsOpen) {
 
     // The main window stays usable: the staff stop the protocol meanwhile.
     dlg.OnCommand(ID_STOP_PROTOCOL);
-    EXPECT_TRUE(Enabled(dlg, ID_START_PROTOCOL));
+    EXPECT_FALSE(Enabled(dlg, ID_START_PROTOCOL));  // until the block in the call has ended
     EXPECT_FALSE(Enabled(dlg, ID_STOP_PROTOCOL));
     EXPECT_EQ(dlg.BlinkTimerId(), 0);
     EXPECT_EQ(LoadShared(ProtocolStopFlag), 1);
@@ -106,6 +125,7 @@ TEST_F(ProtocolHostWindow, RunWithDoctorCallStoppedWhileTheDialogIsOpen) {
 
     call->findChild<QPushButton*>(QStringLiteral("1"))->click();
     ASSERT_TRUE(AdvanceUntilWorkerEnds());
+    EXPECT_TRUE(StartComesBack(dlg));
     EXPECT_EQ(ShownLines(), (std::vector<std::string>{
                                 "Запущен алгоритм '" + name + "'",
                                 "Контроль SpO2 каждые 10 секунд",
@@ -121,26 +141,91 @@ TEST_F(ProtocolHostWindow, StartWhileTheStoppedRunStillEndsIsRefused) {
     CKavrelDlg dlg;
     dlg.OnInitDialog();
     dlg.OnCommand(ID_START_PROTOCOL);
-    ASSERT_TRUE(clock.WaitForSleepers(2));
+    QCD_DoctorCall* call = BlockInADoctorCall();
+    ASSERT_TRUE(call);
     dlg.OnCommand(ID_STOP_PROTOCOL);
 
-    // The block still sleeps its 10 s: a new start would run beside it.
+    // The block waits in its doctor call: a new start would run beside it.
+    // The menu does not offer one, and a start command that comes all the
+    // same is refused.
+    EXPECT_FALSE(Enabled(dlg, ID_START_PROTOCOL));
     boxes_.clear();
     dlg.OnCommand(ID_START_PROTOCOL);
     ASSERT_EQ(boxes_.size(), 2u);
     EXPECT_NE(boxes_[1].text.find("ещё работает"), std::string::npos);
-    EXPECT_TRUE(Enabled(dlg, ID_START_PROTOCOL));
+    EXPECT_FALSE(Enabled(dlg, ID_START_PROTOCOL));
     EXPECT_FALSE(Enabled(dlg, ID_STOP_PROTOCOL));
     EXPECT_EQ(dlg.BlinkTimerId(), 0);
     EXPECT_EQ(LoadShared(ProtocolStopFlag), 1);
 
-    clock.Advance(10000, 1);
+    call->findChild<QPushButton*>(QStringLiteral("1"))->click();
     ASSERT_TRUE(AdvanceUntilWorkerEnds());
+    EXPECT_TRUE(StartComesBack(dlg));
     boxes_.clear();
     dlg.OnCommand(ID_START_PROTOCOL);
     EXPECT_EQ(boxes_.size(), 1u);
     EXPECT_FALSE(Enabled(dlg, ID_START_PROTOCOL));
     EXPECT_EQ(LoadShared(ProtocolStopFlag), 0);
+}
+
+// A block that does not end on the stop (here one waiting in its doctor
+// call; one in a loop without stop points never ends): some seconds after
+// the stop one red line says that the stop was asked and names the block,
+// and the start item stays unavailable until the block has ended.
+TEST_F(ProtocolHostWindow, AStopThatDoesNotTakeEffectIsToldAndKeepsTheStartAway) {
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    const std::string name = AlgorithmSlots[0].name;
+    dlg.OnCommand(ID_START_PROTOCOL);
+    QCD_DoctorCall* call = BlockInADoctorCall();
+    ASSERT_TRUE(call);
+    dlg.OnCommand(ID_STOP_PROTOCOL);
+    const std::string told = "\x01Остановка алгоритма '" + name +
+                             "' запрошена, но ещё работают блоки: 'контроль_спо2'. Новый запуск возможен, когда "
+                             "они завершатся";
+    auto count_told = [&] {
+        const std::vector<std::string> lines = ShownLines();
+        return std::count(lines.begin(), lines.end(), told);
+    };
+
+    host_clock.Advance(kStopNotTakenMs - 1);
+    platform::ProcessEventsUntil([] { return false; }, 500);
+    EXPECT_EQ(count_told(), 0) << "told before its time";
+    EXPECT_FALSE(Enabled(dlg, ID_START_PROTOCOL));
+
+    host_clock.Advance(1);
+    EXPECT_TRUE(platform::ProcessEventsUntil([&] { return count_told() == 1; }, 5000));
+    host_clock.Advance(kStopNotTakenMs);
+    platform::ProcessEventsUntil([] { return false; }, 500);
+    EXPECT_EQ(count_told(), 1) << "told once";
+    EXPECT_FALSE(Enabled(dlg, ID_START_PROTOCOL));
+    EXPECT_FALSE(Enabled(dlg, ID_STOP_PROTOCOL));
+
+    // The block ends at last: the start is offered again.
+    call->findChild<QPushButton*>(QStringLiteral("1"))->click();
+    ASSERT_TRUE(AdvanceUntilWorkerEnds());
+    EXPECT_TRUE(StartComesBack(dlg));
+    const std::vector<std::string> lines = ShownLines();
+    EXPECT_EQ(lines.back(), "Алгоритм '" + name + "' остановлен");
+}
+
+// The entry block itself in a loop that never looks at the stop: it is the
+// block named.
+TEST(StopNotTaken, NamesTheEntryBlockWhenNoOtherBlockRuns) {
+    ProtocolLibrary library;
+    library.runningBlockNames = [](char* names, int size) {
+        if (size > 0) names[0] = '\0';
+        return 0;
+    };
+    AlgorithmSlots[0].name = "Пример";
+    EXPECT_EQ(StopNotTakenLine(library),
+              "Остановка алгоритма 'Пример' запрошена, но ещё работают блоки: 'вход'. Новый запуск возможен, когда "
+              "они завершатся");
+    library.runningBlockNames = [](char* names, int size) {
+        std::snprintf(names, size, "%s", "первый\nвторой\n");
+        return 2;
+    };
+    EXPECT_NE(StopNotTakenLine(library).find("блоки: 'первый', 'второй'."), std::string::npos);
 }
 
 TEST_F(ProtocolHostWindow, CancelledStartLeavesTheWindowAsItWas) {
@@ -155,23 +240,35 @@ TEST_F(ProtocolHostWindow, CancelledStartLeavesTheWindowAsItWas) {
     EXPECT_TRUE(ShownLines().empty());
 }
 
-TEST_F(ProtocolHostWindow, NumberEntryStandsBesideTheInformationRegion) {
+// The entry stands beside the information region with its bottom on the
+// shown list's bottom: the newest lines, at the list's top, and the pump
+// panels stay uncovered.
+TEST_F(ProtocolHostWindow, NumberEntryStandsBesideTheInformationRegionBelowTheNewestLines) {
     CKavrelDlg dlg;
     dlg.OnInitDialog();
-    dlg.resize(1400, 800);
+    dlg.move(0, 0);
+    dlg.resize(800, 760);
     dlg.show();
     QImage image(dlg.ClientArea()->size(), QImage::Format_RGB32);
     dlg.ClientArea()->render(&image);
     const platform::Rect info = dlg.Regions().infoRegion;
     const platform::Rect list = dlg.InfoRegion().shownList;
     ASSERT_GT(info.Width(), 0);
-    const QPoint info_right = dlg.ClientArea()->mapToGlobal(QPoint(info.right, list.top));
+    auto to_screen = [&](const platform::Rect& r) {
+        return QRect(dlg.ClientArea()->mapToGlobal(QPoint(r.left, r.top)), QSize(r.Width(), r.Height()));
+    };
+    const QRect shown = to_screen(list);
+    const QPoint info_right = dlg.ClientArea()->mapToGlobal(QPoint(info.right, list.bottom));
 
     QCD_InputDoubleValue entry("Вес, кг", 30, 200);
     entry.OnInitDialog();
+    entry.show();
     const QRect frame = entry.frameGeometry();
     EXPECT_EQ(frame.x() + frame.width(), std::max(info_right.x(), frame.width()));
-    EXPECT_EQ(frame.y(), info_right.y());
+    EXPECT_EQ(frame.y() + frame.height(), info_right.y());
+    const int line = QFontMetrics(dlg.ClientArea()->font()).height() + 2;
+    EXPECT_GE(frame.top(), shown.top() + 5 * line);
+    for (const platform::Rect& pump : dlg.Regions().pumpPanels) EXPECT_FALSE(frame.intersects(to_screen(pump)));
 }
 
 // A block that asks for the doctor after the main window has gone finds

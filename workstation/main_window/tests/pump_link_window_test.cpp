@@ -14,6 +14,7 @@
 
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/testing/window_timer_speed.h"
 #include "platform/qt/window_timer.h"
 #include "tools/can_pump_simulator.h"
 #include "workstation/host/protocol_dialogs.h"
@@ -36,7 +37,7 @@ protected:
         CleanShowStr();
     }
     void TearDown() override {
-        platform::WindowTimer::SetTimeScaleForTests(0);
+        platform::SetWindowTimerScaleForTests(0);
         dlg_.reset();
         sim_.reset();
         WindowFixture::TearDown();
@@ -148,7 +149,7 @@ TEST_F(PumpLinkWindow, CanPumpsGetTheInitAndTheirStatusReachesTheFirstPanel) {
 // and speaks: a pump that falls silent past the watch's limit, or whose link
 // is closed, reads "неизвестно" again, without a value, until it reports.
 TEST_F(PumpLinkWindow, AStatusFromASilentOrClosedLinkIsNotShownAsCurrent) {
-    platform::WindowTimer::SetTimeScaleForTests(0.1);  // the pumps' silence limit in a tenth
+    platform::SetWindowTimerScaleForTests(0.1);  // the pumps' silence limit in a tenth
     PumpKind = kPumpKindCan;
     cansim::CanPumpSimulator& sim = Simulator();
     CKavrelDlg& dlg = Window();

@@ -19,6 +19,7 @@
 #include "platform/qt/qt_device_context.h"
 #include "platform/qt/qt_text.h"
 #include "platform/recording_device_context.h"
+#include "platform/qt/testing/window_timer_speed.h"
 #include "platform/qt/window_timer.h"
 #include "tools/can_pump_simulator.h"
 #include "workstation/host/protocol_dialogs.h"
@@ -30,6 +31,10 @@
 #include "workstation/pumps/main_window_pumps.h"
 #include "workstation/main_window/tests/window_fixture.h"
 #include "workstation/main_window/tests/window_input.h"
+#include "workstation/main_window/global_parameters_dlg.h"
+#include "workstation/pumps/pump_runs.h"
+#include "workstation/display/data_type_display.h"
+#include "workstation/display/qsetfont2.h"
 #include "workstation/shown/show_strings.h"
 
 namespace {
@@ -50,7 +55,7 @@ protected:
         CleanShowStr();
     }
     void TearDown() override {
-        platform::WindowTimer::SetTimeScaleForTests(0);
+        platform::SetWindowTimerScaleForTests(0);
         dlg_.reset();
         sim_.reset();
         CleanShowStr();
@@ -187,10 +192,11 @@ TEST_F(PumpPanels, TheControlButtonOpensTheWindowBesideThePanelAndClosesItAgain)
     EXPECT_TRUE(control->pos().x() == beside.x() ||
                 (control->pos().x() < beside.x() && control->frameGeometry().right() == screenRight))
         << control->pos().x() << " " << beside.x() << " " << screenRight;
-    EXPECT_EQ(control->size(), platform::DialogUnitsToPixels(control->font(), 277, 81));
+    EXPECT_EQ(control->size(), platform::DialogUnitsToPixels(control->font(), 277, 95));
     EXPECT_EQ(Text(Edit(control, 136)), "Статус: неизвестно");
     EXPECT_EQ(Text(Edit(control, 137)), "Тревога: -----");
     EXPECT_EQ(Text(Edit(control, 141)), "-----");
+    EXPECT_EQ(Text(Edit(control, 142)), "Отправлено: ничего");
     for (int id : {138, 139, 140}) {
         EXPECT_EQ(Text(Edit(control, id)), "---") << id;
         EXPECT_TRUE(Edit(control, id)->isReadOnly());
@@ -412,7 +418,7 @@ TEST_F(PumpPanels, ARateBetweenThePumpsStepsIsRefusedAndArmsNothing) {
 
 TEST_F(PumpPanels, StopTimersEndEachRunAfterItsOwnTime) {
     // A hundredth of real time: 60 s pass in 600 ms.
-    platform::WindowTimer::SetTimeScaleForTests(0.01);
+    platform::SetWindowTimerScaleForTests(0.01);
     Window();
     LinkCan();
     QCD_InfusManage* second = Control(2);
@@ -445,10 +451,12 @@ TEST_F(PumpPanels, StopTimersEndEachRunAfterItsOwnTime) {
     EXPECT_EQ(Sent().size(), 4u);
 }
 
-// (b) A run whose time ends while there is no link is stopped as soon as
-// the link is made again, not a whole run time later.
+// (b) Ending the link under a timed run asks first, naming the pump, with
+// "Нет" the default. A run whose time then ends while there is no link is
+// told at once, in a box and a red line, and stopped as soon as the link is
+// made again, not a whole run time later.
 TEST_F(PumpPanels, AStopDueWithoutALinkGoesOutAsSoonAsTheLinkIsMadeAgain) {
-    platform::WindowTimer::SetTimeScaleForTests(0.01);
+    platform::SetWindowTimerScaleForTests(0.01);
     Window();
     cansim::CanPumpSimulator& sim = LinkCan();
     QCD_InfusManage* control = Control(3);
@@ -456,10 +464,28 @@ TEST_F(PumpPanels, AStopDueWithoutALinkGoesOutAsSoonAsTheLinkIsMadeAgain) {
     EnterTime(control, "", "2", "");  // 1200 ms
     Click(Button(control, 147));
     ASSERT_TRUE(WaitForSent(1));
+    answers_ = {platform::IDNO};
+    TogglePumpLink();  // asked, and answered "Нет": the link stays
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].type, platform::MB_YESNO | platform::MB_DEFBUTTON2);
+    EXPECT_EQ(boxes_[0].text.rfind("Инфузомат №3: пуск 4мл/ч с ", 0), 0u) << boxes_[0].text;
+    EXPECT_NE(boxes_[0].text.find("Разорвать связь с инфузоматами?"), std::string::npos) << boxes_[0].text;
+    EXPECT_EQ(boxes_[0].text.find("№1"), std::string::npos);
+    ASSERT_NE(InfusomatLink, nullptr);
+    answers_ = {platform::IDYES};
     TogglePumpLink();  // the link ends
     ASSERT_EQ(InfusomatLink, nullptr);
+    ASSERT_EQ(boxes_.size(), 2u);
+    CleanShowStr();
     Serve(1500);  // the run's time ends at 1200 ms without a link
     EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[2]));
+    const char* const due =
+        "Время введения инфузомата №3 истекло, но связи с инфузоматами нет: насос продолжает вводить. "
+        "Стоп будет отправлен при установке связи (^G)";
+    ASSERT_EQ(boxes_.size(), 3u);  // told once
+    EXPECT_EQ(boxes_[2].text, due);
+    EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{due}));
+    EXPECT_EQ(ShowStrList[ShowStrStart][0], kRedTransparentMarker);
     const size_t before = sim.Commands().size();
     TogglePumpLink();  // linked again: the init, and at once the stop
     ASSERT_NE(InfusomatLink, nullptr);
@@ -477,10 +503,12 @@ TEST_F(PumpPanels, AStopDueWithoutALinkGoesOutAsSoonAsTheLinkIsMadeAgain) {
     EXPECT_EQ(sim.Commands().size(), before + 2);  // one stop
 }
 
-// (c) A stop that cannot be written is told and stays due: the timer is not
-// disarmed, and the stop goes out with the next link.
-TEST_F(PumpPanels, ATimedStopThatCannotBeWrittenIsToldAndGoesOutWithTheNextLink) {
-    platform::WindowTimer::SetTimeScaleForTests(0.01);
+// (c) The bus goes under a timed run: its loss is told at once in a red
+// line, without a command failing first, and the link ends by itself, so
+// that one Ctrl+G makes it again. The stop that falls due meanwhile is told
+// and goes out with that link.
+TEST_F(PumpPanels, ALostBusEndsTheLinkAndOneCtrlGMakesItWithTheDueStop) {
+    platform::SetWindowTimerScaleForTests(0.01);
     Window();
     LinkCan();
     QCD_InfusManage* control = Control(1);
@@ -488,15 +516,19 @@ TEST_F(PumpPanels, ATimedStopThatCannotBeWrittenIsToldAndGoesOutWithTheNextLink)
     EnterTime(control, "", "1", "");  // 600 ms
     Click(Button(control, 147));
     ASSERT_TRUE(WaitForSent(1));
+    CleanShowStr();
     sim_.reset();  // the bus is gone
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return InfusomatLink == nullptr; }, 3000));
+    EXPECT_EQ(platform::FromQString(dlg_->MenuItem(ID_PUMP_LINK)->text()), "Установить связь (^G)");
+    ASSERT_FALSE(linktest::ShownTexts().empty());
+    EXPECT_EQ(linktest::ShownTexts()[0], kPumpBusLostText);
+    EXPECT_EQ(dlg_->InfusData[0].statusText, "неизвестно");
     ASSERT_TRUE(platform::ProcessEventsUntil([&] { return !boxes_.empty(); }, 3000));
-    EXPECT_EQ(boxes_[0].text, kPumpWriteFailedText);
-    EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[0]));
+    EXPECT_NE(boxes_[0].text.find("инфузомата №1 истекло"), std::string::npos) << boxes_[0].text;
+    EXPECT_TRUE(dlg_->Pumps().StopArmed(1));
     const auto lines = linktest::ShownTexts();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Не удается записать данные: инфузомат №1"), lines.end());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(kPumpBusLostText)), 1);
 
-    TogglePumpLink();  // unlinked
-    ASSERT_EQ(InfusomatLink, nullptr);
     sim_ = std::make_unique<cansim::CanPumpSimulator>(Path("bus2"));
     ASSERT_TRUE(sim_->Ok());
     sim_->SetOwnStatuses(false);
@@ -520,8 +552,11 @@ TEST_F(PumpPanels, AStopThatCannotBeWrittenIsToldNamingThePump) {
     probe.id = kPumpCanId;
     probe.frameFormat = kUcanStandardFrame;
     probe.length = 8;
+    // The bus's loss not taken by the window yet: the write itself fails.
+    dlg.Pumps().onLinkLost = nullptr;
     ASSERT_TRUE(platform::ProcessEventsUntil(
         [&] { return UcanWriteCanMsg(InfusomatLink->canHandle, &probe) != kUcanOk; }, 3000));
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return !linktest::ShownTexts().empty(); }, 3000));
     CleanShowStr();
     Click(Button(control, 145));
     std::vector<std::string> texts;
@@ -619,7 +654,7 @@ TEST_F(PumpPanels, ManualPumpsStartWithoutADriverAndTheirStopIsAnInstruction) {
 
 // The end of a manual pump's timed run is the written instruction to stop it.
 TEST_F(PumpPanels, AManualPumpsTimedRunEndsWithTheInstruction) {
-    platform::WindowTimer::SetTimeScaleForTests(0.01);
+    platform::SetWindowTimerScaleForTests(0.01);
     PumpKind = kPumpKindManual;
     CKavrelDlg& dlg = Window();
     QCD_InfusManage* control = Control(3);
@@ -727,15 +762,18 @@ TEST_F(PumpPanels, AStatusReachesTheFirstPanelAndEveryOpenControlWindow) {
     // rewrites every window's line from its own panel.
     dlg.InfusData[1].statusText = "проверка";
     sim.SendStatus({0x11, 0x00, 0x00, 0x00, 0x00, 0x2A, 0x00, 0x00});  // motion -3, value 42
-    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return Text(Edit(first, 136)) == "Статус: обратный ход [42]"; }, 3000));
+    // The status names no pump: the line says it is the bus's, not pump 1's.
+    ASSERT_TRUE(platform::ProcessEventsUntil(
+        [&] { return Text(Edit(first, 136)) == "Статус (шина CAN, насос не указан): обратный ход [42]"; }, 3000));
     EXPECT_EQ(dlg.InfusData[0].statusText, "обратный ход");
-    EXPECT_EQ(Text(Edit(second, 136)), "Статус: проверка");
+    EXPECT_EQ(Text(Edit(second, 136)), "Статус (шина CAN, насос не указан): проверка");
     // The panel shows it at the next paint.
     Serve(50);
     platform::RecordingDeviceContext dc;
     dlg.InfusData[0].Draw(dc, true);
     bool shown = false;
-    for (const auto& call : dc.CallsOf(platform::DrawCall::Text)) shown |= call.text == "Статус: обратный ход";
+    for (const auto& call : dc.CallsOf(platform::DrawCall::Text))
+        shown |= call.text == "Статус (шина CAN, насос не указан): обратный ход";
     EXPECT_TRUE(shown);
 }
 
@@ -745,7 +783,8 @@ TEST_F(PumpPanels, AStatusFromAnotherThreadGoesToTheGuiThread) {
     std::thread adapter([&] { dlg.SetPumpMotion(0, 1, 0, 7); });
     adapter.join();
     EXPECT_EQ(dlg.InfusData[0].statusText, "неизвестно");  // not yet: it waits in the queue
-    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return Text(Edit(control, 136)) == "Статус: вводит [7]"; }, 3000));
+    ASSERT_TRUE(platform::ProcessEventsUntil(
+        [&] { return Text(Edit(control, 136)) == "Статус (шина CAN, насос не указан): вводит [7]"; }, 3000));
     EXPECT_EQ(dlg.InfusData[0].statusValue, 7);
 }
 
@@ -867,6 +906,206 @@ TEST_F(PumpPanels, PaintedPanelsShowTheirTexts) {
     const platform::Rect second = dlg.InfusData[1].rect;
     EXPECT_TRUE(changed({first.left, dlg.InfusData[0].controlButton.rect.bottom, first.right, first.bottom}));
     EXPECT_FALSE(changed(second));
+}
+
+bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
+
+// Pump 1 runs at 5 мл/ч while the CAN pumps report each second, pump 3
+// last: panel 1's status line says that the status is the bus's and names
+// no pump, and its sent line, on the panel and in the control window, what
+// the program sent pump 1. The other panels sent nothing.
+TEST_F(PumpPanels, APanelShowsWhatWasSentApartFromTheBusStatusThatNamesNoPump) {
+    CKavrelDlg& dlg = Window();
+    cansim::CanPumpSimulator& sim = LinkCan();
+    sim.SetOwnStatuses(true);
+    QCD_InfusManage* control = Control(1);
+    EnterRate(control, "5", 1007, 1011);
+    EnterTime(control, "", "30", "");
+    Click(Button(control, 147));
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Pump(1).step == 5; }, 3000));
+    // Pump 3 stands still and reports last.
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return dlg.InfusData[0].statusText == "неподвижен"; }, 3000));
+    const InfusDrawData& panel = dlg.InfusData[0];
+    EXPECT_EQ(PumpStatusLine(panel, false), "Статус (шина CAN, насос не указан): неподвижен");
+    EXPECT_TRUE(StartsWith(Text(Edit(control, 136)), "Статус (шина CAN, насос не указан): неподвижен [")) << Text(Edit(control, 136));
+    const PumpRun& run = dlg.Pumps().SentRecord(1);
+    EXPECT_EQ(run.kind, PumpRun::kStarted);
+    EXPECT_EQ(run.linkKind, kPumpKindCan);
+    EXPECT_EQ(run.stopAt - run.since, 1800);
+    const std::string sent = "Отправлено: пуск 5мл/ч в " + ClockText(run.since) + ", стоп в " + ClockText(run.stopAt);
+    EXPECT_EQ(panel.sentText, sent);
+    EXPECT_EQ(Text(Edit(control, 142)), sent);
+    // The panel draws both lines, and is wide enough for them.
+    Serve(50);
+    platform::RecordingDeviceContext dc;
+    InfusDrawData copy = panel;
+    copy.owner = nullptr;
+    const platform::Size size = copy.Draw(dc, true);
+    int found = 0;
+    SelectFontScope font(PumpTextDisplay.labelFont, 0xFFFFFF, dc, 0, 1);  // the panel's texts' font
+    for (const auto& call : dc.CallsOf(platform::DrawCall::Text)) {
+        if (call.text != sent && call.text != "Статус (шина CAN, насос не указан): неподвижен") continue;
+        ++found;
+        EXPECT_LE(call.points[0].x + dc.GetTextExtent(call.text).cx, copy.rect.left + size.cx) << call.text;
+    }
+    EXPECT_EQ(found, 2);
+    EXPECT_GE(dlg.InfusData[0].rect.Width(), size.cx);
+    for (int i = 1; i < kPumpPanelCount; ++i) EXPECT_EQ(dlg.InfusData[i].sentText, "Отправлено: ничего") << i;
+}
+
+// ">>>" on pump 2 reaches the pump as step -20 and is a run: shown as sent,
+// named by the link question and the closing question, ended by "Стоп".
+TEST_F(PumpPanels, AReverseIsShownAndCountsAsARunUntilItsStop) {
+    CKavrelDlg& dlg = Window();
+    cansim::CanPumpSimulator& sim = LinkCan();
+    QCD_InfusManage* control = Control(2);
+    Click(Button(control, 151));
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Pump(2).step == -20; }, 3000));
+    const PumpRun& run = dlg.Pumps().SentRecord(2);
+    EXPECT_EQ(run.kind, PumpRun::kReversed);
+    EXPECT_EQ(dlg.InfusData[1].sentText, "Отправлено: обратный ход в " + ClockText(run.since));
+    EXPECT_EQ(Text(Edit(control, 142)), dlg.InfusData[1].sentText);
+    EXPECT_TRUE(dlg.Pumps().PumpBusy(2));
+    EXPECT_TRUE(boxes_.empty());
+    // The link question names it; "Нет" keeps the link.
+    answers_ = {platform::IDNO};
+    TogglePumpLink();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(StartsWith(boxes_[0].text, "Инфузомат №2: обратный ход с ")) << boxes_[0].text;
+    EXPECT_NE(InfusomatLink, nullptr);
+    // So does the closing question.
+    answers_ = {platform::IDNO};
+    Press(&dlg, Qt::Key_Escape);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_NE(boxes_[1].text.find("Обратный ход инфузомата №2 не будет остановлен программой.\n"), std::string::npos)
+        << boxes_[1].text;
+    EXPECT_TRUE(dlg.isVisible());
+    // "Стоп" ends it as any run.
+    Click(Button(control, 145));
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Pump(2).step == 0; }, 3000));
+    EXPECT_EQ(dlg.Pumps().SentRecord(2).kind, PumpRun::kStopped);
+    EXPECT_TRUE(StartsWith(dlg.InfusData[1].sentText, "Отправлено: стоп в "));
+    EXPECT_FALSE(dlg.Pumps().PumpBusy(2));
+    TogglePumpLink();  // nothing to ask
+    EXPECT_EQ(InfusomatLink, nullptr);
+    EXPECT_EQ(boxes_.size(), 2u);
+}
+
+// The pump kind stays while a link is open or a pump runs or is owed a
+// timed stop: "Выйти" with another kind is refused with a box naming the
+// pumps, and the dialog stays open with the kind as it was.
+TEST_F(PumpPanels, APumpKindChangeIsRefusedWhileALinkIsOpenOrAPumpRuns) {
+    CKavrelDlg& dlg = Window();
+    LinkCan();
+    QCD_InfusManage* control = Control(1);
+    EnterRate(control, "5", 1007, 1011);
+    EnterTime(control, "", "30", "");
+    Click(Button(control, 147));
+    ASSERT_TRUE(WaitForSent(1));
+    auto tryAitecs = [&] {
+        bool stayed = false;
+        auto ran = WhenShown<QCDGlobalParameters>([&](QCDGlobalParameters& d) {
+            ClickIndicator(Radio(&d, 1009));
+            Click(Button(&d, 1));  // Выйти
+            stayed = d.isVisible();
+            EXPECT_TRUE(Radio(&d, 1008)->isChecked());
+            d.reject();
+        });
+        dlg.OnCommand(ID_PARAMETERS);
+        EXPECT_TRUE(*ran);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(PumpKind, kPumpKindCan);
+    };
+    tryAitecs();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(StartsWith(boxes_[0].text, "Вид инфузоматов не изменен.\n")) << boxes_[0].text;
+    EXPECT_NE(boxes_[0].text.find("Установлена связь с инфузоматами"), std::string::npos);
+    EXPECT_NE(boxes_[0].text.find("Инфузомат №1: пуск 5мл/ч"), std::string::npos) << boxes_[0].text;
+    // Without the link the run still holds the kind.
+    answers_ = {platform::IDYES};
+    TogglePumpLink();
+    ASSERT_EQ(InfusomatLink, nullptr);
+    boxes_.clear();
+    tryAitecs();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text.find("Установлена связь"), std::string::npos);
+    EXPECT_NE(boxes_[0].text.find("Инфузомат №1: пуск 5мл/ч"), std::string::npos) << boxes_[0].text;
+}
+
+// The runs and their armed stops outlive the program: a window made anew
+// (a restart) tells them in a box and red lines, shows what was sent, arms
+// a stop still to come for the time that is left, and sends one already
+// past as soon as the link is made.
+TEST_F(PumpPanels, ARestartTellsTheRunsLeftAndKeepsTheirTimedStops) {
+    Window();
+    LinkCan();
+    QCD_InfusManage* control = Control(2);
+    EnterRate(control, "10", 1007, 1011);
+    EnterTime(control, "", "", "20");
+    Click(Button(control, 147));
+    ASSERT_TRUE(WaitForSent(1));
+    const PumpRun started = dlg_->Pumps().SentRecord(2);
+    // The program ends without stopping it (killed, or closed with "Да").
+    dlg_.reset();
+    sim_.reset();
+    CleanShowStr();
+    boxes_.clear();
+    PumpKind = kPumpKindCan;
+    CKavrelDlg& again = Window();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].text.find("Инфузомат №2 оставлен программой работающим: пуск 10мл/ч с " +
+                                  ClockText(started.since) + " (USB-CAN), стоп по времени в " +
+                                  ClockText(started.stopAt) + "; стоп по времени назначен снова."),
+              std::string::npos)
+        << boxes_[0].text;
+    const auto lines = linktest::ShownTexts();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(StartsWith(lines[0], "Инфузомат №2 оставлен программой работающим"));
+    EXPECT_EQ(again.InfusData[1].sentText, SentLine(started));
+    EXPECT_TRUE(again.Pumps().TimerActive(kPumpStopTimerIds[1]));
+    EXPECT_LE(again.Pumps().TimerInterval(kPumpStopTimerIds[1]), 20000);
+    EXPECT_GT(again.Pumps().TimerInterval(kPumpStopTimerIds[1]), 0);
+
+    // A stop already past: told so, and sent right after the link's init.
+    dlg_.reset();
+    PumpRuns runs{};
+    runs[1] = started;
+    runs[1].since -= 60;
+    runs[1].stopAt = started.since - 40;
+    ASSERT_TRUE(SavePumpRuns(DataRoot, runs));
+    boxes_.clear();
+    CleanShowStr();
+    Window();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].text.find("время стопа прошло, стоп будет отправлен при установке связи (^G)"),
+              std::string::npos)
+        << boxes_[0].text;
+    EXPECT_TRUE(dlg_->Pumps().StopArmed(2));
+    cansim::CanPumpSimulator& sim = LinkCan();
+    ASSERT_TRUE(WaitForSent(1));
+    EXPECT_EQ(Sent()[0], (Bytes{0x02, 0x00, 0x00, 0x14, 0, 0, 0, 0}));
+    EXPECT_EQ(sim.Commands()[0].kind, cansim::Command::Init);
+    EXPECT_EQ(dlg_->Pumps().SentRecord(2).kind, PumpRun::kStopped);
+    PumpRuns kept{};
+    ASSERT_TRUE(LoadPumpRuns(DataRoot, kept));
+    EXPECT_EQ(kept[1].kind, PumpRun::kStopped);
+    EXPECT_EQ(boxes_.size(), 1u);
+}
+
+// "^" reaches only CAN pumps: in manual and AITECS mode a box says so.
+TEST_F(PumpPanels, UpSaysWhereItDoesNotApply) {
+    for (int kind : {kPumpKindManual, kPumpKindSerial}) {
+        SCOPED_TRACE(kind);
+        PumpKind = kind;
+        boxes_.clear();
+        Window();
+        Click(Button(Control(1), 152));
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text,
+                  "Команда «^» передается только инфузоматам на шине CAN: в ручном режиме и с инфузоматами AITECS "
+                  "она не действует.");
+        dlg_.reset();
+    }
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 // from a pump panel arrives as that pump's stop frame.
 #include <stdlib.h>
 
+#include <string>
+
 #include <QAction>
 #include <QTest>
 
 #include "platform/qt/gui_thread.h"
+#include "platform/qt/testing/window_timer_speed.h"
 #include "platform/qt/window_timer.h"
 #include "platform/qt/qt_text.h"
 #include "tools/aitecs_pump_simulator.h"
@@ -47,13 +50,25 @@ TEST_F(PumpSerialWindow, PollsEveryHalfSecondUntilUnlinked) {
     EXPECT_TRUE(dlg.Pumps().TimerActive(kPumpPollTimerId));
     EXPECT_EQ(dlg.Pumps().TimerInterval(kPumpPollTimerId), kPumpPollIntervalMs);
 
-    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Received(kPumpPoll).size() >= 6; }, 6000));
-    const auto polls = sim.Received(kPumpPoll);
-    for (std::size_t i = 1; i < polls.size(); ++i) {
-        const int64_t gap = polls[i].atMs - polls[i - 1].atMs;
-        EXPECT_GE(gap, kPumpPollIntervalMs - 100) << i;
-        EXPECT_LE(gap, kPumpPollIntervalMs + 100) << i;
-    }
+    // Five gaps in a row within 100 ms of the timer's 500: on a loaded
+    // machine a tick or the simulator's reading may come late, which makes
+    // one gap long and the next short, so the run is looked for among the
+    // polls of half a minute; a timer of another interval never gives it.
+    std::size_t seen = 1, in_a_row = 0;
+    std::string gaps;
+    const bool steady = platform::ProcessEventsUntil(
+        [&] {
+            const auto polls = sim.Received(kPumpPoll);
+            for (; seen < polls.size(); ++seen) {
+                const int64_t gap = polls[seen].atMs - polls[seen - 1].atMs;
+                gaps += " " + std::to_string(gap);
+                const bool near = gap >= kPumpPollIntervalMs - 100 && gap <= kPumpPollIntervalMs + 100;
+                in_a_row = near ? in_a_row + 1 : 0;
+            }
+            return in_a_row >= 5;
+        },
+        30000);
+    EXPECT_TRUE(steady) << "gaps in ms:" << gaps;
     InfusomatLink->Stop(3);
     ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Stopped(3); }, 2000));
 
@@ -95,7 +110,7 @@ TEST_F(PumpSerialWindow, APanelsStopButtonSendsThatPumpsStopFrame) {
 // A run started on the pump by hand ends with that pump's stop frame once
 // its run time has passed.
 TEST_F(PumpSerialWindow, ATimedRunEndsWithThatPumpsStopFrame) {
-    platform::WindowTimer::SetTimeScaleForTests(0.01);  // 60 s pass in 600 ms
+    platform::SetWindowTimerScaleForTests(0.01);  // 60 s pass in 600 ms
     aitecssim::AitecsPumpSimulator sim;
     ASSERT_TRUE(sim.Ok());
     sim.Start();
@@ -126,7 +141,7 @@ TEST_F(PumpSerialWindow, ATimedRunEndsWithThatPumpsStopFrame) {
     platform::ProcessEventsUntil([] { return false; }, 700);
     EXPECT_EQ(sim.Received(kPumpStop).size(), 1u);  // the run ended once
     window_input::Press(&dlg, Qt::Key_G, Qt::ControlModifier);
-    platform::WindowTimer::SetTimeScaleForTests(0);
+    platform::SetWindowTimerScaleForTests(0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "workstation/main_window/tests/menu_input.h"
 #include "workstation/main_window/tests/window_fixture.h"
 #include "platform/testing/real_input.h"
+#include "workstation/display/testing/font_choice_hooks.h"
 
 namespace {
 
@@ -107,16 +109,52 @@ TEST_F(ParametersDialog, ExitTakesKPumpKindAndReplayAndWritesTheFile) {
     EXPECT_EQ(Slurp(Path("pars/GlobalParams.txt")), "102\n1\n1800\n");
 }
 
-TEST_F(ParametersDialog, RefusedKKeepsTheOldValueAndWritesItAgain) {
-    for (const char* text : {"abc", "", "0", "-5", "inf", "nan", "36OO", "1e999", "0x48", "1800abc"}) {
+// A K that cannot be read, or is not above 0, typed and Enter: a box says
+// why, the dialog stays open with the text selected, and nothing is taken
+// or written; the next K typed replaces the text and is taken.
+TEST_F(ParametersDialog, UnreadableKIsRefusedAndTheDialogStaysOpen) {
+    struct Case {
+        const char* typed;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"0x48", "Коэффициент K не задан: \"0x48\" - не число."},
+        {"abc", "Коэффициент K не задан: \"abc\" - не число."},
+        {"", "Коэффициент K не задан: \"\" - не число."},
+        {"1800abc", "Коэффициент K не задан: \"1800abc\" - не число."},
+        {"1e999", "Коэффициент K не задан: \"1e999\" - не число."},
+        {"0", "Коэффициент K = 0 не больше нуля."},
+        {"-5", "Коэффициент K = -5 не больше нуля."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         SpeedFactorK = 3600;
+        boxes_.clear();
         QCDGlobalParameters dlg;
-        KEdit(dlg)->setText(platform::ToQString(text));
-        Radio(dlg, 1009)->setChecked(true);
-        dlg.accept();
-        EXPECT_EQ(SpeedFactorK, 3600) << text;
-        EXPECT_EQ(PumpKind, 2) << text;
-        EXPECT_EQ(Slurp(Path("pars/GlobalParams.txt")), "102\n2\n3600\n") << text;
+        ASSERT_TRUE(dialog_input::ShowActive(&dlg));
+        dialog_input::Click(Radio(dlg, 1009), QPoint(6, Radio(dlg, 1009)->height() / 2));
+        ASSERT_TRUE(Radio(dlg, 1009)->isChecked());
+        dialog_input::Retype(KEdit(dlg), c.typed);
+        dialog_input::Press(Qt::Key_Return);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, std::string(c.box) +
+                                      "\nK должен быть положительным числом, например 3600. Прежнее значение K "
+                                      "не изменено.");
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(SpeedFactorK, 3600);
+        EXPECT_EQ(PumpKind, 0);
+        EXPECT_FALSE(std::filesystem::exists(Path("pars/GlobalParams.txt")));
+        EXPECT_EQ(dlg.focusWidget(), KEdit(dlg));
+        EXPECT_EQ(KEdit(dlg)->selectedText(), KEdit(dlg)->text());
+        dialog_input::TypeText("1800");
+        dialog_input::Press(Qt::Key_Return);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(SpeedFactorK, 1800);
+        EXPECT_EQ(Slurp(Path("pars/GlobalParams.txt")), "102\n2\n1800\n");
+        std::filesystem::remove(Path("pars/GlobalParams.txt"));
+        PumpKind = 0;
     }
     QCDGlobalParameters dlg;
     KEdit(dlg)->setText(QStringLiteral(" 0.5 "));
@@ -333,6 +371,63 @@ TEST_F(PatientDialog, EnterMakesANewRowAndCancelKeepsTheLines) {
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(lines[0], "Иванов");
     EXPECT_EQ(lines[1], "");
+}
+
+// What cannot be stored as typed is refused on OK, by keys and clicks as the
+// staff give them: a character that code page 1251 lacks, named in the box,
+// and an eleventh line; the dialog stays open with the text, and the lines
+// keep what they held until a text that can be stored is confirmed.
+TEST_F(PatientDialog, OkRefusesWhatCannotBeStoredAndStaysOpen) {
+    const struct {
+        QString typed;
+        std::vector<QString> named;  // in the box
+    } cases[] = {
+        {QStringLiteral("M\u00FCller \u00FC\n\u0160imon \u2116 5"), {QStringLiteral("\u00AB\u00FC\u00BB (U+00FC)"),
+                                                                   QStringLiteral("\u00AB\u0160\u00BB (U+0160)")}},
+        {QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11"), {QStringLiteral("11")}},
+        {QStringLiteral("1\n\n3\n4\n5\n6\n7\n8\n9\n10\n\n\nlast"), {QStringLiteral("13")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        std::string lines[10] = {"Иванов"};
+        QCD_CommonPatientInfoSet dlg(lines, 10);
+        dlg.show();
+        real_input::AsStaff([&] {
+            ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+            QWidget* edit = real_input::OnGui([&] { return dlg.findChild<QPlainTextEdit*>(QStringLiteral("135")); });
+            real_input::Click(edit);
+            real_input::Press(Qt::Key_A, Qt::ControlModifier);
+            for (const QString& row : c.typed.split(QLatin1Char('\n'))) {
+                if (!row.isEmpty()) real_input::TypeText(row);
+                real_input::Press(Qt::Key_Return);
+            }
+            real_input::Click(real_input::OnGui([&] { return dlg.findChild<QPushButton*>(QStringLiteral("1")); }));
+            QMessageBox* box = nullptr;
+            ASSERT_TRUE(real_input::WaitUntil([&] {
+                box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                return box && box->isVisible();
+            }));
+            const QString told = real_input::OnGui([&] { return box->text(); });
+            for (const QString& name : c.named) EXPECT_TRUE(told.contains(name)) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("2116"))) << told.toStdString();  // № is stored
+            real_input::Press(Qt::Key_Return);
+            EXPECT_TRUE(real_input::WaitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_TRUE(real_input::OnGui([&] { return dlg.isVisible(); }));
+            EXPECT_EQ(real_input::OnGui([&] { return static_cast<QPlainTextEdit*>(edit)->toPlainText(); }),
+                      c.typed + QLatin1Char('\n'));
+        });
+        EXPECT_EQ(lines[0], "Иванов");
+        EXPECT_EQ(lines[1], "");
+    }
+    // Ten lines and blank rows after them are stored.
+    std::string lines[10];
+    QCD_CommonPatientInfoSet dlg(lines, 10);
+    dlg.findChild<QPlainTextEdit*>(QStringLiteral("135"))
+        ->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n") + platform::ToQString("Палата №10") +
+                       QStringLiteral("\n\n\n"));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(lines[9], "Палата №10");
 }
 
 // The staff open both dialogs from the main window's menu and answer them

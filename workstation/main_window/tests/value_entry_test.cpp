@@ -10,6 +10,7 @@
 #include "workstation/display/data_type_display.h"
 #include "workstation/display/font_colour_choice.h"
 #include "workstation/display/font_set_dlg.h"
+#include "workstation/display/testing/font_choice_hooks.h"
 #include "workstation/display/tests/dialog_input.h"
 #include "workstation/main_window/global_parameters_dlg.h"
 #include "workstation/main_window/kavrel_dlg.h"

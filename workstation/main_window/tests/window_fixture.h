@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/testing/message_box_hook.h"
 #include "platform/testing/temp_folder.h"
 #include "workstation/globals.h"
 

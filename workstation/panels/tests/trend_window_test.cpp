@@ -19,6 +19,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/modality.h"
 #include "platform/qt/qt_text.h"
+#include "platform/testing/message_box_hook.h"
 #include "platform/testing/real_input.h"
 #include "workstation/panels/qcd_segment_time_set.h"
 #include "workstation/panels/trend_window.h"

@@ -62,7 +62,7 @@ TEST_F(PumpPanelDrawing, TextsAndButtonsGoWhereTheirFontsPutThem) {
 
     using T = std::pair<std::string, Point>;
     const std::vector<T> texts = Texts(dc);
-    ASSERT_EQ(texts.size(), 8u);
+    ASSERT_EQ(texts.size(), 9u);
     EXPECT_EQ(texts[0], (T{"Инфузионный насос №1", {14, 44}}));  // title height 20 + 4
     EXPECT_EQ(texts[1], (T{"Статус: неизвестно", {70, 58}}));    // right of the buttons
     EXPECT_EQ(texts[2], (T{"Тревога: -----", {70, 73}}));
@@ -70,14 +70,15 @@ TEST_F(PumpPanelDrawing, TextsAndButtonsGoWhereTheirFontsPutThem) {
     EXPECT_EQ(texts[4], (T{"---", {15, 105}}));                  // the value row
     EXPECT_EQ(texts[5], (T{"---", {15 + 90, 105}}));             // "9999.99мл/час  " is 15 bytes
     EXPECT_EQ(texts[6], (T{"---", {15 + 90 + 72, 105}}));        // "9999.99мл   " is 12
-    EXPECT_EQ(texts[7].first, "  Стоп  ");                       // outside expert mode only the stop button
+    EXPECT_EQ(texts[7], (T{"Отправлено: ничего", {15, 120}}));  // what was sent, a line below
+    EXPECT_EQ(texts[8].first, "  Стоп  ");                       // outside expert mode only the stop button
     // Caption size + 8 each way, 5 pixels apart.
     EXPECT_EQ(panel.stopButton.rect, (Rect{14, 47, 14 + 40 + 8, 47 + 18}));
     EXPECT_EQ(panel.controlButton.rect, (Rect{14, 70, 14 + 45 + 8, 70 + 18}));
     // The value row's three columns and 15 pixels are the widest part; the
-    // height runs to 10 pixels below the value row.
+    // height runs to 10 pixels below the sent line.
     EXPECT_EQ(size.cx, 90 + 72 + 108 + 15);
-    EXPECT_EQ(size.cy, 105 - 20 + 10);
+    EXPECT_EQ(size.cy, 120 - 20 + 10);
     // White on the transparent background, aligned to their bottom edges,
     // and the context's alignment given back.
     for (const DrawCall& call : dc.CallsOf(DrawCall::Text)) {

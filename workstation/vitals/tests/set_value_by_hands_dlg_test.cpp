@@ -7,6 +7,7 @@
 
 #include "platform/message_box.h"
 #include "platform/qt/qt_text.h"
+#include "platform/testing/message_box_hook.h"
 #include "workstation/display/tests/dialog_input.h"
 #include "workstation/vitals/manual_entry.h"
 
