@@ -134,31 +134,6 @@ std::string IndexCheckTail(const std::string& word, const std::string& dimension
     return "," + dimension + ",\"" + LiteralBody(word) + "\",\"" + LiteralBody(line) + "\")";
 }
 
-// Follows the brackets of a line's words: the index in brackets after an
-// array variable is checked against the array's size.
-class IndexChecks {
-public:
-    // The text of word i, whose C++ text is `code`.
-    std::string Write(int i, const std::string& code) {
-        const std::string& word = Word(i);
-        if (word == "[") {
-            const std::string& array = Word(i - 1);
-            const std::string dimension = ArrayDimension(array);
-            open_.push_back(dimension.empty() ? std::string() : IndexCheckTail(array, dimension));
-            return open_.back().empty() ? code : code + IndexCheckHead();
-        }
-        if (word == "]" && !open_.empty()) {
-            const std::string tail = open_.back();
-            open_.pop_back();
-            return tail + code;
-        }
-        return code;
-    }
-
-private:
-    std::vector<std::string> open_;  // per open "[": the check's tail, or empty
-};
-
 // TranslateExpression; an index keeps its whole numbers as written.
 std::string TranslateWords(int first, int count, bool index) {
     std::string text;
@@ -221,6 +196,22 @@ int CheckAssignmentTarget(std::string& target) {
 }
 
 }  // namespace
+
+std::string IndexChecks::Write(int i, const std::string& code) {
+    const std::string& word = Word(i);
+    if (word == "[") {
+        const std::string& array = Word(i - 1);
+        const std::string dimension = ArrayDimension(array);
+        open_.push_back(dimension.empty() ? std::string() : IndexCheckTail(array, dimension));
+        return open_.back().empty() ? code : code + IndexCheckHead();
+    }
+    if (word == "]" && !open_.empty()) {
+        const std::string tail = open_.back();
+        open_.pop_back();
+        return tail + code;
+    }
+    return code;
+}
 
 int CountBuiltinFunctionNames() {
     int count = 0;

@@ -77,6 +77,18 @@ const std::string* DeclaredName(const std::string& word);
 // called as a function ("(" follows) but is no built-in function.
 bool MapRightHandWord(int i, std::string& out);
 
+// Follows the brackets of a line's words: the index in brackets after a
+// declared array is checked against the array's declared size by the
+// run-time's ArrayIndex, which names the array and the text's line.
+class IndexChecks {
+public:
+    // The text of word i in order, whose C++ text is `code`.
+    std::string Write(int i, const std::string& code);
+
+private:
+    std::vector<std::string> open_;  // per open "[": the check's tail, or empty
+};
+
 // X = expression and X [ index ] = expression.
 int TranslateAssignment();
 int TranslateElementAssignment();

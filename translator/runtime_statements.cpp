@@ -544,13 +544,14 @@ int TranslateMultiSelect() {
     if (!InBlock()) return kRefused;
     std::string line;
     int commas = 0;
+    IndexChecks checks;
     for (int i = 0; i < WordCount(); ++i) {
         std::string mapped;
         if (!MapRightHandWord(i, mapped)) return Refuse("Некорректное имя функции '" + Work.Words[i] + "'");
         // Every value argument (after the second, fourth, ... comma) is
         // passed by address, and the choice writes it.
         if (i > 0 && Work.Words[i - 1] == "," && commas % 2 == 0 && RefuseMonitorValueAt(i)) return kRefused;
-        line += mapped;
+        line += checks.Write(i, mapped);
         if (Work.Words[i] == "," && ++commas % 2 == 0) line += "&";
     }
     Work.LineBuffer = line + ";";

@@ -88,6 +88,10 @@ private:
 // Where pass 2 writes the code file.
 using CodeWriter = std::function<void(std::string_view)>;
 
+// For each line of the last code file written: the text's line it came
+// from, or empty.
+std::vector<std::string> code_line_origins;
+
 // True when `text` holds a comment: "//" outside a quoted text. A quoted
 // text ends at the next double quote that no backslash stands before, as
 // the splitter takes it.
@@ -501,7 +505,14 @@ const DispatchRow kDispatchTable[] = {
 };
 
 // Pass 2: translates the source line by line into the code file.
-int TranslateLines(LineSource& source, const CodeWriter& write) {
+int TranslateLines(LineSource& source, const CodeWriter& write_code) {
+    // Every line written is counted to the text's line being translated.
+    code_line_origins.clear();
+    std::string origin;
+    const CodeWriter write = [&](std::string_view text) {
+        code_line_origins.insert(code_line_origins.end(), std::count(text.begin(), text.end(), '\n'), origin);
+        write_code(text);
+    };
     Work.InBlock = false;
     Work.VariableNames.clear();
     Work.VariableInits.clear();
@@ -521,6 +532,7 @@ int TranslateLines(LineSource& source, const CodeWriter& write) {
         // The first pass has refused such a line already; a text that
         // changed since then stops here as well.
         if (read != LogicalLine::kRead) return RefusalCode(read);
+        origin = Work.LineContext.substr(0, Work.LineContext.size() - 1);
         Work.LoopBodyStopCheck = false;
         if (Work.LineNumber == 1 && StartsWith(Work.LineBuffer, "//")) {
             Work.AlgorithmName = Work.LineBuffer.substr(2);
@@ -582,6 +594,25 @@ int RefuseWritingOverSource(const std::string& source_path, const std::string& o
 }
 
 }  // namespace
+
+std::string CodeLineOrigin(int code_line) {
+    if (code_line < 1 || code_line > static_cast<int>(code_line_origins.size())) return {};
+    return code_line_origins[static_cast<size_t>(code_line - 1)];
+}
+
+std::string WithTextLine(const std::string& report_line) {
+    static const std::string_view kCodeFile = "lib.cpp:";
+    const size_t at = report_line.find(kCodeFile);
+    if (at == std::string::npos || (at > 0 && report_line[at - 1] != '/' && report_line[at - 1] != ' ')) return report_line;
+    size_t end = at + kCodeFile.size();
+    int number = 0;
+    while (end < report_line.size() && std::isdigit(static_cast<unsigned char>(report_line[end])) && number < 1000000)
+        number = number * 10 + (report_line[end++] - '0');
+    if (end == at + kCodeFile.size() || end >= report_line.size() || report_line[end] != ':') return report_line;
+    const std::string origin = CodeLineOrigin(number);
+    if (origin.empty()) return report_line;
+    return report_line + " [текст протокола, " + origin + "]";
+}
 
 int TranslateProtocol(const std::string& source_path, const std::string& output_path) {
     StartTranslation(true);

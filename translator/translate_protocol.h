@@ -36,4 +36,14 @@ int TranslateProtocol(const std::string& source_path, const std::string& output_
 // has passed. Same result codes and messages.
 int TranslateProtocolText(std::string_view text, std::string& code, std::string& header);
 
+// The text's line that line `code_line` (from 1) of the code file of the
+// last translation came from, as its messages name it ("Строка #N:
+// <words>"); empty for the include lines and past the end.
+std::string CodeLineOrigin(int code_line);
+
+// A line of the build report with the text's line appended where the line
+// names a line of the code file built as lib.cpp ("lib.cpp:25:16: error:
+// ..."), so that the author finds the line written; other lines unchanged.
+std::string WithTextLine(const std::string& report_line);
+
 }  // namespace translator

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
@@ -14,6 +18,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "workstation/globals.h"
+#include "workstation/links/infusomat.h"
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/main_window/main_window_painting.h"
 #include "workstation/panels/kavrel_panels.h"
@@ -38,6 +43,20 @@ std::string StateText() {
             std::snprintf(line, sizeof line, "pump %d control %d %d\n", panel.number, at.x(), at.y());
             text += line;
             if (panel.controlWindow) text += "pump " + std::to_string(panel.number) + " window\n";
+            // What the panel says of the pump, and what it says was sent.
+            text += "pump " + std::to_string(panel.number) + " status " +
+                    platform::Cp1251ToUtf8(PumpStatusLine(panel, false)) + '\n';
+            text += "pump " + std::to_string(panel.number) + " sent " + platform::Cp1251ToUtf8(panel.sentText) + '\n';
+        }
+        text += std::string("pump link ") + (InfusomatLink ? "made" : "none") + '\n';
+        // The menu bar's titles, by their order, at their centres.
+        if (QMenuBar* bar = window->findChild<QMenuBar*>()) {
+            int index = 0;
+            for (QAction* title : bar->actions()) {
+                const QPoint at = bar->mapToGlobal(bar->actionGeometry(title).center());
+                text += "menu " + std::to_string(index++) + ' ' + std::to_string(at.x()) + ' ' + std::to_string(at.y()) +
+                        '\n';
+            }
         }
         MonitorDataSinks& sinks = window->Panels().Sinks();
         char pressure[128];
@@ -70,6 +89,15 @@ std::string StateText() {
     // labels and read-only fields, so that a script can tell which question
     // stands in which window.
     for (QWidget* window : QApplication::topLevelWidgets()) {
+        // An open menu: its items at their centres.
+        if (auto* menu = qobject_cast<QMenu*>(window); menu && menu->isVisible()) {
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator()) continue;
+                const QPoint at = menu->mapToGlobal(menu->actionGeometry(item).center());
+                text += "menuitem " + std::to_string(at.x()) + ' ' + std::to_string(at.y()) + ' ' +
+                        item->text().toStdString() + '\n';
+            }
+        }
         if (!window->isVisible() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
             continue;
         const QRect frame = window->frameGeometry();
@@ -84,6 +112,15 @@ std::string StateText() {
         for (QLineEdit* field : window->findChildren<QLineEdit*>())
             if (field->isVisible() && field->isReadOnly() && field->window() == window)
                 text += "shows " + std::to_string(id) + ' ' + field->text().toStdString() + '\n';
+        // Its buttons by their numbers, at their centres on the screen.
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || button->window() != window || button->objectName().isEmpty()) continue;
+            // A radio button or check box takes a click on its indicator.
+            const bool indicator = button->isCheckable() && !qobject_cast<QPushButton*>(button);
+            const QPoint at = button->mapToGlobal(indicator ? QPoint(6, button->height() / 2) : button->rect().center());
+            text += "button " + std::to_string(id) + ' ' + button->objectName().toStdString() + ' ' +
+                    std::to_string(at.x()) + ' ' + std::to_string(at.y()) + ' ' + button->text().toStdString() + '\n';
+        }
     }
     platform::SingleLock lock(ShowStrMutex);
     if (!lock.Lock(kShowStrWaitMs)) return text;

@@ -290,6 +290,7 @@ TEST_F(LogThreads, AnUnwritableLogIsToldOnceAndLeavesWholeLines) {
             EXPECT_EQ(ReadAll(LogPath()), before);
             ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
         }
+        if (c.fault == Fault::NoFolder) EXPECT_FALSE(platform::FileExists(LogPath()));
         ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() >= 6; }, 2000));
         const std::vector<std::string>& list = host.window->list;
         EXPECT_EQ(std::vector<std::string>(list.begin(), list.begin() + 4),

@@ -128,6 +128,8 @@ TEST_F(ExpressionTest, ArrayIndexesAreCheckedAgainstTheDeclaredSize) {
              check("2", "если массив [ н ] > 1 то доза = массив [ 2 ] конец_если") + "];}"},
         {"задать_текст(строка(массив [ 1 ]))", "  VSetText=(ToString(massiv[(int)" + check("1", "задать_текст(строка(массив [ 1 ]))") + "]));"},
         {"доза = масса [ 1 ]", "  doza=massa[(int)1];"},
+        {"мультивыбор(\"?\", \"а\", массив [ 1 ])",
+         "muljltivybor(\"?\",\"а\",&massiv[(int)" + check("1", "мультивыбор(\\\"?\\\", \\\"а\\\", массив [ 1 ])") + "]);"},
     };
     for (const auto& c : cases) {
         messages_.clear();

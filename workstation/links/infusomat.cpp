@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/message_box.h"
 #include "workstation/globals.h"
+#include "workstation/links/monitor_link.h"
 #include "workstation/links/pump_frames.h"
 #include "workstation/links/serial_routines.h"
 #include "workstation/shown/show_strings.h"
@@ -102,11 +104,20 @@ bool TInfusomat::Open(std::string& error) {
     }
     if (PumpKind == kPumpKindSerial) {
         int n = kFirstPumpComPort;
+        std::vector<std::string> failures;  // told only when no port answers
+        // The port where the monitor was found is not probed: the pumps'
+        // handshake would go to the monitor.
+        const std::string monitor_port = MonitorFoundPortPath();
         for (; n <= kLastPumpComPort; ++n) {
-            std::string port_error;  // shown as it happened; Open's own text stays empty
-            if (OpenSerialPort(n, port_error)) break;
+            if (!monitor_port.empty() && platform::ComPortPath(n) == monitor_port) continue;
+            std::string port_error;  // Open's own text stays empty
+            if (OpenSerialPort(n, port_error, false)) break;
+            if (!port_error.empty()) failures.push_back(port_error);
         }
-        if (n > kLastPumpComPort) return false;
+        if (n > kLastPumpComPort) {
+            for (const std::string& failure : failures) PrintAndShowStr(failure.c_str());
+            return false;
+        }
         connected = true;
         comNumber = n;
         openedKind = kPumpKindSerial;
@@ -139,10 +150,10 @@ void TInfusomat::Close() {
     openedKind = -1;
 }
 
-bool TInfusomat::OpenSerialPort(int n, std::string& error) {
-    auto report = [&error](const char* text) {
+bool TInfusomat::OpenSerialPort(int n, std::string& error, bool tell) {
+    auto report = [&error, tell](const char* text) {
         error = text;
-        PrintAndShowStr(text);
+        if (tell) PrintAndShowStr(text);
     };
     port.Close();
     port.Assign(platform::OpenSerialDevice(platform::ComPortPath(n)));

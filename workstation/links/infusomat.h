@@ -85,8 +85,9 @@ public:
     TInfusomat& operator=(const TInfusomat&) = delete;
 
     // Opens the link of the current PumpKind. On a USB-CAN failure `error`
-    // tells why; a serial search that finds nothing leaves it empty (each
-    // port's failure was shown as it happened).
+    // tells why; a serial search that finds nothing leaves it empty and
+    // shows each port's failure then; one that finds the pumps shows none
+    // (another device's port, the monitor's, does not answer them).
     bool Open(std::string& error);
     // Closes what Open opened, whatever PumpKind says now.
     void Close();
@@ -104,8 +105,8 @@ public:
     // told as above: false.
     bool Stop(int pump, int kind = -1);
     // Opens and checks COMn: the port stays open on success; each failure
-    // after the port opened is shown and becomes `error`.
-    bool OpenSerialPort(int n, std::string& error);
+    // after the port opened becomes `error`, and is shown when `tell`.
+    bool OpenSerialPort(int n, std::string& error, bool tell = true);
 
     // The manual mode's stop: the instruction, through the pump window (the
     // shown messages and the doctor-call window until the staff confirm

@@ -158,9 +158,10 @@ public:
     // Gives the curve panels the visibility of the flags above.
     void SyncPanelVisibility();
 
-    // Draws the client area into the back buffer and copies it to `target`
-    // (kavrel_paint.cpp): all of it, or the region of a paint event, which a
-    // part repaint asked for or the window system exposed.
+    // Draws the client area through `target` (kavrel_paint.cpp; a paint
+    // event's painter draws into the toolkit's back buffer of the window):
+    // all of it, or the region of a paint event, which a part repaint asked
+    // for or the window system exposed.
     void OnPaint(QPainter& target);
     void OnPaint(QPainter& target, const QRegion& region);
     // Invalidates, without erasing, the parts of the window (ShownPart
@@ -267,7 +268,7 @@ private:
     std::vector<CurveDrawData*> placed_curves_;  // laid out at the last paint, in stacking order
     // The last paint of the whole client area: what it showed and where.
     struct WholePaint {
-        bool valid = false;  // false: the back buffer is new, or nothing was painted
+        bool valid = false;  // false: the client size is new, or nothing was painted
         PaintState state;
         MainLayout layout;
         std::vector<CurveDrawData*> placedCurves;

@@ -64,10 +64,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Only widgets take keys. Looked at first: the events that other
+        // threads post to a plain object (statuses handed to the GUI thread)
+        // are then never read here, where the sanitizer cannot see Qt's
+        // hand-over of them.
+        if (!watched->isWidgetType()) return false;
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
         // Once per key, where it is first delivered: the window's focus
         // widget, else the window.
-        if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_) return false;
+        if (static_cast<QWidget*>(watched)->window() != window_) return false;
         QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : window_;
         if (watched != first) return false;
         const auto* key = static_cast<QKeyEvent*>(event);

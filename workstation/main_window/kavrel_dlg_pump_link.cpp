@@ -46,10 +46,14 @@ void CKavrelDlg::OnPumpLinkCommand() {
         // Pumps the program started, or owes a timed stop, lose their stop
         // with the link: the staff decide, "Нет" being the default.
         const std::string busy = pumps_->BusyPumpsText();
+        const TInfusomat* asked = InfusomatLink;
         if (!busy.empty() &&
             platform::ShowMessageBox(busy + kEndLinkQuestion, AppName, platform::MB_YESNO | platform::MB_DEFBUTTON2) !=
                 platform::IDYES)
             return;
+        // A link that went by itself while the staff read the question is
+        // not made again by their "Да".
+        if (InfusomatLink != asked) return;
     }
     OnPumpLink();
 }

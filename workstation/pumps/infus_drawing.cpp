@@ -74,9 +74,16 @@ Size InfusDrawData::Draw(DeviceContext& dc, bool draw) {
 
         if (draw) dc.TextOut(x, y, informationText);
 
-        const Size rateColumn = dc.GetTextExtent(kRateColumnSample);
-        const Size doseColumn = dc.GetTextExtent(kDoseColumnSample);
-        const Size timeColumn = dc.GetTextExtent(kTimeColumnSample);
+        // Each column as wide as its sample, or its text and the sample's
+        // blanks, so that no value runs into the next.
+        auto column = [&dc](const char* sample, const std::string& value, const char* blanks) {
+            Size size = dc.GetTextExtent(sample);
+            size.cx = std::max(size.cx, dc.GetTextExtent(value + blanks).cx);
+            return size;
+        };
+        const Size rateColumn = column(kRateColumnSample, rateText, "  ");
+        const Size doseColumn = column(kDoseColumnSample, doseText, "   ");
+        const Size timeColumn = column(kTimeColumnSample, timeText, "  ");
         y = std::max(y, controlButton.rect.bottom) +
             std::max({rateColumn.cy, doseColumn.cy, timeColumn.cy}) + 5;
         if (draw) {

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -31,6 +32,8 @@ private:
 
 namespace {
 
+// QLineEdit keeps this much room beside its text, inside its frame.
+constexpr int kFieldTextMargin = 6;
 constexpr const char* kUpNotForThisKindText =
     "Команда «^» передается только инфузоматам на шине CAN: в ручном режиме и с инфузоматами AITECS она не действует.";
 constexpr const char* kRunKeepsOldValuesText =
@@ -86,10 +89,34 @@ QCD_InfusManage::QCD_InfusManage(int pumpNumber, MainWindowPumps* pumps, QWidget
     rateEdit_ = t.Edit(138, 52, 49, 52, 14, true);
     doseEdit_ = t.Edit(139, 107, 49, 48, 14, true);
     timeEdit_ = t.Edit(140, 157, 49, 48, 14, true);
-    button(2, "Закрыть", 227, 49, 50, 14, &QCD_InfusManage::OnBnClickedCancel);
+    closeButton_ = button(2, "Закрыть", 227, 49, 50, 14, &QCD_InfusManage::OnBnClickedCancel);
     informationEdit_ = t.Edit(141, 0, 66, 277, 14, true);
     // What the program last sent the pump: not its state.
     sentEdit_ = t.Edit(142, 0, 80, 277, 14, true);
+    templateRow_ = {rateEdit_->geometry(), doseEdit_->geometry(), timeEdit_->geometry(), closeButton_->geometry()};
+    templateSize_ = size();
+}
+
+void QCD_InfusManage::FitValueFields() {
+    // Each value field takes the width its whole text needs, at least its
+    // template's; what stands right of it moves along, and the window
+    // widens with them, so that no accepted value loses its end.
+    QWidget* row[] = {rateEdit_, doseEdit_, timeEdit_, closeButton_};
+    int x = templateRow_[0].left();
+    for (int i = 0; i < 4; ++i) {
+        const QRect& t = templateRow_[i];
+        if (i > 0) x += t.left() - templateRow_[i - 1].right() - 1;  // the template's gap
+        int width = t.width();
+        if (auto* edit = dynamic_cast<QLineEdit*>(row[i])) {
+            const int frame = edit->width() - edit->contentsRect().width();
+            width = std::max(width, edit->fontMetrics().horizontalAdvance(edit->text()) + frame + kFieldTextMargin);
+        }
+        x = std::max(x, t.left());
+        row[i]->setGeometry(x, t.top(), width, t.height());
+        x += width;
+    }
+    const int windowWidth = std::max(templateSize_.width(), x);
+    if (windowWidth != width()) setFixedSize(windowWidth, templateSize_.height());
 }
 
 InfusDrawData& QCD_InfusManage::Panel() { return pumps_->Panel(index_); }
@@ -129,6 +156,7 @@ void QCD_InfusManage::ShowFields() {
     Show(alarmEdit_, alarmLine_);
     Show(informationEdit_, informationText_);
     Show(sentEdit_, sentLine_);
+    FitValueFields();
 }
 
 int QCD_InfusManage::OnStatusChanged() {

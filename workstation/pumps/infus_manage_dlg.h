@@ -7,6 +7,9 @@
 #pragma once
 #include <QDialog>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -87,6 +90,12 @@ private:
     QLineEdit* timeEdit_;
     QLineEdit* informationEdit_;
     QLineEdit* sentEdit_;
+    QWidget* closeButton_;
+    // The value fields' and "Закрыть"'s template places, and the window's
+    // template size: the least they take.
+    std::array<QRect, 4> templateRow_;
+    QSize templateSize_;
+    void FitValueFields();
     QPointer<QDialog> entryDialog_;
     int handlers_ = 0;
     bool ending_ = false;

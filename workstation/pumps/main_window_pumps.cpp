@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/window_timer.h"
@@ -42,6 +43,9 @@ constexpr const char* kStopDueWithoutLinkText =
     "Стоп будет отправлен при установке связи (^G)";
 constexpr const char* kRunsNotKeptText =
     "Не удается записать файл запущенных насосов %s: после перезапуска программа не будет знать о них";
+constexpr const char* kRunsUnreadableText =
+    "Файл запущенных насосов %s не читается: программа не знает, какие насосы она оставила работающими. "
+    "Проверьте насосы на месте.";
 constexpr const char* kRestartHead = "При прошлой работе программы остались запущенные насосы:\n";
 
 void ShowBox(const char* text) { platform::ShowMessageBox(text, AppName, platform::MB_OK); }
@@ -371,7 +375,15 @@ void MainWindowPumps::RefreshControlWindows() {
 }
 
 void MainWindowPumps::RestoreRuns() {
-    if (!LoadPumpRuns(DataRoot, runs_)) return;
+    if (!LoadPumpRuns(DataRoot, runs_)) {
+        // A file there that cannot be read may name pumps left running.
+        if (!platform::FileExists(PumpRunsPath(DataRoot))) return;
+        char text[512];
+        std::snprintf(text, sizeof text, kRunsUnreadableText, PumpRunsPath(DataRoot).c_str());
+        RedLine(text);
+        ShowBox(text);
+        return;
+    }
     const std::time_t now = WallNow();
     for (int i = 0; i < kPumpPanelCount; ++i) panels_[i].sentText = SentLine(runs_[i]);
     Repaint();

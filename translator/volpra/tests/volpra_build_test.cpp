@@ -212,6 +212,40 @@ TEST_F(VolpraBuildTest, ReportVerdictsAndTheirStatus) {
     EXPECT_EQ(Runs(), 6);
 }
 
+// A compiler message that names a line of lib.cpp also names the text's
+// line it was written from, its number and its words; the code file keeps
+// its lines, and a message about a line of no text line stays as it is.
+TEST_F(VolpraBuildTest, CompilerMessagesNameTheTextsLine) {
+    Script(std::string(kMakesLibrary) +
+           "n=$(LC_ALL=C grep -a -n 'вывд' Brevix/lib.cpp | cut -d: -f1)\n"
+           "m=$(LC_ALL=C grep -a -n 'else' Brevix/lib.cpp | cut -d: -f1)\n"
+           "printf 'lib.cpp: In function int vkhod():\\nlib.cpp:%s:3: error: not declared\\n"
+           "In file included from lib.cpp:2:\\n./Brevix/lib.cpp:%s:1: error: else without if\\n"
+           "lib.cpp:999:1: error: past the end\\nERROR!!!\\n' \"$n\" \"$m\" > Brevix/lib.out\n"
+           "echo \"$n $m\" > lines\n");
+    EXPECT_EQ(Build("p", "//Проба\nблок вход\n  вывд(\"а\")  // опечатка\nиначе\nконец_блока\n"), volpra::kBuildFailed);
+    StopLogThreads();
+    std::ifstream lines(work_ + "lines");
+    int misspelt = 0, else_line = 0;
+    lines >> misspelt >> else_line;
+    ASSERT_GT(misspelt, 2);
+    ASSERT_GT(else_line, misspelt);
+    const std::string log = Log();
+    EXPECT_NE(log.find("lib.cpp:" + std::to_string(misspelt) +
+                       ":3: error: not declared [текст протокола, Строка #3: <вывд(\"а\")  // опечатка>]"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("./Brevix/lib.cpp:" + std::to_string(else_line) +
+                       ":1: error: else without if [текст протокола, Строка #4: <иначе>]"),
+              std::string::npos)
+        << log;
+    // The log stamps each line after two blanks.
+    EXPECT_NE(log.find("In file included from lib.cpp:2:  [date="), std::string::npos) << log;
+    EXPECT_NE(log.find("lib.cpp:999:1: error: past the end  [date="), std::string::npos) << log;
+    EXPECT_NE(log.find("lib.cpp: In function int vkhod():  [date="), std::string::npos) << log;
+    StartLogThreads();
+}
+
 TEST_F(VolpraBuildTest, AnOldLibraryOrReportIsNeverTakenForThisBuild) {
     // r.sh claims success but builds nothing, while the build folder still
     // holds the library and the report of an earlier build.

@@ -42,6 +42,7 @@
 #include "platform/testing/message_box_hook.h"
 #include "platform/testing/real_input.h"
 #include "protocol-library/testing/test_host.h"
+#include "translator/translate_protocol.h"
 #include "translator/tests/temp_root.h"
 #include "translator/volpra/volpra_about_dlg.h"
 #include "translator/volpra/volpra_app.h"
@@ -675,7 +676,13 @@ TEST_F(VolpraDlgTest, ALongBuildReportReachesTheLogAndTheWindowWhole) {
     EXPECT_EQ(file[heading].rfind("========= Компиляция CPP->LIB =========", 0), 0u) << file[heading];
     for (int i = 1; i <= kReportLines; ++i) {
         const std::string& line = file[heading + i];
-        ASSERT_EQ(line.rfind("lib.cpp:" + std::to_string(i) + ": error: report line " + std::to_string(i) + "  [", 0), 0u)
+        // A line of the code file that a text's line wrote also names that line.
+        const std::string origin = translator::CodeLineOrigin(i);
+        const std::string text_line = origin.empty() ? "" : " [текст протокола, " + origin + "]";
+        ASSERT_EQ(line.rfind("lib.cpp:" + std::to_string(i) + ": error: report line " + std::to_string(i) + text_line +
+                                 "  [",
+                             0),
+                  0u)
             << "file line " << heading + i << ": " << line;
     }
     EXPECT_TRUE(isVerdict(file.back())) << file.back();

@@ -477,7 +477,9 @@ TEST_F(PumpPanels, AStopDueWithoutALinkGoesOutAsSoonAsTheLinkIsMadeAgain) {
     ASSERT_EQ(InfusomatLink, nullptr);
     ASSERT_EQ(boxes_.size(), 2u);
     CleanShowStr();
-    Serve(1500);  // the run's time ends at 1200 ms without a link
+    // The run's time ends at 1200 ms without a link.
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return boxes_.size() >= 3; }, 5000));
+    Serve(300);
     EXPECT_TRUE(dlg_->Pumps().TimerActive(kPumpStopTimerIds[2]));
     const char* const due =
         "Время введения инфузомата №3 истекло, но связи с инфузоматами нет: насос продолжает вводить. "
@@ -732,9 +734,13 @@ TEST_F(PumpPanels, ReadOnlyFieldsShowTheirTextsFromTheStart) {
         ASSERT_EQ(Text(edit), f.text);
         ASSERT_TRUE(edit->isReadOnly());
         const QFontMetrics metrics(edit->font());
+        // Too long for the template's field, and shown whole all the same:
+        // the field took the width its text needs.
         if (f.tooLong) {
-            EXPECT_GT(metrics.horizontalAdvance(edit->text()), edit->contentsRect().width());
+            EXPECT_GT(metrics.horizontalAdvance(edit->text()),
+                      platform::DialogUnitsToPixels(edit->font(), 52, 14).width() - 8);
         }
+        EXPECT_LE(metrics.horizontalAdvance(edit->text()), edit->contentsRect().width() - 4);
         const QImage shown = edit->grab().toImage();
         // The same field with the first three characters alone, which fit.
         const QString head = edit->text().left(3);
@@ -751,6 +757,13 @@ TEST_F(PumpPanels, ReadOnlyFieldsShowTheirTextsFromTheStart) {
             for (int x = 0; x < width; ++x) differing += shown.pixel(x, y) != start.pixel(x, y);
         EXPECT_EQ(differing, 0) << platform::FromQString(whole);
     }
+    // The widened fields stand apart, in the window.
+    const QRect rate = Edit(control, 138)->geometry(), dose = Edit(control, 139)->geometry(),
+                time = Edit(control, 140)->geometry(), close = Button(control, 2)->geometry();
+    EXPECT_LT(rate.right(), dose.left());
+    EXPECT_LT(dose.right(), time.left());
+    EXPECT_LT(time.right(), close.left());
+    EXPECT_LE(close.right(), control->width());
 }
 
 TEST_F(PumpPanels, AStatusReachesTheFirstPanelAndEveryOpenControlWindow) {
@@ -1106,6 +1119,75 @@ TEST_F(PumpPanels, UpSaysWhereItDoesNotApply) {
                   "она не действует.");
         dlg_.reset();
     }
+}
+
+// A timed stop goes out on the link its run began on, whatever the pump
+// kind says when it falls due: a CAN run never ends in a manual instruction
+// (the CAN pump would run on), and its stop goes out once a CAN link is made.
+TEST_F(PumpPanels, ATimedStopGoesOutOnTheLinkItsRunBeganOn) {
+    platform::SetWindowTimerScaleForTests(0.01);
+    Window();
+    cansim::CanPumpSimulator& sim = LinkCan();
+    QCD_InfusManage* control = Control(1);
+    EnterRate(control, "3", 1007, 1011);
+    EnterTime(control, "", "1", "");  // 600 ms
+    Click(Button(control, 147));
+    ASSERT_TRUE(WaitForSent(1));
+    answers_ = {platform::IDYES};
+    TogglePumpLink();
+    ASSERT_EQ(InfusomatLink, nullptr);
+    PumpKind = kPumpKindManual;  // as a settings file changed meanwhile would make it
+    auto instruction = WhenShown<QCD_DoctorCall>([](QCD_DoctorCall& call) {
+        Click(call.findChild<QPushButton*>(QStringLiteral("1")));
+    });
+    boxes_.clear();
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return !boxes_.empty(); }, 5000));  // at 600 ms
+    Serve(100);
+    EXPECT_FALSE(*instruction);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].text.find("инфузомата №1 истекло"), std::string::npos) << boxes_[0].text;
+    EXPECT_TRUE(dlg_->Pumps().StopArmed(1));
+    PumpKind = kPumpKindCan;
+    const size_t before = sim.Commands().size();
+    TogglePumpLink();
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim.Commands().size() >= before + 2; }, 3000));
+    EXPECT_EQ(sim.Commands()[before + 1].pump, 1);
+    EXPECT_EQ(sim.Commands()[before + 1].step, 0);
+    EXPECT_FALSE(dlg_->Pumps().StopArmed(1));
+}
+
+// A runs file that is there but cannot be read is told at start: it may
+// name pumps left running.
+TEST_F(PumpPanels, AnUnreadableRunsFileIsToldAtStart) {
+    Spit(Path("pars/PumpRuns.txt"), "PumpRuns 1\n1 started 1 x\n");
+    Window();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].text.find("не читается: программа не знает, какие насосы она оставила работающими"),
+              std::string::npos)
+        << boxes_[0].text;
+    ASSERT_EQ(linktest::ShownTexts().size(), 1u);
+    EXPECT_EQ(linktest::ShownTexts()[0], boxes_[0].text);
+}
+
+// The bus goes while the link question stands: the staff's "Да" then makes
+// no new link (the one they meant to end has ended by itself).
+TEST_F(PumpPanels, ALinkLostUnderTheQuestionIsNotMadeAgainByItsYes) {
+    Window();
+    LinkCan();
+    QCD_InfusManage* control = Control(1);
+    Click(Button(control, 151));  // a reverse: the question will be asked
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return sim_->Pump(1).step == -20; }, 3000));
+    bool asked = false;
+    platform::SetMessageBoxTestHook([&](const std::string&, const std::string&, int) {
+        asked = true;
+        sim_.reset();  // the bus goes while the staff read
+        EXPECT_TRUE(platform::ProcessEventsUntil([] { return InfusomatLink == nullptr; }, 3000));
+        return static_cast<int>(platform::IDYES);
+    });
+    TogglePumpLink();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(InfusomatLink, nullptr);
+    EXPECT_EQ(platform::FromQString(dlg_->MenuItem(ID_PUMP_LINK)->text()), "Установить связь (^G)");
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "workstation/links/pump_frames.h"
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/pumps/main_window_pumps.h"
+#include "workstation/links/tests/link_test_support.h"
+#include "workstation/shown/show_strings.h"
 #include "workstation/main_window/tests/window_fixture.h"
 #include "workstation/main_window/tests/window_input.h"
 
@@ -142,6 +144,33 @@ TEST_F(PumpSerialWindow, ATimedRunEndsWithThatPumpsStopFrame) {
     EXPECT_EQ(sim.Received(kPumpStop).size(), 1u);  // the run ended once
     window_input::Press(&dlg, Qt::Key_G, Qt::ControlModifier);
     platform::SetWindowTimerScaleForTests(0);
+}
+
+// A poll that finds the line gone is told once in a red line and ends the
+// link, so that one Ctrl+G makes it again.
+TEST_F(PumpSerialWindow, ALostLineEndsTheLinkAndOneCtrlGMakesIt) {
+    aitecssim::AitecsPumpSimulator sim;
+    ASSERT_TRUE(sim.Ok());
+    sim.Start();
+    ::setenv("KAVREL_COM2", sim.PortPath().c_str(), 1);
+    PumpKind = kPumpKindSerial;
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    window_input::Press(&dlg, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_NE(InfusomatLink, nullptr);
+    CleanShowStr();
+    sim.miss_polls = true;
+    ASSERT_TRUE(platform::ProcessEventsUntil([] { return InfusomatLink == nullptr; }, 10000));
+    EXPECT_EQ(platform::FromQString(dlg.MenuItem(ID_PUMP_LINK)->text()), "Установить связь (^G)");
+    EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{kPumpLineLostText}));
+    sim.miss_polls = false;
+    window_input::Press(&dlg, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_NE(InfusomatLink, nullptr);
+    EXPECT_TRUE(InfusomatLink->connected);
+    EXPECT_TRUE(boxes_.empty());
+    window_input::Press(&dlg, Qt::Key_G, Qt::ControlModifier);
 }
 
 }  // namespace

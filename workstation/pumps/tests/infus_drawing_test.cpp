@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <map>
 
 #include "platform/qt/qt_device_context.h"
 #include "platform/recording_device_context.h"
@@ -91,6 +92,31 @@ TEST_F(PumpPanelDrawing, TextsAndButtonsGoWhereTheirFontsPutThem) {
     ASSERT_FALSE(dc.Calls().empty());
     EXPECT_EQ(dc.Calls()[0].kind, DrawCall::Fill);
     EXPECT_EQ(dc.Calls()[0].rect, panel.rect);
+}
+
+// Values longer than the column samples take the room they need: no value
+// runs into the next, and the panel is as wide as its texts, the status and
+// sent lines included.
+TEST_F(PumpPanelDrawing, LongValuesAndLinesWidenTheirColumnsAndThePanel) {
+    FixedFonts();
+    panel.rateText = "123456.78мг/мин";  // longer than the samples
+    panel.doseText = "177776619.44мг";
+    panel.timeText = "2399:59:59";
+    panel.statusText = "обратный ход";
+    panel.sentText = "Отправлено: пуск 1234.56мг/мин в 13:05:12, стоп в 13:35:12";
+    platform::RecordingDeviceContext dc;
+    const platform::Size size = panel.Draw(dc, true);
+    std::map<std::string, Point> at;
+    for (const auto& [text, point] : Texts(dc)) at[text] = point;
+    const int byte = 6;  // the pump texts' font: 12 high, 6 wide a byte
+    ASSERT_TRUE(at.count(panel.rateText) && at.count(panel.doseText) && at.count(panel.timeText));
+    EXPECT_LT(at[panel.rateText].x + byte * static_cast<int>(panel.rateText.size()), at[panel.doseText].x);
+    EXPECT_LT(at[panel.doseText].x + byte * static_cast<int>(panel.doseText.size()), at[panel.timeText].x);
+    const std::string status = "Статус (шина CAN, насос не указан): обратный ход";
+    for (const std::string& line : {panel.timeText, status, panel.sentText}) {
+        ASSERT_TRUE(at.count(line)) << line;
+        EXPECT_LE(at[line].x + byte * static_cast<int>(line.size()), panel.rect.left + size.cx) << line;
+    }
 }
 
 TEST_F(PumpPanelDrawing, WideButtonsWidenItByTheAlarmSampleAndTheTitleNever) {
