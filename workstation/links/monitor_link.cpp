@@ -463,7 +463,6 @@ int FindMonitorPort(int* n) {
         if (fd != -1) {
             *n = candidate;
             SetMonitorFoundPortPath(platform::ComPortPath(candidate));
-            held.clear();
             std::lock_guard<std::mutex> lock(held_ports_mutex);
             held_ports.clear();
             return fd;
