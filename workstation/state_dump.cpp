@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -67,6 +68,17 @@ std::string StateText() {
         char curves[96];
         std::snprintf(curves, sizeof curves, "curves %d %d %d\n", panels.Spo2Wave().samples.Count(),
                       panels.Ecg(1).samples.Count(), panels.Ecg(2).samples.Count());
+        text += curves;
+        // The gaps each trace holds where samples were lost.
+        auto gaps = [](const CurveSamples& ring) {
+            int n = 0;
+            ring.Read([&](const int* samples, int count, int window) {
+                for (int i = 0; samples && i < window && i <= count; ++i) n += samples[i] == kCurveGap;
+            });
+            return n;
+        };
+        std::snprintf(curves, sizeof curves, "gaps %d %d %d\n", gaps(panels.Spo2Wave().samples),
+                      gaps(panels.Ecg(1).samples), gaps(panels.Ecg(2).samples));
         text += curves;
         // The lasting marks of the value area, as drawn.
         for (MonitorDataSinks::ValueMark mark : sinks.ValueMarks())

@@ -5,6 +5,7 @@
 //   vitals <heart rate> <SpO2> <temperature>   (-1: no value)
 //   pressure <diastolic> <systolic> <mean> shown|grey   (grey: an outdated monitor's)
 //   curves <SpO2 wave> <ECG lead 1> <ECG lead 2>   (the samples each trace holds)
+//   gaps <SpO2 wave> <ECG lead 1> <ECG lead 2>   (the gaps each trace holds)
 //   mark <text>   (each lasting mark of the value area, as drawn)
 //   window <X window id> <x> <y> <width> <height> <title>   (each shown window)
 //   shows <X window id> <text>   (each shown label or read-only field of it)

@@ -30,6 +30,8 @@ TEST(MonitorSimOptions, SwitchesAndTheirRefusals) {
         {{}, true},
         {{"--link", "/tmp/com1", "--corrupt-checksums", "--cut-records", "--unknown-types"}, true},
         {{"--silent-after", "2.5", "--vanish-after", "0"}, true},
+        {{"--no-values-after", "3"}, true},
+        {{"--no-values-after", "later"}, false},
         {{"--record", "r.bin"}, true},
         {{"--record", "r.bin", "30"}, true},
         {{"--record", "r.bin", "0"}, false},
@@ -74,14 +76,30 @@ TEST(MonitorSimOptions, TimedFaultsBeginWhenTheirTimeHasCome) {
     MonitorSimOptions options;
     options.unknown_types = true;
     options.silent_after_s = 2;
+    options.no_values_after_s = 1;
     monitorsim::ApplyMonitorSimFaults(options, 0, simulator);
     EXPECT_TRUE(simulator.unknown_types);
     EXPECT_FALSE(simulator.corrupt_checksums);
     EXPECT_FALSE(simulator.silent);
+    EXPECT_FALSE(simulator.no_values);
     monitorsim::ApplyMonitorSimFaults(options, 1.99, simulator);
     EXPECT_FALSE(simulator.silent);
+    EXPECT_TRUE(simulator.no_values);
     monitorsim::ApplyMonitorSimFaults(options, 2, simulator);
     EXPECT_TRUE(simulator.silent);
+}
+
+// With its probes off the monitor's every record says "no value": SpO2 0,
+// pulse 255, the ECG's rate 255 and temperature 255, and a flat wave.
+TEST(MonitorPatient, NoValuesMakeEveryRecordSayItHasNone) {
+    monitorsim::MonitorPatient patient;
+    patient.SetNoValues(true);
+    const monitorsim::Bytes frame = patient.NextFrame();  // the first of a second: every record
+    const monitorsim::Bytes expected = monitorsim::Frame(
+        {monitorsim::EcgRecord(monitorsim::kEcgHasRate, 255, static_cast<int8_t>(frame[11]), static_cast<int8_t>(frame[12]),
+                               static_cast<int8_t>(frame[14])),
+         monitorsim::OximetryRecord(0, 255, 0), monitorsim::TemperatureRecord(255, 0), monitorsim::StatusRecord()});
+    EXPECT_EQ(frame, expected);
 }
 
 // The program itself, started as a tester starts it, on a real line.

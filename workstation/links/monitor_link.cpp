@@ -247,7 +247,7 @@ void FollowCuffMeasurement(unsigned char flags, MonitorSink& sink) {
 void EndCuffMeasurement(MonitorSink& sink) {
     MonitorCuff.count = 0;
     MonitorCuff.stamp_count = 0;
-    if (sink.CuffMeasurement()) sink.SetCuffMeasurement(false);
+    if (sink.CuffMeasurement()) sink.CuffMeasurementCut();
 }
 
 void DispatchPressure(const MonitorRecord& r, MonitorSink& sink) {

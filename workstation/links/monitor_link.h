@@ -162,7 +162,7 @@ int MedianOfInts(const int* values, int n);
 // up to 100 bytes: the descriptor, or -1.
 int OpenMonitorPort(int n, bool* held_elsewhere = nullptr);
 // The first COM port from 1 to 99 where the monitor answers, with its number
-// in *n: the descriptor, or -1 (*n -1). With ReplayFromFile set, or once a
+// in *n: the descriptor, or -1 (*n -1). While the link replays, or once a
 // stop has been asked for, -1 at once.
 int FindMonitorPort(int* n);
 // The device of the port where a search last found the monitor: "" before

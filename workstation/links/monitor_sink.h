@@ -56,6 +56,9 @@ public:
     // it is set.
     virtual void SetCuffMeasurement(bool running) = 0;
     virtual bool CuffMeasurement() const = 0;
+    // The link can no longer follow the running measurement (the link stops
+    // or starts, the monitor is lost or silent): it is over without a result.
+    virtual void CuffMeasurementCut() { SetCuffMeasurement(false); }
 
     // The main window's cuff commands: the command link's poll runs them on
     // the link's thread when the peer asks for a measurement to start or

@@ -429,6 +429,12 @@ void MonitorDataSinks::SetCuffMeasurement(bool running) {
     }
 }
 
+void MonitorDataSinks::CuffMeasurementCut() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (cuffAsked_) CuffResolved(CuffNews::kCutOff);
+    SetCuffMeasurement(false);
+}
+
 void MonitorDataSinks::CuffStartAsked(bool sent) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!sent) {

@@ -65,6 +65,7 @@ public:
     int StorePressure(const int pressure[3]) override;
     int SetTemperature(double temperature) override;
     void SetCuffMeasurement(bool running) override;
+    void CuffMeasurementCut() override;
     bool CuffMeasurement() const override { return cuffMeasurement_.load(); }
     // Run the commands that the main window hands over with SetCuffCommands.
     void OnStartPressure() override;

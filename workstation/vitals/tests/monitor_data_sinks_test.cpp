@@ -841,6 +841,7 @@ TEST_F(Sinks, ACuffMeasurementWithoutAPressureIsTold) {
         {"ended without", [&] { sinks_.SetCuffMeasurement(true); sinks_.SetPressure(255, 255, 0); sinks_.SetCuffMeasurement(false); }, {News::kEndedWithout}},
         {"stopped", [&] { sinks_.SetCuffMeasurement(true); sinks_.CuffStopAsked(); }, {News::kStopped}},
         {"cut off", [&] { sinks_.SetCuffMeasurement(true); sinks_.OnLinkEnds(); }, {News::kCutOff}},
+        {"monitor lost", [&] { sinks_.SetCuffMeasurement(true); sinks_.CuffMeasurementCut(); }, {News::kCutOff}},
         {"no word", [&] { clock_.At(clock_.NowMs() / 1000.0 + 20); EXPECT_TRUE(sinks_.TakeCuffNews().empty()); clock_.At(clock_.NowMs() / 1000.0 + 1); }, {News::kNoWord}},
         {"timed out", [&] { sinks_.SetCuffMeasurement(true); clock_.At(clock_.NowMs() / 1000.0 + 180); EXPECT_TRUE(sinks_.TakeCuffNews().empty()); clock_.At(clock_.NowMs() / 1000.0 + 1); }, {News::kTimedOut}},
     };
