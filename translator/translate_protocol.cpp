@@ -13,7 +13,7 @@
 #include "platform/paths.h"
 #include "protocol-library/header_text.h"
 #include "translator/charclass/char_classes.h"
-#include "translator/charclass/split_line.h"
+#include "translator/word_splitter/split_line.h"
 #include "translator/charclass/translit.h"
 #include "translator/control_flow.h"
 #include "translator/expressions.h"
@@ -114,7 +114,7 @@ bool HoldsComment(std::string_view text) {
 // statement would be translated without it (10 % 3 as 103, a condition
 // without its "!" turned round).
 bool RefuseDroppedCharacter(std::string_view text) {
-    const size_t at = charclass::FirstDroppedCharacter(text);
+    const size_t at = word_splitter::FirstDroppedCharacter(text);
     if (at == std::string_view::npos) return false;
     if (text[at] == '!') {
         ShowMessage(Work.LineContext +
@@ -251,7 +251,7 @@ int CheckTextEncoding(LineSource& source) {
 // before it stay.
 bool SplitCurrentLine() {
     std::string problem;
-    const bool split = charclass::SplitLine(Work.LineBuffer, Work.Words, &problem) == 0;
+    const bool split = word_splitter::SplitLine(Work.LineBuffer, Work.Words, &problem) == 0;
     if (!split) ShowMessage(Work.LineContext + problem);
     for (std::string& word : Work.Words) {
         if (!StartsWith(word, "\"")) word = charclass::ToLowerString(word);

@@ -1,9 +1,13 @@
-#include "translator/charclass/split_line.h"
+#include "translator/word_splitter/split_line.h"
 
 #include "translator/charclass/char_classes.h"
 
-namespace charclass {
+namespace word_splitter {
 namespace {
+
+using charclass::IsDigit;
+using charclass::IsLetter;
+using charclass::ToLowerString;
 
 // Cyrillic letters taken from string literals, which both compilers keep as
 // code page 1251 bytes.
@@ -150,4 +154,4 @@ size_t FirstDroppedCharacter(std::string_view line) {
     return dropped;
 }
 
-}  // namespace charclass
+}  // namespace word_splitter

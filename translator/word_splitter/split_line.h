@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace charclass {
+namespace word_splitter {
 
 // Replaces the contents of `words` with the words of `line`:
 // blanks and tabs separate words; "в/в" and "в/м" are one word each; a
@@ -35,4 +35,4 @@ int SplitLine(std::string_view line, std::vector<std::string>& words,
 // double quote is looked at up to that quote.
 size_t FirstDroppedCharacter(std::string_view line);
 
-}  // namespace charclass
+}  // namespace word_splitter
