@@ -109,33 +109,6 @@ bool HoldsComment(std::string_view text) {
     return false;
 }
 
-// True, after a message, when the statement `text` holds a character that
-// the splitter drops, outside its quoted texts and its comment: the
-// statement would be translated without it (10 % 3 as 103, a condition
-// without its "!" turned round).
-bool RefuseDroppedCharacter(std::string_view text) {
-    const size_t at = word_splitter::FirstDroppedCharacter(text);
-    if (at == std::string_view::npos) return false;
-    if (text[at] == '!') {
-        ShowMessage(Work.LineContext +
-                    "Знак '!' в операторе не допускается (кроме '!='): транслятор пропустил бы его, "
-                    "и условие стало бы обратным. Запишите условие без него, например 'а <= б' "
-                    "вместо '!(а > б)'");
-        return true;
-    }
-    const unsigned char byte = static_cast<unsigned char>(text[at]);
-    std::string shown(1, text[at]);
-    if (byte < 0x20 || byte == 0x7f) {
-        char code[8];
-        std::snprintf(code, sizeof code, "\\x%02X", byte);
-        shown = code;
-    }
-    ShowMessage(Work.LineContext + "Знак '" + shown +
-                "' в операторе не допускается: транслятор пропустил бы его, и оператор стал бы другим "
-                "(например, '10 % 3' стало бы '103'). Запишите оператор без него");
-    return true;
-}
-
 std::string TooLongLine(int number) {
     return "Строка #" + std::to_string(number) + ": строка длиннее " + std::to_string(kMaxLineLength) +
            " знаков, трансляция не выполнялась";
@@ -553,7 +526,15 @@ int TranslateLines(LineSource& source, const CodeWriter& write_code) {
         } else {
             const DispatchRow& row = *std::find_if(std::begin(kDispatchTable), std::end(kDispatchTable),
                                                    [](const DispatchRow& r) { return r.applies(); });
-            if (row.handler && RefuseDroppedCharacter(line)) return row.failure_code;
+            // A statement may not lose a character to the splitter; a line
+            // copied unchanged keeps every character.
+            if (row.handler) {
+                const std::string dropped = word_splitter::DroppedCharacterProblem(line);
+                if (!dropped.empty()) {
+                    ShowMessage(Work.LineContext + dropped);
+                    return row.failure_code;
+                }
+            }
             if (row.check_stop_first) write(kStopCheckLine);
             if (!row.handler) {
                 copied = true;
