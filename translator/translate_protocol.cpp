@@ -109,6 +109,12 @@ bool HoldsComment(std::string_view text) {
     return false;
 }
 
+// The context in front of every message about a line: its number and its
+// words, "Строка #N: <words>\n".
+std::string LineContextOf(int number, std::string_view line) {
+    return "Строка #" + std::to_string(number) + ": <" + TrimWhiteSpace(line) + ">\n";
+}
+
 std::string TooLongLine(int number) {
     return "Строка #" + std::to_string(number) + ": строка длиннее " + std::to_string(kMaxLineLength) +
            " знаков, трансляция не выполнялась";
@@ -134,9 +140,8 @@ LogicalLine ReadLogicalLine(LineSource& source) {
         if (source.Read(next) == platform::LineRead::kEnd) break;
         line.pop_back();
         if (HoldsComment(line)) {
-            ShowMessage("Строка #" + std::to_string(Work.LineNumber) + ": <" + TrimWhiteSpace(joined) +
-                        ">\nКомментарий кончается знаком \"\\\": строка #" + std::to_string(Work.LineNumber + 1) +
-                        " <" + TrimWhiteSpace(next) +
+            ShowMessage(LineContextOf(Work.LineNumber, joined) + "Комментарий кончается знаком \"\\\": строка #" +
+                        std::to_string(Work.LineNumber + 1) + " <" + TrimWhiteSpace(next) +
                         "> стала бы его продолжением. Уберите \"\\\" в конце комментария");
             return LogicalLine::kCommentSwallowsLine;
         }
@@ -147,7 +152,7 @@ LogicalLine ReadLogicalLine(LineSource& source) {
             return LogicalLine::kTooLong;
         }
     }
-    Work.LineContext = "Строка #" + std::to_string(Work.LineNumber) + ": <" + TrimWhiteSpace(line) + ">\n";
+    Work.LineContext = LineContextOf(Work.LineNumber, line);
     charclass::TrimLine(line);
     Work.LineBuffer = line;
     return LogicalLine::kRead;
@@ -225,16 +230,14 @@ int CheckTextEncoding(LineSource& source) {
 bool SplitCurrentLine() {
     std::string problem;
     const bool split = word_splitter::SplitLine(Work.LineBuffer, Work.Words, &problem) == 0;
-    if (!split) ShowMessage(Work.LineContext + problem);
+    if (!split) Refuse(problem);
     for (std::string& word : Work.Words) {
         if (!StartsWith(word, "\"")) word = charclass::ToLowerString(word);
     }
     return split;
 }
 
-void ReportSplitFailure(const std::string& line) {
-    ShowMessage(Work.LineContext + "Не удается разбить строку на слова: <" + line + ">");
-}
+void ReportSplitFailure(const std::string& line) { Refuse("Не удается разбить строку на слова: <" + line + ">"); }
 
 FILE* OpenSource(const std::string& path) {
     FILE* source = platform::OpenFile(path, "rb");
@@ -283,14 +286,14 @@ int CollectBlockNames(LineSource& source) {
         if (n > 2 && Work.Words[0] == "блок") {
             const std::string& name = Work.Words[1];
             if (!seen.insert(name).second) {
-                ShowMessage(Work.LineContext + "Блок <" + name + "> встречается дважды");
+                Refuse("Блок <" + name + "> встречается дважды");
                 result = kCannotRead;
                 break;
             }
             Work.BlockNames.push_back(name);
         }
         if (n == 2 && Work.Words[0] == "блок" && Work.Words[1] != "вход") {
-            ShowMessage(Work.LineContext + " в блоке должен быть параметр, заадющий частоту вызова");
+            Refuse(" в блоке должен быть параметр, заадющий частоту вызова");
             result = kCannotRead;
             break;
         }
@@ -421,6 +424,7 @@ struct DispatchRow {
     bool (*applies)();
     bool check_stop_first;
     int (*handler)();  // null: the line is copied unchanged
+    // The translation's result when the handler refuses the line.
     int failure_code;
     // A drug statement, which this workstation does not carry out.
     bool drug_statement = false;
@@ -431,10 +435,10 @@ struct DispatchRow {
 void NoteDrugStatement(bool& noted) {
     if (noted) return;
     noted = true;
-    ShowMessage(Work.LineContext +
-                "Замечание: эта рабочая станция не выполняет операторы введения лекарств (ввести..., вводить..., "
-                "изменить_скорость, закончить_введение): инфузоматы не получат команды, а назначение будет "
-                "показано персоналу красной строкой как невыполненное программой");
+    ShowLineMessage(
+        "Замечание: эта рабочая станция не выполняет операторы введения лекарств (ввести..., вводить..., "
+        "изменить_скорость, закончить_введение): инфузоматы не получат команды, а назначение будет "
+        "показано персоналу красной строкой как невыполненное программой");
 }
 
 // The first row whose test holds handles the line.
@@ -531,7 +535,7 @@ int TranslateLines(LineSource& source, const CodeWriter& write_code) {
             if (row.handler) {
                 const std::string dropped = word_splitter::DroppedCharacterProblem(line);
                 if (!dropped.empty()) {
-                    ShowMessage(Work.LineContext + dropped);
+                    Refuse(dropped);
                     return row.failure_code;
                 }
             }

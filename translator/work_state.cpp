@@ -36,6 +36,17 @@ void ShowMessage(std::string_view text) {
     ShowTranslatorMessage(std::string(text).c_str());
 }
 
+void ShowLineMessage(std::string_view text) {
+    std::string message = Work.LineContext;
+    message += text;
+    ShowMessage(message);
+}
+
+int Refuse(std::string_view why) {
+    ShowLineMessage(why);
+    return kRefused;
+}
+
 void SetMessageHookForTests(std::function<void(const std::string&)> hook) {
     message_hook = std::move(hook);
 }

@@ -74,6 +74,17 @@ extern const std::string_view IndentSpaces;
 
 // Every diagnostic of the translation goes out through here.
 void ShowMessage(std::string_view text);
+
+// The value of a statement refused after its message; a statement handler
+// returns it, or 0 when it accepted the line.
+constexpr int kRefused = -1;
+
+// A message about the current line in the one shape: the line's context
+// ("Строка #N: <words>\n") and then `text`.
+void ShowLineMessage(std::string_view text);
+// Refuses the current line: says `why` with the line in front, and returns
+// kRefused.
+int Refuse(std::string_view why);
 // Tests receive the diagnostics through this hook while it is set; {}
 // removes it.
 void SetMessageHookForTests(std::function<void(const std::string&)> hook);
