@@ -245,6 +245,8 @@ FILE* OpenSource(const std::string& path) {
     return source;
 }
 
+// The declarations, blocks, levels and counts of a translation start afresh
+// here, once for both passes; StartPass takes each pass to the first line.
 void StartTranslation(bool load_drug_file) {
     Work.BuiltinFunctionCount = CountBuiltinFunctionNames();
     Work.DrugCount = CountDrugNames();
@@ -269,10 +271,16 @@ void StartTranslation(bool load_drug_file) {
     Work.EntryInitCode.clear();
 }
 
-// Pass 1: collects the block names and checks them.
-int CollectBlockNames(LineSource& source) {
+// Each pass reads the text from its first line on.
+void StartPass() {
     Work.LineContext.clear();
     Work.LineNumber = 0;
+    Work.Words.clear();
+}
+
+// Pass 1: collects the block names and checks them.
+int CollectBlockNames(LineSource& source) {
+    StartPass();
     int result = kTranslated;
     std::unordered_set<std::string> seen(Work.BlockNames.begin(), Work.BlockNames.end());
     for (LogicalLine read; (read = ReadLogicalLine(source)) != LogicalLine::kEnd;) {
@@ -490,19 +498,9 @@ int TranslateLines(LineSource& source, const CodeWriter& write_code) {
         code_line_origins.insert(code_line_origins.end(), std::count(text.begin(), text.end(), '\n'), origin);
         write_code(text);
     };
-    Work.InBlock = false;
-    Work.VariableNames.clear();
-    Work.VariableInits.clear();
-    Work.StringNames.clear();
-    Work.StringInits.clear();
-    ResetDeclaredNameIndex();
-    Work.Words.clear();
-    Work.IndentLevel = 0;
-    Work.OpenIfCount = 0;
-    Work.OpenRepeatCount = 0;
-    Work.RepeatSerial = 0;
-    Work.LineContext.clear();
-    Work.LineNumber = 0;
+    // Pass 1 has changed only the block names, which this pass needs, and
+    // the line read; the rest is as StartTranslation set it.
+    StartPass();
     write("#include \"stdafx.h\"\n#include \"TranslateQ.h\"\n");
     bool drug_statement_noted = false;
     for (LogicalLine read; (read = ReadLogicalLine(source)) != LogicalLine::kEnd;) {
