@@ -6,9 +6,10 @@
 #include <string>
 
 #include "translator/charclass/char_classes.h"
-#include "translator/word_splitter/split_line.h"
 #include "translator/expressions.h"
 #include "translator/runtime_statements.h"
+#include "translator/testing/message_hook.h"
+#include "translator/word_splitter/split_line.h"
 #include "translator/work_state.h"
 
 namespace {
