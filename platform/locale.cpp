@@ -76,4 +76,10 @@ bool ReadWholeInt(std::string_view text, int& value) {
     return true;
 }
 
+std::string RefusedNumberText(std::string_view refusal, std::string_view typed) {
+    const std::string copy(typed);
+    if (OnlyBlanks(copy.c_str())) return std::string(refusal);
+    return std::string(refusal) + ": \"" + copy + "\" - не число";
+}
+
 }  // namespace platform

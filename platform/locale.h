@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -20,5 +21,10 @@ bool ReadWholeNumber(std::string_view text, double& value);
 bool ReadWholeNumber(std::string_view text, float& value);
 // The same for a whole number as "%d" reads it, within the range of an int.
 bool ReadWholeInt(std::string_view text, int& value);
+
+// The box text that refuses a typed text no number could be read from:
+// `refusal` ("Значение не задано") for a blank text, else `refusal` naming
+// the text as no number ("Значение не задано: \"0x48\" - не число").
+std::string RefusedNumberText(std::string_view refusal, std::string_view typed);
 
 }  // namespace platform

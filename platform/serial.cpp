@@ -28,8 +28,8 @@ bool StepFails(SerialStep step) { return failing_step.load() == static_cast<int>
 // lock held by another program can be told from one held here.
 using DeviceId = std::pair<dev_t, ino_t>;
 std::mutex locked_here_mutex;
-std::set<DeviceId>& LockedHere() {
-    static std::set<DeviceId> devices;
+std::multiset<DeviceId>& LockedHere() {
+    static std::multiset<DeviceId> devices;
     return devices;
 }
 bool IdOf(int fd, DeviceId& id) {
@@ -38,13 +38,18 @@ bool IdOf(int fd, DeviceId& id) {
     id = {st.st_dev, st.st_ino};
     return true;
 }
+// Forgotten only once closed, so that no opener meanwhile takes our lock
+// for another program's.
 int CloseLockedPort(int fd) {
     DeviceId id;
-    if (IdOf(fd, id)) {
+    const bool known = IdOf(fd, id);
+    const int result = ::close(fd);
+    if (known) {
         std::lock_guard<std::mutex> lock(locked_here_mutex);
-        LockedHere().erase(id);
+        auto& devices = LockedHere();
+        if (auto it = devices.find(id); it != devices.end()) devices.erase(it);
     }
-    return ::close(fd);
+    return result;
 }
 
 speed_t SpeedOf(int baud) {

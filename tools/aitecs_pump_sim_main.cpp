@@ -19,10 +19,11 @@ volatile std::sig_atomic_t stop_requested = 0;
 
 void OnSignal(int) { stop_requested = 1; }
 
+constexpr char kUsage[] =
+    "usage: aitecs-pump-sim [--link PATH] [--no-answer | --wrong-echo | --wrong-byte-after] [--miss-polls]\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: aitecs-pump-sim [--link PATH] [--no-answer | --wrong-echo | --wrong-byte-after] "
-                 "[--miss-polls]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -40,6 +41,10 @@ const char* CommandName(uint8_t command) {
 int main(int argc, char** argv) {
     simcommandlines::AitecsPumpSimOptions options;
     std::string error;
+    if (simcommandlines::AsksForHelp(std::vector<std::string>(argv + 1, argv + argc))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (!simcommandlines::ParseAitecsPumpSimOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
         std::fprintf(stderr, "aitecs-pump-sim: %s\n", error.c_str());
         return Usage();

@@ -19,8 +19,10 @@ volatile std::sig_atomic_t stop_requested = 0;
 
 void OnSignal(int) { stop_requested = 1; }
 
+constexpr char kUsage[] = "usage: can-pump-sim --bus PATH\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: can-pump-sim --bus PATH\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -29,6 +31,10 @@ int Usage() {
 int main(int argc, char** argv) {
     simcommandlines::CanPumpSimOptions options;
     std::string error;
+    if (simcommandlines::AsksForHelp(std::vector<std::string>(argv + 1, argv + argc))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (!simcommandlines::ParseCanPumpSimOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
         std::fprintf(stderr, "can-pump-sim: %s\n", error.c_str());
         return Usage();

@@ -39,10 +39,12 @@ volatile std::sig_atomic_t stop_requested = 0;
 
 void OnSignal(int) { stop_requested = 1; }
 
+constexpr char kUsage[] =
+    "usage: command-sender [--port N] [--interval MS] [ACTION...]\n"
+    "actions: start stop hello bye special100..special104 cut long garbage silent vanish\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: command-sender [--port N] [--interval MS] [ACTION...]\n"
-                 "actions: start stop hello bye special100..special104 cut long garbage silent vanish\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -51,6 +53,10 @@ int Usage() {
 int main(int argc, char** argv) {
     simcommandlines::CommandSenderOptions options;
     std::string error;
+    if (simcommandlines::AsksForHelp(std::vector<std::string>(argv + 1, argv + argc))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (!simcommandlines::ParseCommandSenderOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
         std::fprintf(stderr, "command-sender: %s\n", error.c_str());
         return Usage();

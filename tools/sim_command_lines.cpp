@@ -5,6 +5,10 @@
 
 namespace simcommandlines {
 
+bool AsksForHelp(const std::vector<std::string>& args) {
+    return args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
+}
+
 bool ParseCanPumpSimOptions(const std::vector<std::string>& args, CanPumpSimOptions& options, std::string& error) {
     options = CanPumpSimOptions{};
     error.clear();

@@ -14,6 +14,10 @@
 
 namespace simcommandlines {
 
+// A lone --help (or -h): the program prints its usage on standard output and
+// ends with code 0.
+bool AsksForHelp(const std::vector<std::string>& args);
+
 // can-pump-sim --bus PATH
 struct CanPumpSimOptions {
     std::string bus;

@@ -13,7 +13,8 @@ ArgumentVerdict ClassifyArgument(std::string_view param, bool is_switch) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
         text = text.substr(1, text.size() - 2);
     if (text.empty() || !is_switch) return {SwitchAction::Ignore, text};
-    if (text == "?" || text[0] == 'h' || text[0] == 'H') return {SwitchAction::Help, text};
+    // "--help" as well, as programs on this system take it.
+    if (text == "?" || text[0] == 'h' || text[0] == 'H' || text == "-help") return {SwitchAction::Help, text};
     if (text == "debug" || text == "DEBUG") return {SwitchAction::Debug, text};
     return {SwitchAction::Unknown, text};
 }
@@ -55,7 +56,27 @@ std::string CommandLineUsageText() {
            " [/debug] \n/debug - запуск программы в экспертном режиме\n";
 }
 
+bool AsksForHelpFirst(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        const bool is_switch = !argument.empty() && (argument[0] == '/' || argument[0] == '-');
+        switch (ClassifyArgument(std::string_view(argument).substr(is_switch ? 1 : 0), is_switch).action) {
+            case SwitchAction::Ignore:
+            case SwitchAction::Debug: continue;
+            case SwitchAction::Help: return true;
+            case SwitchAction::Unknown: return false;
+        }
+    }
+    return false;
+}
+
+void PrintCommandLineUsage() {
+    std::fputs(platform::Cp1251ToUtf8(CommandLineUsageText()).c_str(), stdout);
+    std::fflush(stdout);
+}
+
 void ShowCommandLineUsage() {
+    // On the terminal too, where no one may see the box.
+    PrintCommandLineUsage();
     platform::ShowMessageBox(CommandLineUsageText(), "Подсказка ключей командной строки",
                              platform::MB_OK);
     // Nothing has been read or written yet, and the window layer may already

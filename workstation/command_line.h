@@ -1,7 +1,8 @@
 // The workstation's command line: switches begin with "/" or "-"; "debug" or
-// "DEBUG" starts the program in expert mode; a help switch shows the usage
-// box and ends the program; any other switch is refused the same way after
-// an "Unknown key: " box. Arguments that are not switches are ignored.
+// "DEBUG" starts the program in expert mode; a help switch ("?", "h...",
+// "-help") prints the usage, shows it in a box and ends the program; any
+// other switch is refused the same way after an "Unknown key: " box.
+// Arguments that are not switches are ignored.
 #pragma once
 #include <string>
 #include <string_view>
@@ -44,5 +45,12 @@ void SplitProgramCommandLine(int argc, char** argv, ProgramCommandLine& split);
 // The usage text, naming the program twice.
 std::string CommandLineUsageText();
 
-// Shows the usage box and ends the process with exit code 0.
+// Prints the usage text on standard output (UTF-8, for the terminal), then
+// shows the usage box and ends the process with exit code 0.
 [[noreturn]] void ShowCommandLineUsage();
+
+// Whether the arguments, read left to right as ParseCommandLine reads them,
+// reach a help switch before a switch that is refused.
+bool AsksForHelpFirst(const std::vector<std::string>& arguments);
+// The usage text on standard output, in UTF-8.
+void PrintCommandLineUsage();

@@ -49,6 +49,13 @@ TEST(SimCommandLines, CommandSenderTakesWholeNumbersFrom0To65535AndKnownActions)
     EXPECT_EQ(options.actions, (Args{"start", "special104", "silent"}));
 }
 
+TEST(SimCommandLines, ALoneHelpSwitchAsksForTheUsage) {
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{"--help"}, true}, {{"-h"}, true}, {{"--help", "--bus", "x"}, false}, {{"help"}, false}, {{}, false},
+    };
+    for (const auto& [args, help] : cases) EXPECT_EQ(simcommandlines::AsksForHelp(args), help) << args.size();
+}
+
 TEST(SimCommandLines, PumpSimulatorsTakeTheirSwitchesOnly) {
     CanPumpSimOptions can;
     std::string error;

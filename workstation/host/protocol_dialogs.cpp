@@ -73,8 +73,6 @@ bool AskAnchor(QRect& info, QRect& list, std::vector<QRect>& keepClear) {
     return anchor && anchor(info, list, keepClear);
 }
 
-// Without a window manager no frame and no title is drawn: what a dialog
-// shows of its question and its buttons must not lie under another dialog.
 // The frame the window system draws around a dialog (none without a window
 // manager), known once its window exists.
 QMargins FrameMargins(QDialog& dialog) {
@@ -86,6 +84,8 @@ QSize FrameSize(QDialog& dialog) {
     return dialog.size() + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
+// Without a window manager no frame and no title is drawn: what a dialog
+// shows of its question and its buttons must not lie under another dialog.
 void MarkReadable(QDialog& dialog, int questionBottom, int buttonsTop) {
     const int inner = FrameMargins(dialog).top();
     const QSize frame = FrameSize(dialog);
@@ -275,7 +275,8 @@ void QCD_InputDoubleValue::OnBnClickedOk() {
     // number is no value.
     double value = 0;
     if (!platform::ReadWholeNumber(text137_, value)) {
-        platform::ShowMessageBox("Значение не задано", AppName, platform::MB_OK);
+        platform::ShowMessageBox(platform::RefusedNumberText("Значение не задано", text137_), AppName,
+                                 platform::MB_OK);
         platform::SelectForRetyping(*entry_edit_);
         return;
     }

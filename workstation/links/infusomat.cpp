@@ -7,6 +7,7 @@
 
 #include "platform/message_box.h"
 #include "workstation/globals.h"
+#include "workstation/links/monitor_link.h"
 #include "workstation/links/pump_frames.h"
 #include "workstation/links/serial_routines.h"
 #include "workstation/shown/show_strings.h"
@@ -104,7 +105,11 @@ bool TInfusomat::Open(std::string& error) {
     if (PumpKind == kPumpKindSerial) {
         int n = kFirstPumpComPort;
         std::vector<std::string> failures;  // told only when no port answers
+        // The port where the monitor was found is not probed: the pumps'
+        // handshake would go to the monitor.
+        const std::string monitor_port = MonitorFoundPortPath();
         for (; n <= kLastPumpComPort; ++n) {
+            if (!monitor_port.empty() && platform::ComPortPath(n) == monitor_port) continue;
             std::string port_error;  // Open's own text stays empty
             if (OpenSerialPort(n, port_error, false)) break;
             if (!port_error.empty()) failures.push_back(port_error);

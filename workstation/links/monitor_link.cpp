@@ -437,6 +437,21 @@ std::vector<int> MonitorPortsHeldElsewhere() {
     return held_ports;
 }
 
+namespace {
+std::mutex found_port_mutex;
+std::string found_port_path;
+
+void SetMonitorFoundPortPath(std::string path) {
+    std::lock_guard<std::mutex> lock(found_port_mutex);
+    found_port_path = std::move(path);
+}
+}  // namespace
+
+std::string MonitorFoundPortPath() {
+    std::lock_guard<std::mutex> lock(found_port_mutex);
+    return found_port_path;
+}
+
 int FindMonitorPort(int* n) {
     *n = -1;
     if (Replaying()) return -1;
@@ -447,13 +462,14 @@ int FindMonitorPort(int* n) {
         int fd = OpenMonitorPort(candidate, &held_elsewhere);
         if (fd != -1) {
             *n = candidate;
-            held.clear();
+            SetMonitorFoundPortPath(platform::ComPortPath(candidate));
             std::lock_guard<std::mutex> lock(held_ports_mutex);
             held_ports.clear();
             return fd;
         }
         if (held_elsewhere) held.push_back(candidate);
     }
+    SetMonitorFoundPortPath("");
     std::lock_guard<std::mutex> lock(held_ports_mutex);
     held_ports = held;
     return -1;

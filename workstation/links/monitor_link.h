@@ -165,6 +165,11 @@ int OpenMonitorPort(int n, bool* held_elsewhere = nullptr);
 // in *n: the descriptor, or -1 (*n -1). With ReplayFromFile set, or once a
 // stop has been asked for, -1 at once.
 int FindMonitorPort(int* n);
+// The device of the port where a search last found the monitor: "" before
+// any search has, and again once a search of every port found it nowhere.
+// The monitor stays there after the link has ended, so the pumps' search
+// passes over that port.
+std::string MonitorFoundPortPath();
 // The COM ports that the last search that found no monitor passed over
 // because another program held them (ascending; empty once a search finds
 // the monitor, and before any search).

@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <cstdio>
 
+#include "platform/locale.h"
+#include "platform/message_box.h"
 #include "platform/qt/entry_field.h"
 #include "platform/qt/owner_modal.h"
 #include "platform/qt/qt_text.h"
@@ -260,7 +262,9 @@ void QCDInfus_SetVelocity::OnBnClickedOk() {
                            rate != UnsetValue;
     if (!unchanged) {
         const std::optional<double> entered = RateFromEntry(value_, amountUnit, timeUnit);
-        if (!entered) {  // empty or unreadable: the dialog stays, ready to be typed over
+        if (!entered) {  // empty or unreadable: the dialog says why and stays, ready to be typed over
+            platform::ShowMessageBox(platform::RefusedNumberText("Скорость не задана", value_), AppName,
+                                     platform::MB_OK);
             platform::SelectForRetyping(*valueEdit_);
             return;
         }

@@ -29,6 +29,8 @@ TEST(CommandLine, ArgumentTable) {
         {"/h", SwitchAction::Help},         {"/help", SwitchAction::Help},
         {"-HELP", SwitchAction::Help},      {"/?", SwitchAction::Help},
         {"-Hx", SwitchAction::Help},        {"/\"help\"", SwitchAction::Help},
+        {"--help", SwitchAction::Help},     {"--h", SwitchAction::Unknown},
+        {"--debug", SwitchAction::Unknown},
         {"/debug", SwitchAction::Debug},    {"-DEBUG", SwitchAction::Debug},
         {"/\"debug\"", SwitchAction::Debug}, {"-\"DEBUG\"", SwitchAction::Debug},
         {"/Debug", SwitchAction::Unknown},  {"/debugx", SwitchAction::Unknown},
@@ -42,6 +44,16 @@ TEST(CommandLine, ArgumentTable) {
     };
     for (const ArgumentCase& c : cases)
         EXPECT_EQ(ClassifyTyped(c.argument).action, c.action) << c.argument;
+}
+
+// Whether help comes before a refused switch, as the parser meets them.
+TEST(CommandLine, HelpAskedForFirst) {
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{"--help"}, true},          {{"/?"}, true},           {{"/debug", "patient.txt", "/h"}, true},
+        {{"/x", "/h"}, false},       {{}, false},              {{"/debug"}, false},
+        {{"help"}, false},
+    };
+    for (const auto& [arguments, help] : cases) EXPECT_EQ(AsksForHelpFirst(arguments), help) << arguments.size();
 }
 
 TEST(CommandLine, QuotesAroundTheTextAreRemovedOnlyInPairs) {

@@ -2,16 +2,24 @@
 # The protocol's dialogs and the menus on a real X server (Xvfb) without a
 # window manager, with real key and mouse events (xdotool), as a nurse meets
 # them where scripts/run.sh starts the workstation on a virtual display:
-# - the two periodic blocks' number entries open at once and stand a title
-#   bar apart, each showing its own frame; the one that opened first is
-#   answered first, and the keyboard is then in the other one, still open;
-#   when the plateau entry opened first, its choice comes while the pH entry
-#   is open, stands apart from it and shows its question inside, and once
-#   it is answered by keys the keyboard is in the pH entry, where the number
-#   typed is taken; with no dialog left the keyboard is in the main window;
+# - Escape answers no choice: "Пол" and "Дыхание неадекватно?" stay open
+#   after it, and Enter answers them;
+# - the two periodic blocks' number entries open at once and stand apart,
+#   neither covering the other, both drawn; Escape on the main window and
+#   "Нет" in its closing question give the keyboard to the entry still
+#   open; the one that opened first is answered first, and the keyboard is
+#   then in the other one, still open; when the plateau entry opened first,
+#   its choice comes while the pH entry is open, stands apart from it and
+#   shows its question inside, and once it is answered by keys the keyboard
+#   is in the pH entry, where the number typed is taken; with no dialog left
+#   the keyboard is in the main window;
 # - a decimal comma is taken in a number entry ("0,5" for FiO2);
+# - F10 and a lone Alt open the menu bar; a click on the parameters dialog
+#   while a dialog of its own stands over it leaves the keyboard in that
+#   dialog, where Escape closes it;
 # - after a menu was opened by a click and closed with Escape, Escape closes
-#   the program as on a fresh start.
+#   the program as on a fresh start;
+# - on a 1024x768 screen the main window opens wholly on the screen.
 # Windows are found by their titles and X window ids; which question stands
 # in which window, and the shown lines, are read from the dump the
 # workstation writes under KAVREL_STATE_DUMP.
@@ -35,8 +43,6 @@ start_kavrel() {
 
 entry_title="Ввод значения"
 stop_line="line Алгоритм 'Алгоритм РДСВ' остановлен"
-# geometry ID: "x y" of the window's frame on the screen.
-position() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | awk -F= '$1=="X"{x=$2} $1=="Y"{y=$2} END{print x, y}'; }
 # The window that shows this text, by the dump.
 window_showing() { sed -n "s/^shows \([0-9]*\) $1\$/\1/p" "$work/dump" 2>/dev/null | head -1; }
 found_showing() { id=$(window_showing "$1") && [ -n "$id" ]; }
@@ -51,6 +57,12 @@ answer "Kavrel"
 wait_for 15 dump_has "line Запущен алгоритм 'Алгоритм РДСВ'" || fail "the protocol did not start"
 answer "$entry_title" 70
 answer "$entry_title" 175
+# Escape leaves the choice open; Enter takes the marked answer.
+wait_for 30 fresh_focus "Пол" || fail "the choice \"Пол\" did not take the keyboard"
+xdotool key Escape
+sleep 1
+shown '.' | grep -qx "$win" || fail "Escape closed the choice \"Пол\""
+has_focus_id "$win" || fail "after Escape the choice \"Пол\" lost the keyboard"
 answer "Пол"
 answer "$entry_title" 80
 # FiO2 with a decimal comma, as a Russian keyboard types it.
@@ -64,18 +76,30 @@ wait_for 10 found_showing "Введите ППЛАТО" || fail "no window shows
 plateau=$id
 wait_for 10 found_showing "Введите ПИАШ" || fail "no window shows \"Введите ПИАШ\""
 ph=$id
-read -r px py <<<"$(position "$plateau")"
-read -r hx hy <<<"$(position "$ph")"
-# One stands a title bar lower and further right than the other.
-dx=$((hx - px)); dy=$((hy - py))
-echo "entries at $px,$py (plateau) and $hx,$hy (pH)"
-[ "${dx#-}" -ge 10 ] && [ "$dx" -eq "$dy" ] ||
-    fail "the two entries stand at $px,$py and $hx,$hy: not one a title bar below and right of the other"
+echo "entries at $(frame "$plateau") (plateau) and $(frame "$ph") (pH)"
+apart "$plateau" "$ph" || fail "the two entries overlap: $(frame "$plateau") and $(frame "$ph")"
+for id in "$plateau" "$ph"; do
+    shot=$("$bin/window-shot" "$id") || fail "an entry could not be read back"
+    [ "$(echo "$shot" | awk '{print $2}')" -gt 2 ] || fail "an entry is not drawn ($shot)"
+done
+# The one opened last has the keyboard.
+if has_focus_id "$ph"; then first=$plateau second=$ph; else first=$ph second=$plateau; fi
+wait_for 10 has_focus_id "$second" || fail "the entry opened last does not have the keyboard"
 
-# The entry that opened first (at the place itself, the other one a step
-# lower) is answered first; the keyboard must then be in the other one, the
-# one still open, not back in the main window.
-if [ "$dx" -gt 0 ]; then first=$plateau second=$ph; else first=$ph second=$plateau; fi
+# Escape on the main window asks first (a protocol runs); "Нет" (Enter)
+# gives the keyboard to the entry still open, not back to the main window.
+wait_for 10 main_has_focus || fail "the main window did not take the keyboard"
+xdotool key Escape
+wait_for 15 fresh_focus "Kavrel" || fail "Escape on the main window asked nothing"
+box=$win
+xdotool key Return
+wait_for 15 gone "$box" || fail "the closing question did not close on Enter"
+answered+="$box "
+wait_for 10 has_focus_id "$second" || fail "after \"Нет\" the keyboard is not in the open entry"
+kill -0 "$kavrel_pid" 2>/dev/null || fail "\"Нет\" closed the program"
+
+# The entry that opened first is answered first; the keyboard must then be
+# in the other one, the one still open, not back in the main window.
 xdotool windowfocus "$first" 2>/dev/null
 wait_for 10 has_focus_id "$first" || fail "the entry that opened first did not take the keyboard"
 # check_choice: the choice "Дыхание неадекватно?" has come with the keyboard,
@@ -85,9 +109,11 @@ wait_for 10 has_focus_id "$first" || fail "the entry that opened first did not t
 check_choice() {
     wait_for 30 fresh_focus "Дыхание неадекватно?" || fail "the choice did not come with the keyboard"
     choice=$win
-    read -r cx cy <<<"$(position "$choice")"
-    echo "choice at $cx,$cy"
-    [ -z "${1:-}" ] || [ "$cx,$cy" != "$1" ] || fail "the choice stands exactly on the open entry ($cx,$cy)"
+    echo "choice at $(frame "$choice")"
+    [ -z "${1:-}" ] || apart "$choice" "$1" || fail "the choice covers the open entry: $(frame "$choice"), $(frame "$1")"
+    xdotool key Escape
+    sleep 1
+    shown '.' | grep -qx "$choice" || fail "Escape closed the choice \"Дыхание неадекватно?\""
     wait_for 5 dump_has "shows $choice Дыхание неадекватно?" || fail "the choice does not show its question inside"
     if [ -x "$bin/window-shot" ]; then
         shot=$("$bin/window-shot" "$choice" "$work/choice.png") || fail "the choice window could not be read back"
@@ -104,7 +130,7 @@ if [ "$first" = "$plateau" ]; then
     xdotool key Return
     wait_for 15 gone "$plateau" || fail "the plateau entry did not close on Enter"
     answered+="$plateau "
-    check_choice "$hx,$hy"
+    check_choice "$ph"
     wait_for 10 has_focus_id "$ph" || fail "after the choice closed the keyboard is not in the open pH entry"
     xdotool type --delay 20 7.3
     xdotool key Return
@@ -130,9 +156,47 @@ wait_for 10 has_focus_id "$main" || fail "with no dialog left the keyboard is no
 kill "$kavrel_pid" 2>/dev/null
 wait "$kavrel_pid" 2>/dev/null
 
-# --- Escape after a menu ----------------------------------------------------
+# --- The menus by keyboard, and a blocked dialog ---------------------------
 start_kavrel fresh
 wait_for 60 main_focused || fail "the fresh main window did not open with the focus"
+main_width=$(frame "$main" | awk '{print $3}')
+xdotool key F10
+wait_for 10 menu_shown || fail "F10 opened no menu"
+xdotool key Escape
+wait_for 10 menu_closed || fail "the menu F10 opened did not close on Escape"
+wait_for 10 has_focus_id "$main" || fail "the main window does not have the keyboard after F10 and Escape"
+xdotool key alt
+wait_for 10 menu_shown || fail "a lone Alt opened no menu"
+xdotool key Escape
+wait_for 10 menu_closed || fail "the menu Alt opened did not close on Escape"
+wait_for 10 has_focus_id "$main" || fail "the main window does not have the keyboard after Alt and Escape"
+
+# Установки -> Параметры, then a vital sign's fonts dialog over it from the
+# first list (Shift+Tab from K to that list, Down to its next row).
+xdotool mousemove --window "$main" 125 10 click 1
+wait_for 10 menu_shown || fail "the menu \"Установки\" did not open on a click"
+xdotool key Down Down Return
+wait_for 15 fresh_focus "Установка параметров" || fail "the parameters dialog did not take the keyboard"
+parameters=$win
+xdotool key shift+Tab shift+Tab shift+Tab Down
+other_focus() {
+    local id; id=$(xdotool getwindowfocus 2>/dev/null) || return 1
+    [ "$id" != "$parameters" ] && [ "$id" != "$main" ] && shown '.' | grep -qx "$id" && chooser=$id
+}
+wait_for 15 other_focus || fail "no fonts dialog took the keyboard over the parameters dialog"
+# A click on the blocked parameters dialog: the keyboard stays in (or comes
+# back to) the dialog over it, where Escape closes it.
+xdotool mousemove --window "$parameters" 5 5 click 1
+sleep 1
+wait_for 10 has_focus_id "$chooser" || fail "a click on the blocked parameters dialog took the keyboard out of the dialog over it"
+xdotool key Escape
+wait_for 15 gone "$chooser" || fail "Escape did not close the dialog over the parameters dialog"
+wait_for 10 has_focus_id "$parameters" || fail "the keyboard did not go back to the parameters dialog"
+xdotool key Escape
+wait_for 15 gone "$parameters" || fail "Escape did not close the parameters dialog"
+
+# --- Escape after a menu ----------------------------------------------------
+wait_for 10 has_focus_id "$main" || fail "the keyboard did not go back to the main window"
 xdotool mousemove --window "$main" 30 10 click 1
 wait_for 10 menu_shown || fail "the menu \"Алгоритмы\" did not open on a click"
 xdotool key Escape
@@ -141,4 +205,16 @@ wait_for 10 has_focus_id "$main" || fail "the main window does not have the keyb
 xdotool key Escape
 ended() { ! kill -0 "$kavrel_pid" 2>/dev/null; }
 wait_for 15 ended || fail "Escape after a menu closed with Escape did not close the program"
+
+# --- A screen smaller than the window's template ----------------------------
+start_xvfb 1024x768
+start_kavrel small
+wait_for 60 main_focused || fail "the main window did not open with the focus on the 1024x768 screen"
+read -r mx my mw mh <<<"$(frame "$main")"
+echo "main window at $mx,$my ${mw}x$mh on 1024x768 (${main_width} wide on 1600x1000)"
+[ "$main_width" -gt 1024 ] || fail "on 1600x1000 the main window is only $main_width wide: not its template's size"
+[ "$mx" -ge 0 ] && [ "$my" -ge 0 ] && [ $((mx + mw)) -le 1024 ] && [ $((my + mh)) -le 768 ] ||
+    fail "the main window stands at $mx,$my ${mw}x$mh, past the 1024x768 screen"
+shot=$("$bin/window-shot" "$main") || fail "the main window could not be read back"
+[ "$(echo "$shot" | awk '{print $2}')" -gt 2 ] || fail "the main window is not drawn ($shot)"
 echo "dialogs passed in $((SECONDS - started)) s"

@@ -13,7 +13,7 @@ set -uo pipefail
 bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_harness.sh"
-logs="kavrel.out xvfb.err build/Brevix/lib.log"
+logs="kavrel.out xvfb.err"
 start_xvfb
 
 # The start script as it stands, before the build it starts.
@@ -23,11 +23,8 @@ ln -s "$bin" "$work/top/build/bin"
 root=$work/root
 mkdir -p "$root/pars" "$root/Protocol"
 
-# The crashing protocol, built through the build folder's r.sh as the
-# translator builds one.
-mkdir -p "$work/build"
-cp -r "$bin/../Brevix" "$work/build/"
-iconv -f UTF-8 -t CP1251 >"$work/build/Brevix/lib.cpp" <<'CPP' || fail "the protocol text does not convert"
+# The crashing protocol, built as the translator builds one.
+build_protocol "$root/Protocol/libNuvor.so" sboj "сбой" <<'CPP'
 #include "stdafx.h"
 #include "TranslateQ.h"
 extern "C" const char* PASCAL EXPORT GetAlgName(){static char s[]="Сбойный протокол";return s;}
@@ -45,10 +42,6 @@ CHK_TOTAL_STOP
   return 0;
 }
 CPP
-"$bin/nuvor_write_header" "$work/build/Brevix/TranslateQ.h" sboj "сбой" || fail "no TranslateQ.h"
-(cd "$work/build" && /bin/sh ./Brevix/r.sh)
-[ "$(tail -1 "$work/build/Brevix/lib.out" 2>/dev/null)" = SUCCESS ] || fail "the crashing protocol did not build"
-cp "$work/build/Brevix/rez/libNuvor.so" "$root/Protocol/libNuvor.so"
 
 start_script() {
     start start-workstation env KAVREL_DATA_ROOT="$root" KAVREL_STATE_DUMP="$work/dump" \
@@ -71,13 +64,11 @@ wait "$script"; status=$?
 rm -f "$work/dump"
 start_script
 wait_for 60 main_focused || fail "the main window did not open with the focus"
-first=$(workstation_pid)
 protocol_menu
 answer "Kavrel"          # Запустить алгоритм 'Сбойный протокол'?
-restarted() { [ -n "$(workstation_pid)" ] && [ "$(workstation_pid)" != "$first" ]; }
-wait_for 60 restarted || fail "the workstation was not started again after the protocol's block crashed"
-grep -q "ended abnormally (\(signal\|exit\) [0-9]*) at .*: starting it again" "$work/kavrel.out" ||
-    fail "the script did not say that it starts the workstation again"
+restarts() { grep -c "ended abnormally (\(signal\|exit\) [0-9]*) at .*: starting it again" "$work/kavrel.out"; }
+restarted() { [ "$(restarts)" -ge "$1" ]; }
+wait_for 60 restarted 1 || fail "the workstation was not started again after the protocol's block crashed"
 when=$(sed -n 's/.*ended abnormally (.*) at \(.*\): starting it again.*/\1/p' "$work/kavrel.out" | tail -1)
 how=$(sed -n 's/.*ended abnormally (\(.*\)) at .*: starting it again.*/\1/p' "$work/kavrel.out" | tail -1 |
       sed 's/^signal /сигнал /; s/^exit /код завершения /')
@@ -97,8 +88,7 @@ for kill_number in 1 2 3; do
     [ -n "$pid" ] || fail "no workstation runs under the script before kill $kill_number"
     kill -SEGV "$pid"
     if [ "$kill_number" -lt 3 ]; then
-        again() { [ -n "$(workstation_pid)" ] && [ "$(workstation_pid)" != "$pid" ]; }
-        wait_for 60 again || fail "the workstation was not started again after kill $kill_number"
+        wait_for 60 restarted $((kill_number + 1)) || fail "the workstation was not started again after kill $kill_number"
     fi
 done
 wait_for 60 ended || fail "the start script went on after the fourth failure within ten minutes"

@@ -5,7 +5,8 @@
 # It leaves the test with 77 (skipped) where Xvfb or xdotool is missing,
 # makes the scratch folder $work, and gives:
 #   start NAME COMMAND...   runs a program in the background, ended at the exit
-#   start_xvfb              a server of its own on a free display, as DISPLAY
+#   start_xvfb [WxH]        a server of its own on a free display, as DISPLAY
+#                           (its screen 1600x1000 unless given)
 #   fail TEXT...            reports the step and ends the test with 1
 #   wait_for SECONDS CMD... until the command succeeds, at most SECONDS
 #   shown PATTERN           the shown windows whose title matches, by id
@@ -17,6 +18,9 @@
 #   fresh_focus TITLE, answer TITLE [TEXT]  the next dialog of that title takes
 #                           the keyboard / is answered by keys and closes
 #   menu_shown, menu_closed, protocol_menu  a menu; the first item of "Алгоритмы"
+#   build_protocol LIBRARY EXPORT BLOCK  builds the code file (UTF-8) on standard
+#                           input with one periodic block through the build
+#                           folder's r.sh, as the translator does, into LIBRARY
 #   dump_has LINE, count_lines LINE, values_shown  what the dump holds
 # A script may define `windows` again (what fail lists of the shown windows)
 # and set `logs` (the files of $work whose ends fail shows).
@@ -69,7 +73,8 @@ fail() {
 # drops every connection that is still being set up; a short xdotool call
 # ending while the workstation connects would cut the workstation off.
 start_xvfb() {
-    start Xvfb Xvfb -displayfd 3 -noreset -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err"
+    rm -f "$work/display"
+    start Xvfb Xvfb -displayfd 3 -noreset -screen 0 "${1:-1600x1000}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err"
     for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
     [ -s "$work/display" ] || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$work/display")"
@@ -84,6 +89,16 @@ wait_for() {
     done
 }
 shown() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+# frame ID: "x y width height" of the window on the screen.
+frame() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | awk -F= '$1=="X"{x=$2} $1=="Y"{y=$2} $1=="WIDTH"{w=$2} $1=="HEIGHT"{h=$2} END{print x, y, w, h}'; }
+# apart ID ID: the two windows' frames share no pixel.
+apart() {
+    local ax ay aw ah bx by bw bh
+    read -r ax ay aw ah <<<"$(frame "$1")"
+    read -r bx by bw bh <<<"$(frame "$2")"
+    [ -n "$ax" ] && [ -n "$bx" ] || return 1
+    [ $((ax + aw)) -le "$bx" ] || [ $((bx + bw)) -le "$ax" ] || [ $((ay + ah)) -le "$by" ] || [ $((by + bh)) -le "$ay" ]
+}
 
 main_title="Комплекс поддержания жизнедеятельности"
 
@@ -147,3 +162,16 @@ main_has_focus() {
     return 1
 }
 main_focused() { main=$(shown "^$main_title\$" | head -1) && [ -n "$main" ] && has_focus_id "$main"; }
+
+build_protocol() {
+    local library=$1 export_name=$2 block=$3 folder=$work/protocol-build
+    rm -rf "$folder"
+    mkdir -p "$folder" "$(dirname "$library")"
+    cp -r "$bin/../Brevix" "$folder/"
+    iconv -f UTF-8 -t CP1251 >"$folder/Brevix/lib.cpp" || fail "the protocol's code file does not convert"
+    "$bin/nuvor_write_header" "$folder/Brevix/TranslateQ.h" "$export_name" "$block" || fail "no TranslateQ.h"
+    (cd "$folder" && /bin/sh ./Brevix/r.sh)
+    [ "$(tail -1 "$folder/Brevix/lib.out" 2>/dev/null)" = SUCCESS ] ||
+        fail "the protocol did not build: $(tail -5 "$folder/Brevix/lib.log" 2>/dev/null)"
+    cp "$folder/Brevix/rez/libNuvor.so" "$library"
+}

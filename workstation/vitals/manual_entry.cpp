@@ -1,6 +1,7 @@
 #include "workstation/vitals/manual_entry.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/locale.h"
 
@@ -59,9 +60,13 @@ float PressureMean(float diastolic, float systolic) {
 
 std::string CheckManualEntry(std::string_view text, float low, float high, float& value) {
     float read = 0;
-    if (!platform::ReadWholeNumber(text, read)) return kManualEntryNotSet;
+    if (!platform::ReadWholeNumber(text, read)) return platform::RefusedNumberText(kManualEntryNotSet, text);
     value = read;
-    if (read < low || read > high) return kManualEntryOutOfRange;
+    if (read < low || read > high) {
+        char range[64];
+        std::snprintf(range, sizeof range, ": от %g до %g", low, high);
+        return kManualEntryOutOfRange + std::string(range);
+    }
     return {};
 }
 

@@ -46,9 +46,10 @@ float ManualEntryStored(float typed);
 float PressureMean(float diastolic, float systolic);
 
 // The check of one typed value: a finite number with nothing after it
-// ("Значение не задано" otherwise), within low to high ("Значение выходит за
-// допустимые пределы" otherwise). Returns the message, empty when the value
-// is taken; `value` receives every number that was read.
+// ("Значение не задано", naming a text that is not blank as no number,
+// otherwise), within low to high ("Значение выходит за допустимые пределы:
+// от 1 до 300", naming the range, otherwise). Returns the message, empty when
+// the value is taken; `value` receives every number that was read.
 extern const char* const kManualEntryNotSet;
 extern const char* const kManualEntryOutOfRange;
 std::string CheckManualEntry(std::string_view text, float low, float high, float& value);

@@ -62,10 +62,12 @@ check "a file that is no protocol library is refused" \
     "! bash '$top/scripts/put-protocol.sh' text >>'$work/put.log' 2>&1 && cmp -s '$root/Alg/rdsv.so' '$root/Protocol/libNuvor.so'"
 
 bash "$top/scripts/start-workstation.sh" >"$work/kavrel.log" 2>&1 &
-workstation=$!
+script=$!
+# The script stays, to start the workstation again should it fail; the
+# workstation is its child.
 check "the workstation loads the library put in place" \
-    "wait_for 'grep -q \"$root/Protocol/libNuvor.so\" /proc/$workstation/maps 2>/dev/null'"
-kill $workstation; wait $workstation 2>/dev/null
+    "wait_for 'grep -q \"$root/Protocol/libNuvor.so\" /proc/\$(pgrep -P $script -x kavrel)/maps 2>/dev/null'"
+kill $script; wait $script 2>/dev/null
 
 if [ $failures -ne 0 ]; then
     for log in "$work"/*.log; do echo "== $log"; cat "$log"; done

@@ -83,7 +83,8 @@ TEST_F(ProtocolDialogsTest, NumberEntryTakesOnlyNumbersWithinBounds) {
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
             EXPECT_EQ(dialog.Result(), c.result);
         } else {
-            EXPECT_EQ(boxes, std::vector<std::string>{std::string(c.box) == "out" ? kOutside : kNotSet});
+            const std::string not_set = *c.entry ? kNotSet + ": \"" + c.entry + "\" - не число" : kNotSet;
+            EXPECT_EQ(boxes, std::vector<std::string>{std::string(c.box) == "out" ? kOutside : not_set});
             EXPECT_NE(dialog.result(), QDialog::Accepted);
         }
     }
@@ -496,10 +497,11 @@ TEST_F(ProtocolDialogsRealInput, NumberEntryTakesADecimalCommaAndTypingReplacesA
     real_input::AsStaff([&] {
         real_input::TypeText(QStringLiteral("0x48"));
         real_input::Press(Qt::Key_Return);
-        QMessageBox* box = OpenBox("Значение не задано");
+        // The box says that the text is not a number.
+        QMessageBox* box = OpenBox("Значение не задано: \"0x48\" - не число");
         ASSERT_NE(box, nullptr) << "0x48 was taken";
         real_input::Press(Qt::Key_Return);
-        EXPECT_TRUE(BoxGone("Значение не задано"));
+        EXPECT_TRUE(BoxGone("Значение не задано: \"0x48\" - не число"));
         EXPECT_TRUE(real_input::WaitForFocus(entry));
         real_input::TypeText(QStringLiteral("300"));
         EXPECT_EQ(real_input::OnGui([&] { return field->text(); }), QStringLiteral("300"));

@@ -18,6 +18,7 @@
 #include "platform/testing/message_box_hook.h"
 #include "platform/testing/serial_faults.h"
 #include "tools/aitecs_pump_simulator.h"
+#include "tools/monitor_simulator.h"
 #include "workstation/globals.h"
 #include "workstation/links/infusomat.h"
 #include "workstation/links/pump_frames.h"
@@ -141,6 +142,48 @@ TEST_F(SerialPumps, TheSearchPassesOverAHeldAndASilentPortToTheThird) {
     EXPECT_EQ(Bytes(buffer, buffer + 9), kHandshake);
     // The port that opened and did not answer (another device's, such as
     // the monitor's) is not reported: the pumps answered on the next one.
+    EXPECT_TRUE(linktest::ShownTexts().empty());
+}
+
+// The port where the monitor link found the monitor is passed over even
+// after the link has ended and let it go: the monitor still stands there,
+// and the pumps' handshake would go to it.
+TEST_F(SerialPumps, TheSearchPassesOverThePortWhereTheMonitorWasFound) {
+    monitorsim::MonitorSimulator monitor;
+    ASSERT_TRUE(monitor.Ok());
+    monitor.Start();
+    Map(1, monitor.PortPath());
+    Map(2, sim.PortPath());
+    int number = -1;
+    MonitorPort.Assign(FindMonitorPort(&number));
+    ASSERT_TRUE(MonitorPort.IsOpen());
+    ASSERT_EQ(number, 1);
+    EXPECT_EQ(MonitorFoundPortPath(), monitor.PortPath());
+    MonitorPort.Close();  // the link has ended
+    // Once the monitor is found nowhere, its port is probed again.
+    struct ForgetAtEnd {
+        std::function<void(int, const std::string&)> map;
+        std::string absent;
+        ~ForgetAtEnd() {
+            map(1, absent);
+            int n = -1;
+            EXPECT_EQ(FindMonitorPort(&n), -1);
+            EXPECT_EQ(MonitorFoundPortPath(), "");
+        }
+    } forget{[this](int n, const std::string& path) { Map(n, path); }, (folder / "absent1").string()};
+    // The search's data request has reached the simulator.
+    for (int i = 0; i < 500 && monitor.Received().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(monitor.Received().empty());
+    const size_t heard = monitor.Received().size();
+
+    TInfusomat link(OnInfusomatStatus);
+    std::string error;
+    ASSERT_TRUE(link.Open(error));
+    EXPECT_EQ(link.comNumber, 2);
+    EXPECT_EQ(Raw(kPumpHandshake), (std::vector<Bytes>{kHandshake}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(monitor.Received().size(), heard) << "the pumps' handshake went to the monitor";
     EXPECT_TRUE(linktest::ShownTexts().empty());
 }
 

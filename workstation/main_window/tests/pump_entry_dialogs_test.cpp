@@ -209,13 +209,19 @@ TEST_F(RateDialog, KeypadAndReadingTheEntry) {
     EXPECT_EQ(d.rate, 1250.0 * 3600);  // in мг/сек, the panel's units from the last case
 }
 
+// OK with no rate, or one that is not a number: a box says why, and the
+// dialog stays open.
 TEST_F(RateDialog, AnEmptyOrUnreadableEntryKeepsItOpen) {
     for (const char* typed : {"", "abc", "nan", "inf", "-inf"}) {
+        boxes_.clear();
         QCDInfus_SetVelocity d(0, &main_->Pumps(), nullptr);
         Open(d);
         Type(Edit(&d, 135), typed);
         EXPECT_FALSE(Ok(d)) << typed;
         EXPECT_TRUE(d.isVisible()) << typed;
+        ASSERT_EQ(boxes_.size(), 1u) << typed;
+        EXPECT_EQ(boxes_[0].text, *typed ? std::string("Скорость не задана: \"") + typed + "\" - не число"
+                                         : std::string("Скорость не задана"));
         Press(&d, Qt::Key_Escape);
         EXPECT_EQ(d.result(), QDialog::Rejected);
     }

@@ -141,7 +141,7 @@ TEST_F(ValueEntry, CancelAndRefusedEntriesStoreNothing) {
     });
     ClickBox(HeartRateDisplay);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, "Значение выходит за допустимые пределы");
+    EXPECT_EQ(boxes_[0].text, "Значение выходит за допустимые пределы: от 1 до 300");
     EXPECT_FLOAT_EQ(ReadVital(VitalValues.heartRate), 60);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
@@ -178,8 +178,8 @@ TEST_F(ValueEntry, ADecimalCommaCountsAndARefusedValueIsTypedOver) {
     });
     ClickBox(HeartRateDisplay);
     ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[0].text, "Значение не задано");
-    EXPECT_EQ(boxes_[1].text, "Значение выходит за допустимые пределы");
+    EXPECT_EQ(boxes_[0].text, "Значение не задано: \"0x48\" - не число");
+    EXPECT_EQ(boxes_[1].text, "Значение выходит за допустимые пределы: от 1 до 300");
     EXPECT_EQ(typed_over, "72");
     EXPECT_FLOAT_EQ(ReadVital(VitalValues.heartRate), 72);
 }
@@ -202,8 +202,8 @@ TEST_F(ValueEntry, SpO2Above100IsRefused) {
     });
     ClickBox(SpO2Display);
     ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[0].text, "Значение выходит за допустимые пределы");
-    EXPECT_EQ(boxes_[1].text, "Значение выходит за допустимые пределы");
+    EXPECT_EQ(boxes_[0].text, "Значение выходит за допустимые пределы: от 1 до 100");
+    EXPECT_EQ(boxes_[1].text, "Значение выходит за допустимые пределы: от 1 до 100");
     EXPECT_EQ(selected, "300");
     EXPECT_FLOAT_EQ(ReadVital(VitalValues.spo2), 100);
 }

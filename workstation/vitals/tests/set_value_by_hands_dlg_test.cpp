@@ -92,14 +92,14 @@ TEST_F(ManualEntryDialog, EntriesAreCheckedAgainstTheRange) {
     };
     const Case cases[] = {
         {"72", ""},
-        {"0", "Значение выходит за допустимые пределы"},
+        {"0", "Значение выходит за допустимые пределы: от 1 до 300"},
         {"300", ""},
-        {"300.5", "Значение выходит за допустимые пределы"},
+        {"300.5", "Значение выходит за допустимые пределы: от 1 до 300"},
         {"36.6", ""},
         {"", "Значение не задано"},
-        {"nan", "Значение не задано"},
-        {"inf", "Значение не задано"},
-        {"36.6abc", "Значение не задано"},
+        {"nan", "Значение не задано: \"nan\" - не число"},
+        {"inf", "Значение не задано: \"inf\" - не число"},
+        {"36.6abc", "Значение не задано: \"36.6abc\" - не число"},
     };
     for (const Case& c : cases) {
         boxes_.clear();
@@ -131,7 +131,7 @@ TEST_F(ManualEntryDialog, AValueWithoutAReadingOpensAsMinusOneAndIsRefusedUnchan
     EXPECT_EQ(Text(dlg, 135), "-1");
     Press(Qt::Key_Return);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0], "Значение выходит за допустимые пределы");
+    EXPECT_EQ(boxes_[0], "Значение выходит за допустимые пределы: от 1 до 300");
     EXPECT_TRUE(dlg.isVisible());
     dialog_input::Click(dlg.findChild<QWidget*>(QStringLiteral("2")));
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
@@ -154,7 +154,7 @@ TEST_F(ManualEntryDialog, AnEmptySecondValueIsRefusedAfterTheFirstPassed) {
     dialog_input::Retype(Edit(dlg, 137), "400");
     Press(Qt::Key_Return);
     ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[1], "Значение выходит за допустимые пределы");
+    EXPECT_EQ(boxes_[1], "Значение выходит за допустимые пределы: от 1 до 300");
     Press(Qt::Key_Escape);
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }
@@ -208,7 +208,7 @@ TEST_F(ManualEntryDialog, ARefusedValueIsSelectedInItsEdit) {
     dialog_input::Retype(Edit(dlg, 137), "400");
     Press(Qt::Key_Return);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0], "Значение выходит за допустимые пределы");
+    EXPECT_EQ(boxes_[0], "Значение выходит за допустимые пределы: от 1 до 300");
     EXPECT_EQ(QApplication::focusWidget(), Edit(dlg, 137));
     EXPECT_EQ(platform::FromQString(Edit(dlg, 137)->selectedText()), "400");
     TypeText("70");
