@@ -96,9 +96,8 @@ int ReadArrayPart(int i) {
         for (i += 2; i < n && Work.Words[i] != "}"; ++i) {
             const std::string& word = Work.Words[i];
             if (IsListOperand(word) && IsListOperand(Work.Words[i - 1])) {
-                ShowMessage(Work.LineContext + "В списке значений массива <" + name + "> числа <" +
-                            Work.Words[i - 1] + "> и <" + word + "> стоят без запятой между ними и слились бы в одно: " +
-                            kListAdvice);
+                Refuse("В списке значений массива <" + name + "> числа <" + Work.Words[i - 1] + "> и <" + word +
+                       "> стоят без запятой между ними и слились бы в одно: " + kListAdvice);
                 return -1;
             }
             if (word == "," || values == 0) ++values;
@@ -107,8 +106,8 @@ int ReadArrayPart(int i) {
         init += "}";
         int size = 0;
         if (ReadLeadingInt(dimension, size) && values > size) {
-            ShowMessage(Work.LineContext + "В списке значений массива <" + name + "> " + std::to_string(values) +
-                        " чисел, а его размер " + std::to_string(size) + ": лишние не поместились бы в массив");
+            Refuse("В списке значений массива <" + name + "> " + std::to_string(values) + " чисел, а его размер " +
+                   std::to_string(size) + ": лишние не поместились бы в массив");
             return -1;
         }
     }
@@ -137,7 +136,7 @@ bool RefuseDecimalComma(const std::string& text) {
             size_t begin = i - 1, end = i + 2;
             while (begin > 0 && (charclass::IsDigit(text[begin - 1]) || text[begin - 1] == '.')) --begin;
             while (end < text.size() && (charclass::IsDigit(text[end]) || text[end] == '.')) ++end;
-            ShowMessage(Work.LineContext + "Число с запятой <" + text.substr(begin, end - begin) + ">: " + kListAdvice);
+            Refuse("Число с запятой <" + text.substr(begin, end - begin) + ">: " + kListAdvice);
             return true;
         }
     }
@@ -150,8 +149,8 @@ bool RefuseWordsAfter(const char* statement, int at = 0) {
     if (Work.WordCount() <= at + 1) return false;
     std::string rest;
     for (int i = at + 1; i < Work.WordCount(); ++i) rest += (i > at + 1 ? " " : "") + Work.Words[i];
-    ShowMessage(Work.LineContext + "После оператора `" + statement + "' в той же строке стоит <" + rest +
-                ">, оно не было бы выполнено: запишите его на отдельной строке");
+    Refuse(std::string("После оператора `") + statement + "' в той же строке стоит <" + rest +
+           ">, оно не было бы выполнено: запишите его на отдельной строке");
     return true;
 }
 
@@ -160,10 +159,9 @@ int CloseStatement(int& open_count, const char* statement, const char* message) 
     --Work.IndentLevel;
     --Work.NextIndentLevel;
     if (--open_count < 0) {
-        ShowMessage(Work.LineContext + message);
-        return -1;
+        return Refuse(message);
     }
-    if (RefuseWordsAfter(statement)) return -1;
+    if (RefuseWordsAfter(statement)) return kRefused;
     Work.LineBuffer.assign(1, '}');
     return 0;
 }
@@ -174,9 +172,9 @@ int CloseStatement(int& open_count, const char* statement, const char* message) 
 bool RefuseAssignmentInCondition(int first, int count) {
     for (int i = first; i < first + count && i < Work.WordCount(); ++i) {
         if (Work.Words[i] != "=") continue;
-        ShowMessage(Work.LineContext +
-                    "В условии стоит знак '=', он присвоил бы значение вместо сравнения: для сравнения "
-                    "пишите '=='");
+        Refuse(
+            "В условии стоит знак '=', он присвоил бы значение вместо сравнения: для сравнения "
+            "пишите '=='");
         return true;
     }
     return false;
@@ -226,14 +224,14 @@ bool RefuseStrayIfWord(int first, int end) {
         const std::string& word = Work.Words[i];
         if (!IsIfWord(word)) continue;
         if (word == "если") {
-            ShowMessage(Work.LineContext +
-                        "В операторе 'ЕСЛИ' в той же строке стоит еще один 'ЕСЛИ': вложенный оператор записывается "
-                        "на отдельных строках");
+            Refuse(
+                "В операторе 'ЕСЛИ' в той же строке стоит еще один 'ЕСЛИ': вложенный оператор записывается "
+                "на отдельных строках");
         } else {
-            ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' слово <" + word +
-                        "> стоит не на своем месте: оператор должен иметь вид 'ЕСЛИ условие ТО', или в одной "
-                        "строке 'ЕСЛИ условие ТО присваивание [ИНАЧЕ ЕСЛИ условие ТО присваивание] [ИНАЧЕ "
-                        "присваивание] КОНЕЦ_ЕСЛИ'");
+            Refuse("В операторе 'ЕСЛИ' слово <" + word +
+                   "> стоит не на своем месте: оператор должен иметь вид 'ЕСЛИ условие ТО', или в одной "
+                   "строке 'ЕСЛИ условие ТО присваивание [ИНАЧЕ ЕСЛИ условие ТО присваивание] [ИНАЧЕ "
+                   "присваивание] КОНЕЦ_ЕСЛИ'");
         }
         return true;
     }
@@ -254,8 +252,8 @@ bool RefusePart(int first, int end) {
     if (end <= first) return false;
     if (RefuseStrayIfWord(first, end)) return true;
     if (end - first == 1) {
-        ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' оператор <" + Work.Words[first] +
-                    "> в той же строке не был бы выполнен: запишите его на отдельной строке");
+        Refuse("В операторе 'ЕСЛИ' оператор <" + Work.Words[first] +
+               "> в той же строке не был бы выполнен: запишите его на отдельной строке");
         return true;
     }
     std::string part;
@@ -263,14 +261,14 @@ bool RefusePart(int first, int end) {
     // A statement that is no expression is not translated; the compiler
     // would meet its words.
     if (IsUntranslatedStatement(first, end)) {
-        ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' оператор <" + part +
-                    "> в той же строке не был бы переведен: запишите его на отдельной строке");
+        Refuse("В операторе 'ЕСЛИ' оператор <" + part +
+               "> в той же строке не был бы переведен: запишите его на отдельной строке");
         return true;
     }
     // Without an assignment the part does nothing ("доза == 2").
     if (std::find(Work.Words.begin() + first, Work.Words.begin() + end, "=") == Work.Words.begin() + end) {
-        ShowMessage(Work.LineContext + "В операторе 'ЕСЛИ' часть <" + part +
-                    "> в той же строке ничего не присваивает и не имела бы действия: для присваивания пишите '='");
+        Refuse("В операторе 'ЕСЛИ' часть <" + part +
+               "> в той же строке ничего не присваивает и не имела бы действия: для присваивания пишите '='");
         return true;
     }
     const int count = end - first;
@@ -287,11 +285,10 @@ int TranslateCondition(bool else_if) {
     int then_word = condition_first;
     while (then_word < n && Work.Words[then_word] != "то") ++then_word;
     if (then_word == n) {
-        ShowMessage(Work.LineContext + kIfShapeMessage);
-        return -1001;
+        return Refuse(kIfShapeMessage);
     }
     std::string& text = Work.LineBuffer;
-    if (RefuseCondition(condition_first, then_word)) return -1001;
+    if (RefuseCondition(condition_first, then_word)) return kRefused;
     const std::string head = (else_if ? "} else if(" : "if(") +
                              TranslateExpression(condition_first, then_word - condition_first) + "){";
     if (then_word == n - 1) {
@@ -305,10 +302,9 @@ int TranslateCondition(bool else_if) {
     while (end < n && Work.Words[end] != "конец_если") ++end;
     // то то то: the second "то" is the one out of place.
     if (end == n && RefuseStrayIfWord(then_word + 1, Word(then_word + 1) == "то" ? then_word + 2 : then_word + 1))
-        return -1001;
+        return kRefused;
     if (end == n) {
-        ShowMessage(Work.LineContext + kIfShapeMessage);
-        return -1001;
+        return Refuse(kIfShapeMessage);
     }
     std::vector<Branch> branches{{condition_first, then_word, then_word + 1, end}};
     bool has_else = false;
@@ -319,8 +315,7 @@ int TranslateCondition(bool else_if) {
             int then_at = i + 2;
             while (then_at < end && Work.Words[then_at] != "то") ++then_at;
             if (then_at == end) {
-                ShowMessage(Work.LineContext + kIfShapeMessage);
-                return -1001;
+                return Refuse(kIfShapeMessage);
             }
             branches.push_back({i + 2, then_at, then_at + 1, end});
             i = then_at;
@@ -333,10 +328,10 @@ int TranslateCondition(bool else_if) {
         const Branch& branch = branches[b];
         if (b > 0 && branch.condition_end > branch.condition_first &&
             RefuseCondition(branch.condition_first, branch.condition_end))
-            return -1001;
-        if (RefusePart(branch.part_first, branch.part_end)) return -1001;
+            return kRefused;
+        if (RefusePart(branch.part_first, branch.part_end)) return kRefused;
     }
-    if (RefuseWordsAfter("конец_если", end)) return -1001;
+    if (RefuseWordsAfter("конец_если", end)) return kRefused;
     text = head;
     for (size_t b = 0; b < branches.size(); ++b) {
         const Branch& branch = branches[b];
@@ -362,7 +357,7 @@ int TranslateVariables() {
     const size_t own_first = Work.VariableNames.size();
     const int n = Work.WordCount();
     // LineBuffer still holds the statement's text.
-    if (RefuseDecimalComma(Work.LineBuffer)) return -2;
+    if (RefuseDecimalComma(Work.LineBuffer)) return kRefused;
     int i = 1;
     while (i < n) {
         const std::string& word = Work.Words[i];
@@ -372,13 +367,11 @@ int TranslateVariables() {
         } else if (word == "[" && i + 2 < n && Work.Words[i + 2] == "]" &&
                    Work.VariableNames.size() > own_first) {
             i = ReadArrayPart(i);
-            if (i < 0) return -2;
+            if (i < 0) return kRefused;
         } else if (!IsNameStart(word)) {
-            ShowMessage(Work.LineContext + "Переменная <" + word +
-                        "> должна начинаться с буквы или символа подчеркивания");
-            return -2;
+            return Refuse("Переменная <" + word + "> должна начинаться с буквы или символа подчеркивания");
         } else if ((i = ReadDeclaredName(i, Work.VariableNames, Work.VariableInits)) < 0) {
-            return -2;
+            return kRefused;
         }
     }
     Work.LineBuffer = DeclarationText("double ", Work.VariableNames, Work.VariableInits, own_first);
@@ -401,11 +394,9 @@ int TranslateStrings() {
         if (word == "," || word == ":") {
             ++i;
         } else if (!IsNameStart(word)) {
-            ShowMessage(Work.LineContext + "Имя строки <" + word +
-                        "> должно начинаться с буквы или символа подчеркивания");
-            return -2;
+            return Refuse("Имя строки <" + word + "> должно начинаться с буквы или символа подчеркивания");
         } else if ((i = ReadDeclaredName(i, Work.StringNames, Work.StringInits)) < 0) {
-            return -2;
+            return kRefused;
         }
     }
     Work.LineBuffer = DeclarationText("CString ", Work.StringNames, Work.StringInits, own_first);
@@ -414,12 +405,10 @@ int TranslateStrings() {
 
 int TranslateBlockHeader() {
     if (Work.InBlock) {
-        ShowMessage(Work.LineContext + "Блок не может располагаться внутри другого блока");
-        return -1;
+        return Refuse("Блок не может располагаться внутри другого блока");
     }
     if (Work.WordCount() < 2) {
-        ShowMessage(Work.LineContext + "Не задано имя блока");
-        return -1;
+        return Refuse("Не задано имя блока");
     }
     Work.InBlock = true;
     const std::string& name = Work.Words[1];
@@ -429,32 +418,27 @@ int TranslateBlockHeader() {
     if (Work.WordCount() > 2 && !(Word(2) == "(" && (Word(3) == "интервал" || Word(3) == "период"))) {
         std::string rest;
         for (int i = 2; i < Work.WordCount(); ++i) rest += (i > 2 ? " " : "") + Work.Words[i];
-        ShowMessage(Work.LineContext + "После имени блока стоит <" + rest +
-                    ">: блок задается в виде 'блок имя ( интервал = N сек )', 'блок имя ( период )' или "
-                    "'блок вход'");
-        return -1;
+        return Refuse("После имени блока стоит <" + rest +
+                      ">: блок задается в виде 'блок имя ( интервал = N сек )', 'блок имя ( период )' или "
+                      "'блок вход'");
     }
     if (Word(2) == "(" && Word(3) == "интервал") {
         const int number_at = Word(4) == "=" ? 5 : 4;
         if (number_at >= Work.WordCount()) {
-            ShowMessage(Work.LineContext + "Не задано значение интервала");
-            return -1;
+            return Refuse("Не задано значение интервала");
         }
         int number = 0;
         const int unit_seconds = IntervalUnitSeconds(Word(number_at + 1));
         // An interval whose seconds do not fit an int counts as no number.
         if (!ReadLeadingInt(Word(number_at), number) ||
             std::llabs(static_cast<long long>(number) * unit_seconds) > INT_MAX) {
-            ShowMessage(Work.LineContext +
-                        "Значение интервала должно быть задано в виде: 'интервал=Nсек', где N - число");
-            return -1;
+            return Refuse("Значение интервала должно быть задано в виде: 'интервал=Nсек', где N - число");
         }
         if (unit_seconds == 0) {
-            ShowMessage(Work.LineContext +
-                        "Единицы измерения длины интервала должны быть либо `сек', либо `мин', `ч'");
-            return -1;
+            return Refuse("Единицы измерения длины интервала должны быть либо `сек', либо `мин', `ч'");
         }
-        if (RefuseFractionalInterval(Word(number_at), number) || RefuseWordsAfterInterval(number_at + 2)) return -1;
+        if (RefuseFractionalInterval(Word(number_at), number) || RefuseWordsAfterInterval(number_at + 2))
+            return kRefused;
         Work.LineBuffer += "FSleep(" + std::to_string(number * unit_seconds) + ");";
     }
     ++Work.NextIndentLevel;
@@ -481,10 +465,9 @@ int TranslateBlockEnd() {
         problem = "Не закрыт оператор `пока'";
     }
     if (problem) {
-        ShowMessage(Work.LineContext + problem);
-        return -1;
+        return Refuse(problem);
     }
-    if (RefuseWordsAfter("конец_блока")) return -1;
+    if (RefuseWordsAfter("конец_блока")) return kRefused;
     // The entry block waits until no block runs any more.
     Work.LineBuffer = Work.InEntryBlock ? "WaitThreadsEnd();\nreturn 0;\n}" : "return 0;\n}";
     Work.InEntryBlock = false;
@@ -501,7 +484,7 @@ int TranslateElseIf() { return TranslateCondition(true); }
 
 int TranslateElse() {
     --Work.IndentLevel;
-    if (RefuseWordsAfter("иначе")) return -1;
+    if (RefuseWordsAfter("иначе")) return kRefused;
     Work.LineBuffer = "} else {";
     return 0;
 }
@@ -517,7 +500,7 @@ int TranslateLoopWhile() {
     const bool parenthesised = Word(1) == "(" && Work.Words[n - 1] == ")";
     if (RefuseAssignmentInCondition(1, n - 1) || RefuseCommaOutsideBrackets(1, n - 1) ||
         RefuseChainedComparison(1, n - 1))
-        return -1;
+        return kRefused;
     const std::string condition =
         parenthesised ? TranslateExpression(2, n - 3) : TranslateExpression(1, n - 1);
     Work.LineBuffer = "while(" + condition + "){";
@@ -535,13 +518,12 @@ int TranslateRepeatFor() {
     ++Work.NextIndentLevel;
     const int n = Work.WordCount();
     if (Word(1) != "(" || Work.Words[n - 1] != ")") {
-        ShowMessage(Work.LineContext +
-                    "Неправильный формат оператора ПОВТОРЯТЬ_В_ТЕЧЕНИЕ. Оператор должен выглядеть "
-                    "следующим образом: ПОВТОРЯТЬ_В_ТЕЧЕНИЕ(xxx сек)");
-        return -1;
+        return Refuse(
+            "Неправильный формат оператора ПОВТОРЯТЬ_В_ТЕЧЕНИЕ. Оператор должен выглядеть "
+            "следующим образом: ПОВТОРЯТЬ_В_ТЕЧЕНИЕ(xxx сек)");
     }
     const int seconds = ParseDuration(2, n - 3);
-    if (seconds < 0) return -2;
+    if (seconds < 0) return kRefused;
     const std::string serial = std::to_string(Work.RepeatSerial);
     Work.LineBuffer = "CTime TDD" + serial + "=CTime::GetCurrentTime(); while((CTime::GetCurrentTime()-TDD" +
                       serial + ").GetTotalSeconds()<" + std::to_string(seconds) + "){";
@@ -566,8 +548,7 @@ int CheckNothingOpenAtEnd() {
         open = "`блок'";
     }
     if (!open) return 0;
-    ShowMessage(Work.LineContext + "Текст закончился, а оператор " + open + " не закрыт");
-    return -1;
+    return Refuse(std::string("Текст закончился, а оператор ") + open + " не закрыт");
 }
 
 }  // namespace translator

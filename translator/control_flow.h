@@ -1,7 +1,7 @@
 // Statements that give the generated code its shape: declarations of the
 // protocol's variables, the frame of a block function, conditions and
 // loops. Each returns 0 when it accepted the line (its translation is then
-// in LineBuffer) and a failure value after its message.
+// in LineBuffer) and kRefused after its message.
 #pragma once
 
 namespace translator {

@@ -12,7 +12,7 @@ namespace {
 const char kDurationMessage[] = "Время должно задаваться в виде '[x ч] [y мин] [z сек]'";
 
 int RefuseDuration(int result) {
-    ShowMessage(Work.LineContext + kDurationMessage);
+    Refuse(kDurationMessage);
     return result;
 }
 
@@ -36,9 +36,9 @@ int IntervalUnitSeconds(const std::string& unit) {
 bool RefuseFractionalInterval(const std::string& number, int value) {
     double read = 0;
     if (!ReadLeadingDouble(number, read) || read == value) return false;
-    ShowMessage(Work.LineContext + "Значение интервала <" + number +
-                "> должно быть целым числом: дробная часть была бы отброшена (пишите, например, '90 сек' вместо "
-                "'1.5 мин')");
+    Refuse("Значение интервала <" + number +
+           "> должно быть целым числом: дробная часть была бы отброшена (пишите, например, '90 сек' вместо "
+           "'1.5 мин')");
     return true;
 }
 
@@ -46,8 +46,8 @@ bool RefuseWordsAfterInterval(int at) {
     std::string rest;
     for (int i = at; i < Work.WordCount() && Work.Words[i] != ")"; ++i) rest += (i > at ? " " : "") + Work.Words[i];
     if (rest.empty()) return false;
-    ShowMessage(Work.LineContext + "Интервал задается одним числом и единицей измерения: <" + rest +
-                "> не было бы учтено (пишите, например, '90 сек' вместо '1 мин 30 сек')");
+    Refuse("Интервал задается одним числом и единицей измерения: <" + rest +
+           "> не было бы учтено (пишите, например, '90 сек' вместо '1 мин 30 сек')");
     return true;
 }
 
@@ -58,35 +58,34 @@ int ParseInterval(const std::string& number, const std::string& unit) {
     // is no number.
     if (!ReadLeadingInt(number, value) ||
         (unit_seconds != 0 && std::llabs(static_cast<long long>(value) * unit_seconds) > INT_MAX)) {
-        ShowMessage(Work.LineContext +
-                    "Значение интервала должно быть задано в виде: 'Nч', или 'Nмин', или 'Nсек', "
-                    "где N - число");
-        return -1001;
+        Refuse(
+            "Значение интервала должно быть задано в виде: 'Nч', или 'Nмин', или 'Nсек', "
+            "где N - число");
+        return kIntervalRefused;
     }
     if (unit_seconds == 0) {
-        ShowMessage(Work.LineContext +
-                    "Единицы измерения длины интервала должны быть либо `сек', либо `мин', `ч'");
-        return -1001;
+        Refuse("Единицы измерения длины интервала должны быть либо `сек', либо `мин', `ч'");
+        return kIntervalRefused;
     }
-    if (RefuseFractionalInterval(number, value)) return -1001;
+    if (RefuseFractionalInterval(number, value)) return kIntervalRefused;
     return value * unit_seconds;
 }
 
 int ParseDuration(int first, int count) {
-    if (count != 2 && count != 4 && count != 6) return RefuseDuration(-1);
+    if (count != 2 && count != 4 && count != 6) return RefuseDuration(kDurationNotInPairs);
     long long total = 0;
     for (int i = first; i < first + count; i += 2) {
         double number = 0;
         // Infinite, not-a-number and out-of-range values count as no number.
         if (!ReadLeadingDouble(Word(i), number) || !std::isfinite(number)) {
-            return RefuseDuration(-2);
+            return RefuseDuration(kDurationNumberWrong);
         }
         const int unit_seconds = IntervalUnitSeconds(Word(i + 1));
-        if (unit_seconds == 0) return RefuseDuration(-3);
+        if (unit_seconds == 0) return RefuseDuration(kDurationUnitWrong);
         const double seconds = unit_seconds * number + 0.5;
-        if (std::fabs(seconds) > INT_MAX) return RefuseDuration(-2);
+        if (std::fabs(seconds) > INT_MAX) return RefuseDuration(kDurationNumberWrong);
         total += static_cast<long long>(seconds);
-        if (std::llabs(total) > INT_MAX) return RefuseDuration(-2);
+        if (std::llabs(total) > INT_MAX) return RefuseDuration(kDurationNumberWrong);
     }
     return static_cast<int>(total);
 }

@@ -11,8 +11,12 @@ namespace translator {
 // word is none of them.
 int IntervalUnitSeconds(const std::string& unit);
 
+// ParseInterval's value after a message.
+constexpr int kIntervalRefused = -1001;
+
 // The interval in whole seconds: the number word read as a decimal integer
-// times the unit. -1001 after a message when the number or the unit is wrong.
+// times the unit. kIntervalRefused after a message when the number or the
+// unit is wrong.
 int ParseInterval(const std::string& number, const std::string& unit);
 
 // True, after a message, when an interval's number word, whose leading
@@ -27,9 +31,13 @@ bool RefuseWordsAfterInterval(int at);
 
 // The duration in whole seconds of the `count` words from index `first` of
 // the current line: pairs of a number and a unit, in any order, each adding
-// the whole part of (unit × number + 0.5). -1 when count is not 2, 4 or 6,
-// -2 when a number word is no number, -3 when a unit word is no unit; each
-// after the same message.
+// the whole part of (unit × number + 0.5); after the same message, one of
+// the negative values below.
 int ParseDuration(int first, int count);
+enum : int {
+    kDurationNotInPairs = -1,   // count is not 2, 4 or 6
+    kDurationNumberWrong = -2,  // a number word is no number
+    kDurationUnitWrong = -3,    // a unit word is no unit
+};
 
 }  // namespace translator

@@ -160,19 +160,18 @@ bool IsPlainRightHandWord(const std::string& s) {
 }
 
 // Appends the mapped words from index `first` to the end of the line and
-// ";"; on a refused call reports it and returns -3.
+// ";"; on a refused call reports it and returns kRefused.
 int AppendRightHandSide(int first) {
     if (RefuseCommaOutsideBrackets(first, Work.WordCount() - first) ||
         RefuseChainedComparison(first, Work.WordCount() - first) ||
         RefuseAssignedMonitorValue(first, Work.WordCount() - first))
-        return -3;
+        return kRefused;
     DivisionOperands division(first, Work.WordCount());
     IndexChecks checks;
     for (int i = first; i < Work.WordCount(); ++i) {
         std::string mapped;
         if (!MapRightHandWord(i, mapped)) {
-            ShowMessage(Work.LineContext + "Некорректное имя функции '" + Work.Words[i] + "'");
-            return -3;
+            return Refuse("Некорректное имя функции '" + Work.Words[i] + "'");
         }
         Work.LineBuffer += checks.Write(i, division.Write(i, mapped));
     }
@@ -184,13 +183,11 @@ int AppendRightHandSide(int first) {
 // its target a declared variable, whose Latin name `target` receives.
 int CheckAssignmentTarget(std::string& target) {
     if (!Work.InBlock) {
-        ShowMessage(Work.LineContext + "Оператор вне блока");
-        return -1;
+        return Refuse("Оператор вне блока");
     }
     target = charclass::TranslitIdentifier(Word(0));
     if (!IsVariableName(target)) {
-        ShowMessage(Work.LineContext + "Некорректное имя переменной '" + target + "'");
-        return -2;
+        return Refuse("Некорректное имя переменной '" + target + "'");
     }
     return 0;
 }
@@ -249,9 +246,9 @@ bool RefuseCommaOutsideBrackets(int first, int count) {
         } else if (word == ")" || word == "]") {
             if (!open_calls.empty()) open_calls.pop_back();
         } else if (word == "," && (open_calls.empty() || !open_calls.back())) {
-            ShowMessage(Work.LineContext +
-                        "Запятая вне скобок вызова функции: дробное число пишется через точку (например, 92.5), "
-                        "а значение перед запятой было бы потеряно");
+            Refuse(
+                "Запятая вне скобок вызова функции: дробное число пишется через точку (например, 92.5), "
+                "а значение перед запятой было бы потеряно");
             return true;
         }
     }
@@ -261,9 +258,9 @@ bool RefuseCommaOutsideBrackets(int first, int count) {
 bool RefuseMonitorValueAt(int i) {
     const char* code = PredefinedCode(Word(i));
     if (!code || code[0] != 'v') return false;
-    ShowMessage(Work.LineContext + "Значение <" + Word(i) +
-                "> протокол изменить не может: оно показывалось бы персоналу как измеренное. Сохраните новое "
-                "значение в своей переменной");
+    Refuse("Значение <" + Word(i) +
+           "> протокол изменить не может: оно показывалось бы персоналу как измеренное. Сохраните новое "
+           "значение в своей переменной");
     return true;
 }
 
@@ -286,15 +283,15 @@ bool RefuseDeclaredName(const std::string& word) {
         "try", "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
         "wchar_t", "while"};
     if (PredefinedCode(word)) {
-        ShowMessage(Work.LineContext + "Имя <" + word +
-                    "> - слово языка (значение монитора, постоянная или счетчик времени): в выражениях читалось "
-                    "бы оно, а не переменная. Выберите другое имя");
+        Refuse("Имя <" + word +
+               "> - слово языка (значение монитора, постоянная или счетчик времени): в выражениях читалось "
+               "бы оно, а не переменная. Выберите другое имя");
         return true;
     }
     const std::string latin = charclass::TranslitIdentifier(word);
     if (std::find(std::begin(kCppKeywords), std::end(kCppKeywords), latin) != std::end(kCppKeywords)) {
-        ShowMessage(Work.LineContext + "Имя <" + word + "> записалось бы в программе как '" + latin +
-                    "', а это слово языка C++. Выберите другое имя");
+        Refuse("Имя <" + word + "> записалось бы в программе как '" + latin +
+               "', а это слово языка C++. Выберите другое имя");
         return true;
     }
     return false;
@@ -315,9 +312,9 @@ bool RefuseChainedComparison(int first, int count) {
             compared.back() = nullptr;
         } else if (std::find(std::begin(kComparisons), std::end(kComparisons), word) != std::end(kComparisons)) {
             if (compared.back()) {
-                ShowMessage(Work.LineContext + "Два сравнения '" + *compared.back() + "' и '" + word +
-                            "' подряд без 'и'/'или' между ними: второе сравнивало бы 0 или 1 первого, и условие "
-                            "не зависело бы от значения. Пишите, например, '90 <= спо2 и спо2 <= 94'");
+                Refuse("Два сравнения '" + *compared.back() + "' и '" + word +
+                       "' подряд без 'и'/'или' между ними: второе сравнивало бы 0 или 1 первого, и условие "
+                       "не зависело бы от значения. Пишите, например, '90 <= спо2 и спо2 <= 94'");
                 return true;
             }
             compared.back() = &word;
@@ -434,13 +431,13 @@ int TranslateElementAssignment() {
     while (equals < Work.WordCount() && Work.Words[equals] != "=") ++equals;
     if (equals == Work.WordCount()) {
         ShowMessage("нет оператора присваивания");
-        return -3;
+        return kRefused;
     }
     if (Word(equals - 1) != "]") {
         ShowMessage("нет закрывающейся фигурной скобки");
-        return -3;
+        return kRefused;
     }
-    if (RefuseCommaOutsideBrackets(2, equals - 3) || RefuseChainedComparison(2, equals - 3)) return -3;
+    if (RefuseCommaOutsideBrackets(2, equals - 3) || RefuseChainedComparison(2, equals - 3)) return kRefused;
     const std::string dimension = ArrayDimension(Word(0));
     const std::string index = TranslateWords(2, equals - 3, true);
     Work.LineBuffer = "  " + target + "[" +

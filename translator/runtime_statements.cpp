@@ -52,19 +52,12 @@ const char kDoctorUsage[] =
     "'вызов_врача(\"сообщение\",время_ожидания)'";
 const char kSleepUntilOkUsage[] = "Оператор ожидания должен иметь примерный вид: 'спать_до_ок(10мин)";
 
-constexpr int kRefused = -1;
-
-int Refuse(const std::string& text) {
-    ShowMessage(Work.LineContext + text);
-    return kRefused;
-}
-
 int WordCount() { return Work.WordCount(); }
 
 // Every run-time statement belongs inside a block.
 bool InBlock() {
     if (Work.InBlock) return true;
-    ShowMessage(Work.LineContext + "Оператор вне блока");
+    Refuse("Оператор вне блока");
     return false;
 }
 
@@ -304,7 +297,7 @@ int TranslateSetDiuresis() {
     if (!InBlock()) return kRefused;
     if (WordCount() < 4 || Word(1) != "(") return Refuse("Пример задания интервала: 'установить_диурез(1сек)'");
     const int seconds = ParseInterval(Word(2), Word(3));
-    if (seconds == -1001) return seconds;
+    if (seconds == kIntervalRefused) return kRefused;
     if (RefuseWordsAfterInterval(4)) return kRefused;
     Work.LineBuffer = " SetDiurez(" + Number(seconds) + ");";
     return 0;
@@ -534,7 +527,7 @@ int TranslateSleepUntilOk() {
         return 0;
     }
     const int seconds = ParseInterval(Word(4), Word(5));
-    if (seconds == -1001) return seconds;
+    if (seconds == kIntervalRefused) return kRefused;
     if (RefuseWordsAfterInterval(6)) return kRefused;
     Work.LineBuffer = " SleepBeforeOK(" + TextWord(Word(2)) + "," + Number(seconds) + ");";
     return 0;

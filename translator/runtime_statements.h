@@ -1,7 +1,8 @@
 // The statements that call the protocol run-time (intervals, sleeps,
 // injections, block activation, doctor calls, messages, stops, multiple
 // choice). The driver dispatches to these handlers; each returns 0 when it
-// accepted the line and leaves its translation in LineBuffer.
+// accepted the line and leaves its translation in LineBuffer, and kRefused
+// after its message.
 #pragma once
 
 namespace translator {

@@ -10,7 +10,7 @@ add_library(translator_translate STATIC
     ${CMAKE_CURRENT_LIST_DIR}/durations.cpp
     ${CMAKE_CURRENT_LIST_DIR}/runtime_statements.cpp)
 target_include_directories(translator_translate PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(translator_translate PUBLIC translator_core charclass nuvor_header kplatform)
+target_link_libraries(translator_translate PUBLIC translator_core charclass word_splitter nuvor_header kplatform)
 
 kavrel_add_test(translator_translate_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/translate_fixture.cpp

@@ -13,7 +13,7 @@
 #include "platform/paths.h"
 #include "protocol-library/header_text.h"
 #include "translator/charclass/char_classes.h"
-#include "translator/charclass/split_line.h"
+#include "translator/word_splitter/split_line.h"
 #include "translator/charclass/translit.h"
 #include "translator/control_flow.h"
 #include "translator/expressions.h"
@@ -109,31 +109,10 @@ bool HoldsComment(std::string_view text) {
     return false;
 }
 
-// True, after a message, when the statement `text` holds a character that
-// the splitter drops, outside its quoted texts and its comment: the
-// statement would be translated without it (10 % 3 as 103, a condition
-// without its "!" turned round).
-bool RefuseDroppedCharacter(std::string_view text) {
-    const size_t at = charclass::FirstDroppedCharacter(text);
-    if (at == std::string_view::npos) return false;
-    if (text[at] == '!') {
-        ShowMessage(Work.LineContext +
-                    "Знак '!' в операторе не допускается (кроме '!='): транслятор пропустил бы его, "
-                    "и условие стало бы обратным. Запишите условие без него, например 'а <= б' "
-                    "вместо '!(а > б)'");
-        return true;
-    }
-    const unsigned char byte = static_cast<unsigned char>(text[at]);
-    std::string shown(1, text[at]);
-    if (byte < 0x20 || byte == 0x7f) {
-        char code[8];
-        std::snprintf(code, sizeof code, "\\x%02X", byte);
-        shown = code;
-    }
-    ShowMessage(Work.LineContext + "Знак '" + shown +
-                "' в операторе не допускается: транслятор пропустил бы его, и оператор стал бы другим "
-                "(например, '10 % 3' стало бы '103'). Запишите оператор без него");
-    return true;
+// The context in front of every message about a line: its number and its
+// words, "Строка #N: <words>\n".
+std::string LineContextOf(int number, std::string_view line) {
+    return "Строка #" + std::to_string(number) + ": <" + TrimWhiteSpace(line) + ">\n";
 }
 
 std::string TooLongLine(int number) {
@@ -161,9 +140,8 @@ LogicalLine ReadLogicalLine(LineSource& source) {
         if (source.Read(next) == platform::LineRead::kEnd) break;
         line.pop_back();
         if (HoldsComment(line)) {
-            ShowMessage("Строка #" + std::to_string(Work.LineNumber) + ": <" + TrimWhiteSpace(joined) +
-                        ">\nКомментарий кончается знаком \"\\\": строка #" + std::to_string(Work.LineNumber + 1) +
-                        " <" + TrimWhiteSpace(next) +
+            ShowMessage(LineContextOf(Work.LineNumber, joined) + "Комментарий кончается знаком \"\\\": строка #" +
+                        std::to_string(Work.LineNumber + 1) + " <" + TrimWhiteSpace(next) +
                         "> стала бы его продолжением. Уберите \"\\\" в конце комментария");
             return LogicalLine::kCommentSwallowsLine;
         }
@@ -174,7 +152,7 @@ LogicalLine ReadLogicalLine(LineSource& source) {
             return LogicalLine::kTooLong;
         }
     }
-    Work.LineContext = "Строка #" + std::to_string(Work.LineNumber) + ": <" + TrimWhiteSpace(line) + ">\n";
+    Work.LineContext = LineContextOf(Work.LineNumber, line);
     charclass::TrimLine(line);
     Work.LineBuffer = line;
     return LogicalLine::kRead;
@@ -251,17 +229,15 @@ int CheckTextEncoding(LineSource& source) {
 // before it stay.
 bool SplitCurrentLine() {
     std::string problem;
-    const bool split = charclass::SplitLine(Work.LineBuffer, Work.Words, &problem) == 0;
-    if (!split) ShowMessage(Work.LineContext + problem);
+    const bool split = word_splitter::SplitLine(Work.LineBuffer, Work.Words, &problem) == 0;
+    if (!split) Refuse(problem);
     for (std::string& word : Work.Words) {
         if (!StartsWith(word, "\"")) word = charclass::ToLowerString(word);
     }
     return split;
 }
 
-void ReportSplitFailure(const std::string& line) {
-    ShowMessage(Work.LineContext + "Не удается разбить строку на слова: <" + line + ">");
-}
+void ReportSplitFailure(const std::string& line) { Refuse("Не удается разбить строку на слова: <" + line + ">"); }
 
 FILE* OpenSource(const std::string& path) {
     FILE* source = platform::OpenFile(path, "rb");
@@ -269,6 +245,8 @@ FILE* OpenSource(const std::string& path) {
     return source;
 }
 
+// The declarations, blocks, levels and counts of a translation start afresh
+// here, once for both passes; StartPass takes each pass to the first line.
 void StartTranslation(bool load_drug_file) {
     Work.BuiltinFunctionCount = CountBuiltinFunctionNames();
     Work.DrugCount = CountDrugNames();
@@ -293,10 +271,16 @@ void StartTranslation(bool load_drug_file) {
     Work.EntryInitCode.clear();
 }
 
-// Pass 1: collects the block names and checks them.
-int CollectBlockNames(LineSource& source) {
+// Each pass reads the text from its first line on.
+void StartPass() {
     Work.LineContext.clear();
     Work.LineNumber = 0;
+    Work.Words.clear();
+}
+
+// Pass 1: collects the block names and checks them.
+int CollectBlockNames(LineSource& source) {
+    StartPass();
     int result = kTranslated;
     std::unordered_set<std::string> seen(Work.BlockNames.begin(), Work.BlockNames.end());
     for (LogicalLine read; (read = ReadLogicalLine(source)) != LogicalLine::kEnd;) {
@@ -310,14 +294,14 @@ int CollectBlockNames(LineSource& source) {
         if (n > 2 && Work.Words[0] == "блок") {
             const std::string& name = Work.Words[1];
             if (!seen.insert(name).second) {
-                ShowMessage(Work.LineContext + "Блок <" + name + "> встречается дважды");
+                Refuse("Блок <" + name + "> встречается дважды");
                 result = kCannotRead;
                 break;
             }
             Work.BlockNames.push_back(name);
         }
         if (n == 2 && Work.Words[0] == "блок" && Work.Words[1] != "вход") {
-            ShowMessage(Work.LineContext + " в блоке должен быть параметр, заадющий частоту вызова");
+            Refuse(" в блоке должен быть параметр, заадющий частоту вызова");
             result = kCannotRead;
             break;
         }
@@ -448,6 +432,7 @@ struct DispatchRow {
     bool (*applies)();
     bool check_stop_first;
     int (*handler)();  // null: the line is copied unchanged
+    // The translation's result when the handler refuses the line.
     int failure_code;
     // A drug statement, which this workstation does not carry out.
     bool drug_statement = false;
@@ -458,10 +443,10 @@ struct DispatchRow {
 void NoteDrugStatement(bool& noted) {
     if (noted) return;
     noted = true;
-    ShowMessage(Work.LineContext +
-                "Замечание: эта рабочая станция не выполняет операторы введения лекарств (ввести..., вводить..., "
-                "изменить_скорость, закончить_введение): инфузоматы не получат команды, а назначение будет "
-                "показано персоналу красной строкой как невыполненное программой");
+    ShowLineMessage(
+        "Замечание: эта рабочая станция не выполняет операторы введения лекарств (ввести..., вводить..., "
+        "изменить_скорость, закончить_введение): инфузоматы не получат команды, а назначение будет "
+        "показано персоналу красной строкой как невыполненное программой");
 }
 
 // The first row whose test holds handles the line.
@@ -513,19 +498,9 @@ int TranslateLines(LineSource& source, const CodeWriter& write_code) {
         code_line_origins.insert(code_line_origins.end(), std::count(text.begin(), text.end(), '\n'), origin);
         write_code(text);
     };
-    Work.InBlock = false;
-    Work.VariableNames.clear();
-    Work.VariableInits.clear();
-    Work.StringNames.clear();
-    Work.StringInits.clear();
-    ResetDeclaredNameIndex();
-    Work.Words.clear();
-    Work.IndentLevel = 0;
-    Work.OpenIfCount = 0;
-    Work.OpenRepeatCount = 0;
-    Work.RepeatSerial = 0;
-    Work.LineContext.clear();
-    Work.LineNumber = 0;
+    // Pass 1 has changed only the block names, which this pass needs, and
+    // the line read; the rest is as StartTranslation set it.
+    StartPass();
     write("#include \"stdafx.h\"\n#include \"TranslateQ.h\"\n");
     bool drug_statement_noted = false;
     for (LogicalLine read; (read = ReadLogicalLine(source)) != LogicalLine::kEnd;) {
@@ -553,7 +528,15 @@ int TranslateLines(LineSource& source, const CodeWriter& write_code) {
         } else {
             const DispatchRow& row = *std::find_if(std::begin(kDispatchTable), std::end(kDispatchTable),
                                                    [](const DispatchRow& r) { return r.applies(); });
-            if (row.handler && RefuseDroppedCharacter(line)) return row.failure_code;
+            // A statement may not lose a character to the splitter; a line
+            // copied unchanged keeps every character.
+            if (row.handler) {
+                const std::string dropped = word_splitter::DroppedCharacterProblem(line);
+                if (!dropped.empty()) {
+                    Refuse(dropped);
+                    return row.failure_code;
+                }
+            }
             if (row.check_stop_first) write(kStopCheckLine);
             if (!row.handler) {
                 copied = true;

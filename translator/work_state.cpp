@@ -12,7 +12,7 @@ WorkState Work;
 namespace {
 
 const std::string kNoWord;
-std::function<void(const std::string&)> message_hook;
+std::function<void(const std::string&)> message_receiver;
 
 constexpr char kIndentText[] =
     "                                                                      "
@@ -29,15 +29,26 @@ const std::string& Word(int i) {
 }
 
 void ShowMessage(std::string_view text) {
-    if (message_hook) {
-        message_hook(std::string(text));
+    if (message_receiver) {
+        message_receiver(std::string(text));
         return;
     }
     ShowTranslatorMessage(std::string(text).c_str());
 }
 
-void SetMessageHookForTests(std::function<void(const std::string&)> hook) {
-    message_hook = std::move(hook);
+void ShowLineMessage(std::string_view text) {
+    std::string message = Work.LineContext;
+    message += text;
+    ShowMessage(message);
+}
+
+int Refuse(std::string_view why) {
+    ShowLineMessage(why);
+    return kRefused;
+}
+
+void SetMessageReceiver(std::function<void(const std::string&)> receiver) {
+    message_receiver = std::move(receiver);
 }
 
 bool ReadLeadingInt(std::string_view word, int& value) {

@@ -72,11 +72,24 @@ const std::string& Word(int i);
 // 119 blanks; a line at level n is indented by its first 2n characters.
 extern const std::string_view IndentSpaces;
 
-// Every diagnostic of the translation goes out through here.
+// Every diagnostic of the translation goes out through here: to the
+// translator's message log, or to the receiver while one is set.
 void ShowMessage(std::string_view text);
-// Tests receive the diagnostics through this hook while it is set; {}
-// removes it.
-void SetMessageHookForTests(std::function<void(const std::string&)> hook);
+// While set, `receiver` takes every diagnostic in place of the message log
+// (the build tool writes them into the build's output); {} gives them back
+// to the log.
+void SetMessageReceiver(std::function<void(const std::string&)> receiver);
+
+// The value of a statement refused after its message; a statement handler
+// returns it, or 0 when it accepted the line.
+constexpr int kRefused = -1;
+
+// A message about the current line in the one shape: the line's context
+// ("Строка #N: <words>\n") and then `text`.
+void ShowLineMessage(std::string_view text);
+// Refuses the current line: says `why` with the line in front, and returns
+// kRefused.
+int Refuse(std::string_view why);
 
 // Reads the leading decimal integer of a word as "%d" does (leading white
 // space and a sign allowed). False when the word does not begin with one or

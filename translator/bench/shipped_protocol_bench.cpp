@@ -9,8 +9,8 @@
 
 #include "platform/testing/temp_folder.h"
 #include "protocol-library/testing/test_host.h"
+#include "translator/testing/message_hook.h"
 #include "translator/translate_protocol.h"
-#include "translator/work_state.h"
 
 namespace {
 

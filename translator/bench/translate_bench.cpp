@@ -13,6 +13,7 @@
 #include "platform/testing/temp_folder.h"
 #include "protocol-library/testing/test_host.h"
 #include "translator/control_flow.h"
+#include "translator/testing/message_hook.h"
 #include "translator/translate_protocol.h"
 #include "translator/work_state.h"
 

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "translator/charclass/char_classes.h"
-#include "translator/charclass/split_line.h"
 #include "translator/expressions.h"
 #include "translator/runtime_statements.h"
+#include "translator/testing/message_hook.h"
+#include "translator/word_splitter/split_line.h"
 #include "translator/work_state.h"
 
 namespace {
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     const std::string line(reinterpret_cast<const char*>(data), size);
     for (const Handler handler : kHandlers) {
-        charclass::SplitLine(line, translator::Work.Words);
+        word_splitter::SplitLine(line, translator::Work.Words);
         for (std::string& word : translator::Work.Words) {
             if (!word.starts_with("\"")) word = charclass::ToLowerString(word);
         }

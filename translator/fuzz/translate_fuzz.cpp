@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "translator/testing/message_hook.h"
 #include "translator/translate_protocol.h"
-#include "translator/work_state.h"
 
 namespace {
 int messages = 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "translator/testing/message_hook.h"
 #include "translator/tests/translate_fixture.h"
 #include "translator/translate_protocol.h"
 #include "translator/work_state.h"

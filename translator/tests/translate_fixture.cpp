@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "translator/expressions.h"
+#include "translator/testing/message_hook.h"
 #include "translator/translate_protocol.h"
-#include "translator/work_state.h"
 
 namespace translator::testing {
 

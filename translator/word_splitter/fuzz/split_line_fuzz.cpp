@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "translator/charclass/split_line.h"
+#include "translator/word_splitter/split_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string line(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> words;
     std::string problem;
-    int result = charclass::SplitLine(line, words, &problem);
+    int result = word_splitter::SplitLine(line, words, &problem);
     size_t total = 0;
     for (const std::string& w : words) {
         if (w.empty()) __builtin_trap();

@@ -1,9 +1,15 @@
-#include "translator/charclass/split_line.h"
+#include "translator/word_splitter/split_line.h"
+
+#include <cstdio>
 
 #include "translator/charclass/char_classes.h"
 
-namespace charclass {
+namespace word_splitter {
 namespace {
+
+using charclass::IsDigit;
+using charclass::IsLetter;
+using charclass::ToLowerString;
 
 // Cyrillic letters taken from string literals, which both compilers keep as
 // code page 1251 bytes.
@@ -150,4 +156,24 @@ size_t FirstDroppedCharacter(std::string_view line) {
     return dropped;
 }
 
-}  // namespace charclass
+std::string DroppedCharacterProblem(std::string_view line) {
+    const size_t at = FirstDroppedCharacter(line);
+    if (at == std::string_view::npos) return {};
+    if (line[at] == '!') {
+        return "Знак '!' в операторе не допускается (кроме '!='): транслятор пропустил бы его, "
+               "и условие стало бы обратным. Запишите условие без него, например 'а <= б' "
+               "вместо '!(а > б)'";
+    }
+    const unsigned char byte = static_cast<unsigned char>(line[at]);
+    std::string shown(1, line[at]);
+    if (byte < 0x20 || byte == 0x7f) {
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02X", byte);
+        shown = code;
+    }
+    return "Знак '" + shown +
+           "' в операторе не допускается: транслятор пропустил бы его, и оператор стал бы другим "
+           "(например, '10 % 3' стало бы '103'). Запишите оператор без него";
+}
+
+}  // namespace word_splitter

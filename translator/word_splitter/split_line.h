@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace charclass {
+namespace word_splitter {
 
 // Replaces the contents of `words` with the words of `line`:
 // blanks and tabs separate words; "в/в" and "в/м" are one word each; a
@@ -35,4 +35,11 @@ int SplitLine(std::string_view line, std::vector<std::string>& words,
 // double quote is looked at up to that quote.
 size_t FirstDroppedCharacter(std::string_view line);
 
-}  // namespace charclass
+// Why a statement may not hold `line`: the character that SplitLine would
+// drop first (see FirstDroppedCharacter) and what the statement would
+// become without it (10 % 3 as 103, a condition without its '!' turned
+// round), to which the caller puts its line context in front; empty when it
+// drops none.
+std::string DroppedCharacterProblem(std::string_view line);
+
+}  // namespace word_splitter

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "translator/charclass/split_line.h"
+#include "translator/word_splitter/split_line.h"
 
 namespace {
 
-using charclass::SplitLine;
+using word_splitter::SplitLine;
 using Words = std::vector<std::string>;
 
 struct Case {
@@ -194,7 +194,7 @@ TEST(SplitLine, FirstDroppedCharacterIsTheOneTheWordsLose) {
         {"а = 1 \x85 2", 6},
         {"", none},
     };
-    for (const auto& c : cases) EXPECT_EQ(charclass::FirstDroppedCharacter(c.line), c.dropped) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(word_splitter::FirstDroppedCharacter(c.line), c.dropped) << c.line;
 }
 
 }  // namespace
