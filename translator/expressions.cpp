@@ -95,25 +95,6 @@ private:
     int index_depth_;
 };
 
-// A text as the body of a C++ string literal.
-std::string LiteralBody(std::string_view text) {
-    std::string body;
-    for (char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            body += '\\';
-            body += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
-            body += escaped;
-        } else {
-            body += c;
-        }
-    }
-    return body;
-}
-
 // The declared dimension of the array variable named by `word`, or empty
 // when the word names none.
 std::string ArrayDimension(const std::string& word) {
@@ -131,7 +112,7 @@ std::string IndexCheckHead() { return "ArrayIndex("; }
 std::string IndexCheckTail(const std::string& word, const std::string& dimension) {
     std::string line = Work.LineContext;
     if (!line.empty() && line.back() == '\n') line.pop_back();
-    return "," + dimension + ",\"" + LiteralBody(word) + "\",\"" + LiteralBody(line) + "\")";
+    return "," + dimension + ",\"" + CStringLiteralBody(word) + "\",\"" + CStringLiteralBody(line) + "\")";
 }
 
 // TranslateExpression; an index keeps its whole numbers as written.
@@ -528,6 +509,24 @@ void LoadDrugNamesFromText(std::string_view text) {
         if (!TakeDrugLine(piece.c_str(), path)) break;
         at = end;
     }
+}
+
+std::string CStringLiteralBody(std::string_view text) {
+    std::string body;
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            body += '\\';
+            body += c;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
+            body += escaped;
+        } else {
+            body += c;
+        }
+    }
+    return body;
 }
 
 }  // namespace translator

@@ -15,6 +15,11 @@ struct PredefinedName {
 };
 constexpr int kVocabularySize = 1000;
 extern const std::array<PredefinedName, kVocabularySize> PredefinedNames;
+
+// A text as the body of a C++ string literal: '"' and '\\' escaped, control
+// characters as octal escapes.
+std::string CStringLiteralBody(std::string_view text);
+
 // Names that may stand right before "(" on an assignment's right side.
 extern const std::array<const char*, kVocabularySize> BuiltinFunctionNames;
 // Drug names by drug number; the built-in ones are replaced or extended by

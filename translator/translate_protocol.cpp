@@ -334,25 +334,6 @@ int WriteHeader(const std::string& output_path) {
     return kTranslated;
 }
 
-// The algorithm's name as the body of a C string literal.
-std::string CStringLiteralBody(std::string_view text) {
-    std::string body;
-    for (char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            body += '\\';
-            body += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
-            body += escaped;
-        } else {
-            body += c;
-        }
-    }
-    return body;
-}
-
 // The end of the C++ literal (string or character) that opens at `at`: the
 // position after its closing quote, or the end of the text. A backslash
 // escapes the character after it.
