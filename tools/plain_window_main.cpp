@@ -4,32 +4,17 @@
 // scripts/measure-cpu.sh runs it beside the workstation.
 // Usage: plain-window [WIDTH HEIGHT]    (default 1920 1080)
 #include <QApplication>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 
-namespace {
-
-class PlainWindow : public QWidget {
-public:
-    PlainWindow() { setAttribute(Qt::WA_OpaquePaintEvent); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter painter(this);
-        painter.fillRect(event->rect(), Qt::black);
-    }
-};
-
-}  // namespace
+#include "tools/plain_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int width = argc > 2 ? std::atoi(argv[1]) : 1920;
     const int height = argc > 2 ? std::atoi(argv[2]) : 1080;
-    PlainWindow window;
+    tools::PlainWindow window;
     window.setWindowTitle(QStringLiteral("plain-window"));
     window.resize(width > 0 ? width : 1920, height > 0 ? height : 1080);
     window.show();

@@ -30,6 +30,7 @@
 #include "platform/message_box.h"
 #include "platform/qt/application.h"
 #include "platform/testing/temp_folder.h"
+#include "tools/plain_window.h"
 #include "workstation/globals.h"
 #include "workstation/main_window/kavrel_dlg.h"
 
@@ -37,16 +38,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class PlainWindow : public QWidget {
-public:
-    PlainWindow() { setAttribute(Qt::WA_OpaquePaintEvent); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter painter(this);
-        painter.fillRect(event->rect(), Qt::black);
-    }
-};
+using tools::PlainWindow;
 
 // Marks the end of the first paint of the widget it watches: the paint
 // event is handed to the widget from here, and the time taken after it.
