@@ -1,9 +1,12 @@
 #include "workstation/main_window/screenshot_scene.h"
 
 #include <cmath>
+#include <ctime>
 
+#include "workstation/links/infusomat.h"
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/pumps/infus_draw_data.h"
+#include "workstation/pumps/pump_runs.h"
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/shown/show_strings.h"
 #include "workstation/vitals/vital_values.h"
@@ -25,7 +28,7 @@ void ShowScreenshotScene(CKavrelDlg& window) {
     WriteVital(VitalValues.temperature, 36.6f);
     WriteVital(VitalValues.diastolic, 70);
     WriteVital(VitalValues.systolic, 120);
-    WriteVital(VitalValues.mean, 86.6667f);
+    WriteVital(VitalValues.mean, 87);
     WriteVital(VitalValues.respiration, 16);
     KavrelPanels& panels = window.Panels();
     for (int k = 0; k < 900; ++k) {
@@ -35,8 +38,10 @@ void ShowScreenshotScene(CKavrelDlg& window) {
     }
     window.PatientInfoLines[0] = "Пациент: Иванов И.И.";
     window.PatientInfoLines[1] = "Палата 4, койка 2";
-    // Pump 1 runs 10 мл/час for 90 minutes; pump 2 has a dose of 0.5 л for
-    // 30 minutes; pump 3 is as a fresh start leaves it.
+    // Pump 1 runs 10 мл/час for 90 minutes, started by the program half an
+    // hour ago, and the CAN bus reports a pump running (which pump, its
+    // status does not say: it lands on the first panel); pump 2 has a dose
+    // of 0.5 л for 30 minutes entered; pump 3 is as a fresh start leaves it.
     struct SamplePump {
         int amountUnit, timeUnit;
         double rate, dose;
@@ -56,8 +61,11 @@ void ShowScreenshotScene(CKavrelDlg& window) {
         pump.rateText = RateText(pump.rate, pump.amountUnit, pump.timeUnit);
         pump.doseText = DoseText(pump.dose, pump.amountUnit);
         pump.timeText = TimeText(pump.runTime);
-        window.SetPumpMotion(i, sample.motion, 0, sample.value);
     }
+    window.SetPumpMotion(0, samples[0].motion, 0, samples[0].value);
+    const std::time_t started = std::time(nullptr) - 1800;
+    PumpRun run{PumpRun::kStarted, kPumpKindCan, 10, kUnitMl, kUnitHour, started, started + 5400};
+    window.InfusData[0].sentText = SentLine(run);
     AddShowStr("Запущен алгоритм 'Пример'");
     AddShowStr("\x01" "Вызов врача: SpO2 ниже нормы");
     AddShowStr("Давление измерено");
