@@ -99,8 +99,9 @@ private:
 // when the word names none.
 std::string ArrayDimension(const std::string& word) {
     const std::string* name = FindDeclaredIgnoringCase(Work.VariableNames, charclass::TranslitIdentifier(word));
-    if (!name) return {};
-    const std::string& init = Work.VariableInits[static_cast<size_t>(name - Work.VariableNames.data())];
+    const size_t at = name ? static_cast<size_t>(name - Work.VariableNames.data()) : 0;
+    if (!name || at >= Work.VariableInits.size()) return {};
+    const std::string& init = Work.VariableInits[at];
     if (!init.starts_with("[")) return {};
     return init.substr(1, init.find(']') - 1);
 }

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         translator::SetMessageHookForTests([](const std::string&) {});
         translator::Work.BlockNames = {"контроль"};
         translator::Work.VariableNames = {"doza", "n"};
+        translator::Work.VariableInits = {"", "[4]"};  // n is an array of 4
         translator::Work.DrugCount = translator::CountDrugNames();
         translator::Work.BuiltinFunctionCount = translator::CountBuiltinFunctionNames();
         translator::Work.InBlock = true;
