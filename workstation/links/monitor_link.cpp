@@ -75,6 +75,12 @@ int temperature_channel = -1;
 // to have ended with the monitor's silence.
 constexpr int kCuffSilenceMs = 10000;
 
+// No cuff measurement lasts 3 minutes: one the link still follows after
+// that lost the record that ended it. When the link took it to have
+// started; link thread only.
+constexpr int64_t kCuffLongestMs = 180000;
+int64_t cuff_started_ms = 0;
+
 // The error of the replay last shown to the staff, and where in r.bin it
 // happened. A damaged recording starts over at its damage, every 40 ms: the
 // same error at the same place is shown once, until a pass over the file
@@ -230,7 +236,10 @@ void FollowCuffMeasurement(unsigned char flags, MonitorSink& sink) {
             if (cuff.stamp_count < CuffOscillations::kMaxStamps) cuff.stamps[cuff.stamp_count++] = StampNow();
             ConsoleLine(">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>> bang >>>>>>>>>>>>>>\n");
         }
-        if (!sink.CuffMeasurement()) sink.SetCuffMeasurement(true);
+        if (!sink.CuffMeasurement()) {
+            cuff_started_ms = MonitorLinkClock().Get().NowMs();
+            sink.SetCuffMeasurement(true);
+        }
         return;
     }
     if (cuff.count > 0) {
@@ -385,6 +394,9 @@ void CloseMonitorReplay() {
 }
 
 void DispatchMonitorRecord(const MonitorRecord& record, MonitorSink& sink) {
+    if ((MonitorCuff.count != 0 || sink.CuffMeasurement()) &&
+        MonitorLinkClock().Get().NowMs() - cuff_started_ms > kCuffLongestMs)
+        EndCuffMeasurement(sink);
     const bool quiet = MonitorCuff.count != 0;
     switch (record.kind) {
         case kMonitorEcg:

@@ -74,13 +74,14 @@ int MonitorDataSinks::SetCuffPulseRate(int rate) {
     return 0;
 }
 
+// The cuff's rate is never shown itself, so it keeps no heart rate here: the
+// one shown may be the rate that its source has just said it no longer has.
 void MonitorDataSinks::HeartRateAfterNoValue() {
-    if (oximeter_.rate > 0 && ecg_.rate <= 0) {
-        CopyOximeterRateToHeartRate(oximeter_.rate);
-    } else if (ecg_.rate > 0) {
-        if (ReadVital(values_.heartRate) != static_cast<float>(ecg_.rate)) Repaint();
-        Store(values_.heartRate, static_cast<float>(ecg_.rate.load()), heartRateStored_);
-    } else if (cuff_.rate <= 0 && Expire(values_.heartRate, heartRateStored_)) {
+    const int remaining = ecg_.rate > 0 ? ecg_.rate.load() : oximeter_.rate > 0 ? oximeter_.rate.load() : -1;
+    if (remaining > 0) {
+        if (ReadVital(values_.heartRate) != static_cast<float>(remaining)) Repaint();
+        Store(values_.heartRate, static_cast<float>(remaining), heartRateStored_);
+    } else if (Expire(values_.heartRate, heartRateStored_)) {
         Repaint();
     }
 }

@@ -282,6 +282,28 @@ TEST_F(MonitorFrames, RunningMeasurementQuietsAndHoldsTheEcgRate) {
     EXPECT_FALSE(sink.CuffMeasurement());
 }
 
+// A measurement whose ending record was lost (a wrong checksum) is not
+// followed past 3 minutes, longer than any cuff measurement lasts: the
+// ECG's rates are taken again and the cuff flag goes down.
+TEST_F(MonitorFrames, AMeasurementThatLostItsEndIsOverAfter3Minutes) {
+    CaptureStdout();
+    clock.Set(1000);
+    Dispatch(ms::PressureRecord(255, 255, ms::kCuffRunning));
+    clock.Set(2000);
+    Dispatch(ms::PressureRecord(255, 255, ms::kCuffRunning | ms::kOscillation));
+    ASSERT_TRUE(sink.CuffMeasurement());
+    sink.Clear();
+    clock.Set(1000 + 180000);
+    Dispatch(ms::EcgRecord(ms::kEcgHasRate, 70, 1, 1, 1));
+    EXPECT_EQ(sink.Calls("SetEcgHeartRate"), std::vector<std::string>{}) << "3 minutes are not more";
+    EXPECT_TRUE(sink.CuffMeasurement());
+    clock.Set(1000 + 180001);
+    Dispatch(ms::EcgRecord(ms::kEcgHasRate, 71, 1, 1, 1));
+    GetCapturedStdout();
+    EXPECT_EQ(sink.Calls("SetEcgHeartRate"), std::vector<std::string>{"SetEcgHeartRate(71)"});
+    EXPECT_FALSE(sink.CuffMeasurement());
+}
+
 TEST(MedianOfInts, UpperMiddleOfASortedCopy) {
     struct Case {
         std::vector<int> values;

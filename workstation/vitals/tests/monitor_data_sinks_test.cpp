@@ -772,6 +772,33 @@ TEST_F(Sinks, NoValueRecordsClearAtOnceAndAProbeThatGivesNothingHasNoTrace) {
     EXPECT_EQ(Received(wave_), (std::vector<int>{30, 30}));
 }
 
+// The cuff's rate is never the heart rate shown: a recent one keeps no
+// rate that its own source says it no longer has.
+TEST_F(Sinks, ANoValueClearsTheHeartRateAlsoAfterACuffRate) {
+    clock_.At(0);
+    sinks_.SetEcgHeartRate(72);
+    ASSERT_EQ(values_.heartRate, 72);
+    clock_.At(1);
+    sinks_.SetCuffPulseRate(70);
+    ASSERT_EQ(values_.heartRate, 72);
+    clock_.At(2);
+    sinks_.SetEcgHeartRate(255);
+    EXPECT_EQ(values_.heartRate, -1) << "the ECG's rate is gone, and no other source gives one";
+
+    // The oximeter's rate left: the heart rate shows it, not the ECG's.
+    clock_.At(10);
+    sinks_.SetEcgHeartRate(72);
+    sinks_.SetOximeterPulseRate(80);
+    ASSERT_EQ(values_.heartRate, 72);
+    clock_.At(11);
+    sinks_.SetCuffPulseRate(70);
+    clock_.At(12);
+    sinks_.SetEcgHeartRate(255);
+    EXPECT_EQ(values_.heartRate, 80);
+    sinks_.SetOximeterPulseRate(255);
+    EXPECT_EQ(values_.heartRate, -1);
+}
+
 // Lost samples leave a gap in the wave they belong to, one for a run of
 // losses, and the trace goes on after it without a midpoint across.
 TEST_F(Sinks, LostSamplesLeaveAGapInTheirWave) {
