@@ -322,7 +322,7 @@ void QCDGlobalParameters::ChooseFontFor(DataTypeDisplay& record, int mode) {
 void QCDGlobalParameters::accept() {
     UpdateData(true);
     if (pump_kind_radio != PumpKind && pumpKindChangeRefusal) {
-        const std::string refusal = pumpKindChangeRefusal();
+        const std::string refusal = pumpKindChangeRefusal(pump_kind_radio);
         if (!refusal.empty()) {
             platform::ShowMessageBox(refusal, AppName, platform::MB_OK);
             pump_kind_radio = PumpKind;

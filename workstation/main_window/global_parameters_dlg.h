@@ -47,10 +47,11 @@ public:
     // scale of a record: the curves of that data type take it at once.
     std::function<void(DataTypeDisplay& record)> onCurveScaleChanged;
 
-    // Why the pump kind may not change now (a link open, pumps running or
-    // owed a timed stop, named); empty when it may. A refused change is told
-    // in a box, the kind stays and the dialog stays open.
-    std::function<std::string()> pumpKindChangeRefusal;
+    // Why the pump kind may not change now to `kind` (a link open, pumps
+    // running or owed a timed stop on another kind, named); empty when it
+    // may. A refused change is told in a box, the kind stays and the dialog
+    // stays open.
+    std::function<std::string(int kind)> pumpKindChangeRefusal;
 
 protected:
     // Previews the heart-rate label and value in white and the SpO2 label

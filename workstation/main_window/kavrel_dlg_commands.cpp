@@ -237,12 +237,14 @@ void CKavrelDlg::OnParameters() {
         panels_->TakeScaleFrom(record);
         client_area_->update();
     };
-    parameters.pumpKindChangeRefusal = [this]() -> std::string {
+    parameters.pumpKindChangeRefusal = [this](int kind) -> std::string {
         // A timed stop goes out on the link its run began on: the kind stays
-        // while that link is open or a run of it goes on.
+        // while that link is open or a run of another kind goes on. It may go
+        // back to the kind of the runs (a restart under another kind), so that
+        // their stops can go out.
         std::string why;
         if (InfusomatLink && InfusomatLink->connected) why += "Установлена связь с инфузоматами: сначала разорвите ее (^G).\n";
-        why += pumps_->BusyPumpsText();
+        why += pumps_->BusyPumpsText(kind);
         if (why.empty()) return why;
         return "Вид инфузоматов не изменен.\n" + why;
     };

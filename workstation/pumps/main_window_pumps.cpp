@@ -41,6 +41,11 @@ constexpr int64_t kMsPerSecond = 1000;
 constexpr const char* kStopDueWithoutLinkText =
     "Время введения инфузомата №%d истекло, но связи с инфузоматами нет: насос продолжает вводить. "
     "Стоп будет отправлен при установке связи (^G)";
+// A due stop the link just made cannot carry (%d: the pump; %s twice: the
+// kind its run began on).
+constexpr const char* kStopNeedsItsKindText =
+    "Стоп инфузомата №%d не отправлен: насос запущен с видом инфузоматов \"%s\", и стоп уходит только по его "
+    "связи. Выберите вид \"%s\" в параметрах и установите связь снова (^G)";
 constexpr const char* kRunsNotKeptText =
     "Не удается записать файл запущенных насосов %s: после перезапуска программа не будет знать о них";
 constexpr const char* kRunsUnreadableText =
@@ -229,8 +234,15 @@ bool MainWindowPumps::SendDueStop(int pump) {
 }
 
 void MainWindowPumps::LinkMade() {
-    for (int pump = 1; pump <= kPumpPanelCount; ++pump)
-        if (stopDue_[pump - 1]) SendDueStop(pump);
+    for (int pump = 1; pump <= kPumpPanelCount; ++pump) {
+        if (!stopDue_[pump - 1] || SendDueStop(pump)) continue;
+        const int kind = runs_[pump - 1].linkKind;
+        if (StopCanGoOut(kind)) continue;  // written and failed: told as such
+        // A link of another kind than the run's cannot carry its stop.
+        char text[400];
+        std::snprintf(text, sizeof text, kStopNeedsItsKindText, pump, PumpKindName(kind), PumpKindName(kind));
+        RedLine(text);
+    }
 }
 
 std::string MainWindowPumps::ArmedStopsText() const {
@@ -248,10 +260,10 @@ std::string MainWindowPumps::ArmedStopsText() const {
     return text;
 }
 
-std::string MainWindowPumps::BusyPumpsText() const {
+std::string MainWindowPumps::BusyPumpsText(int except) const {
     std::string text;
     for (int pump = 1; pump <= kPumpPanelCount; ++pump) {
-        if (!PumpBusy(pump)) continue;
+        if (!PumpBusy(pump) || (except >= 0 && runs_[pump - 1].linkKind == except)) continue;
         char head[64];
         std::snprintf(head, sizeof head, "Инфузомат №%d: ", pump);
         text += head + RunDescription(runs_[pump - 1]);

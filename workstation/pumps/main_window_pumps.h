@@ -109,8 +109,9 @@ public:
     // has ended) or still owes it a timed stop.
     bool PumpBusy(int pump) const;
     // For a question before the link ends or the pump kind changes: a line
-    // per busy pump with its run; empty when none is.
-    std::string BusyPumpsText() const;
+    // per busy pump with its run, leaving out those whose run began on pump
+    // kind `except` (-1: none left out); empty when none is.
+    std::string BusyPumpsText(int except = -1) const;
     // What the program last told pump `pump` (1 to 3).
     const PumpRun& SentRecord(int pump) const { return runs_[pump - 1]; }
     // Start-up: the runs a former run of the program left in the data root

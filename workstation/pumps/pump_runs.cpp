@@ -12,6 +12,9 @@
 namespace {
 
 constexpr const char* kFileHead = "PumpRuns 1";
+// The end of the year 9999: no command went out later, and times up to it
+// leave room to reckon with in milliseconds.
+constexpr long long kLatestTime = 253402300799;
 constexpr const char* kKindWords[] = {"nothing", "started", "reversed", "stopped"};
 
 std::string RateOf(const PumpRun& run) { return RateText(run.rate, run.amountUnit, run.timeUnit); }
@@ -96,6 +99,15 @@ bool ReadPumpRunsText(const std::string& text, PumpRuns& runs) {
         for (int k = 0; k < 4; ++k)
             if (std::string(word) == kKindWords[k]) kind = k;
         if (kind < 0) return false;
+        // Only what a run of the program writes: a command went out on a
+        // pump kind it knows, and a timed stop lies no further from its
+        // start than the longest run (a reverse keeps an earlier, nearer one).
+        if (kind != PumpRun::kNothing && (linkKind < kPumpKindManual || linkKind > kPumpKindSerial)) return false;
+        if (since < 0 || since > kLatestTime || stopAt < 0 || (stopAt != 0 && stopAt - since > kMaxPumpRunSeconds))
+            return false;
+        // Every start is timed: one without its stop would run on unnamed by
+        // the closing question.
+        if (kind == PumpRun::kStarted && stopAt <= since) return false;
         read[i] = {static_cast<PumpRun::Kind>(kind), linkKind, rate, amountUnit, timeUnit,
                    static_cast<std::time_t>(since), static_cast<std::time_t>(stopAt)};
     }

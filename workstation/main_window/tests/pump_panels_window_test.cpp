@@ -1045,6 +1045,55 @@ TEST_F(PumpPanels, APumpKindChangeIsRefusedWhileALinkIsOpenOrAPumpRuns) {
     EXPECT_NE(boxes_[0].text.find("Инфузомат №1: пуск 5мл/ч"), std::string::npos) << boxes_[0].text;
 }
 
+// A run holds the pump kind it began on, not another: after a restart under
+// a kind other than its own (a settings file that could not be read), the
+// kind may go back to the run's, so that its due stop goes out when the link
+// is made; any other kind is still refused.
+TEST_F(PumpPanels, ARunLetsTheKindGoBackToItsOwnForItsStop) {
+    PumpRuns runs{};
+    const std::time_t now = std::time(nullptr);
+    runs[1] = {PumpRun::kStarted, kPumpKindCan, 10, kUnitMl, kUnitHour, now - 60, now - 20};
+    ASSERT_TRUE(SavePumpRuns(DataRoot, runs));
+    PumpKind = kPumpKindManual;
+    CKavrelDlg& dlg = Window();
+    ASSERT_TRUE(dlg.Pumps().StopArmed(2));
+    boxes_.clear();
+    // A link of the kind in force cannot carry the stop: said so, naming the
+    // kind it needs.
+    CleanShowStr();
+    TogglePumpLink();
+    ASSERT_NE(InfusomatLink, nullptr);
+    ASSERT_EQ(linktest::ShownTexts().size(), 1u);
+    EXPECT_TRUE(StartsWith(linktest::ShownTexts()[0], "Стоп инфузомата №2 не отправлен: насос запущен с видом "
+                                                      "инфузоматов \"USB-CAN\""))
+        << linktest::ShownTexts()[0];
+    EXPECT_TRUE(dlg.Pumps().StopArmed(2));
+    TogglePumpLink();
+    ASSERT_EQ(InfusomatLink, nullptr);
+    auto choose = [&](int kind) {
+        auto ran = WhenShown<QCDGlobalParameters>([&](QCDGlobalParameters& d) {
+            ClickIndicator(Radio(&d, 1007 + kind));
+            Click(Button(&d, 1));  // Выйти
+            if (d.isVisible()) d.reject();
+        });
+        dlg.OnCommand(ID_PARAMETERS);
+        EXPECT_TRUE(*ran);
+    };
+    choose(kPumpKindSerial);
+    EXPECT_EQ(PumpKind, kPumpKindManual);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].text.find("Инфузомат №2: пуск 10мл/ч"), std::string::npos) << boxes_[0].text;
+    boxes_.clear();
+    choose(kPumpKindCan);
+    EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+    ASSERT_EQ(PumpKind, kPumpKindCan);
+    LinkCan();
+    ASSERT_TRUE(WaitForSent(1));
+    EXPECT_EQ(Sent()[0], (Bytes{0x02, 0x00, 0x00, 0x14, 0, 0, 0, 0}));
+    EXPECT_EQ(dlg.Pumps().SentRecord(2).kind, PumpRun::kStopped);
+    EXPECT_FALSE(dlg.Pumps().StopArmed(2));
+}
+
 // The runs and their armed stops outlive the program: a window made anew
 // (a restart) tells them in a box and red lines, shows what was sent, arms
 // a stop still to come for the time that is left, and sends one already

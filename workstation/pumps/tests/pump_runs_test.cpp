@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/files.h"
 #include "platform/testing/temp_folder.h"
 #include "workstation/links/infusomat.h"
@@ -79,6 +81,43 @@ TEST(PumpRuns, TheFileKeepsEveryRecordAndRefusesWhatIsNotSuchAFile) {
     }
     PumpRuns none{};
     EXPECT_FALSE(LoadPumpRuns(root + "elsewhere/", none));
+}
+
+// A record no run of the program writes is refused with the file, which a
+// start then tells as unreadable: a link kind it does not know would owe a
+// stop to no link, a start without its timed stop would go unnamed by the
+// closing question, and a timed stop further from its start than the longest
+// run, or before the epoch or past the year 9999, would be armed at a
+// wrong time.
+TEST(PumpRuns, ARecordNoRunWritesIsRefused) {
+    const std::time_t since = At(13, 0, 0);
+    PumpRuns good{};
+    good[0] = Started(kPumpKindSerial, 5, since, since + kMaxPumpRunSeconds);
+    good[1] = {PumpRun::kReversed, kPumpKindCan, 0, 0, 0, since + 60, since + 30};  // an earlier run's due stop
+    good[2] = {PumpRun::kStopped, kPumpKindManual, 0, 0, 0, since, 0};
+    PumpRuns read{};
+    ASSERT_TRUE(ReadPumpRunsText(PumpRunsText(good), read));
+    EXPECT_EQ(read[0].stopAt, since + kMaxPumpRunSeconds);
+    const PumpRun bad[] = {
+        Started(3, 5, since, since + 60),
+        Started(-1, 5, since, since + 60),
+        {PumpRun::kStopped, 7, 0, 0, 0, since, 0},
+        Started(kPumpKindCan, 5, since, since + kMaxPumpRunSeconds + 1),
+        Started(kPumpKindCan, 5, since, std::numeric_limits<std::time_t>::max()),
+        Started(kPumpKindCan, 5, since, -5),
+        Started(kPumpKindCan, 5, -100, 60),
+        Started(kPumpKindCan, 5, since, 0),
+        Started(kPumpKindCan, 5, since, since),
+        Started(kPumpKindCan, 5, std::numeric_limits<std::time_t>::max() - 100,
+                std::numeric_limits<std::time_t>::max() - 40),
+    };
+    for (const PumpRun& run : bad) {
+        PumpRuns runs = good;
+        runs[1] = run;
+        PumpRuns untouched{};
+        EXPECT_FALSE(ReadPumpRunsText(PumpRunsText(runs), untouched)) << PumpRunsText(runs);
+        EXPECT_EQ(untouched[0].kind, PumpRun::kNothing);
+    }
 }
 
 TEST(PumpRuns, ARestartNamesEachPumpLeftRunningWithItsStopAndWhetherItIsPast) {
