@@ -52,6 +52,7 @@ void FitOnScreen(QWidget& window) {
 
 namespace {
 QWidget* LastOpenDialogOfItsOwn();
+bool IsOpenDialogOfItsOwn(const QWidget* window);
 }  // namespace
 
 int ExecWindowModal(QDialog& dialog) {
@@ -61,10 +62,12 @@ int ExecWindowModal(QDialog& dialog) {
     // The keyboard goes back to the window the dialog stood over, whatever
     // the window manager (or none) does with the focus of a closed window;
     // over the main window, a question of another thread still waiting
-    // comes first, as when one of those closes.
+    // comes first, as when one of those closes. Over such a question (a
+    // number entry's refusal box) the keyboard goes back to that question,
+    // never to another one opened after it.
     if (owner && owner->isVisible()) {
         QWidget* next = owner;
-        if (!owner->parentWidget())
+        if (!owner->parentWidget() && !IsOpenDialogOfItsOwn(owner))
             if (QWidget* waiting = LastOpenDialogOfItsOwn()) next = waiting;
         next->activateWindow();
     }
@@ -91,6 +94,11 @@ struct Answer {
 std::vector<QPointer<QDialog>>& OpenDialogs() {
     static std::vector<QPointer<QDialog>> open;
     return open;
+}
+
+bool IsOpenDialogOfItsOwn(const QWidget* window) {
+    const auto& open = OpenDialogs();
+    return std::any_of(open.begin(), open.end(), [window](const QPointer<QDialog>& d) { return d == window; });
 }
 
 QWidget* LastOpenDialogOfItsOwn() {

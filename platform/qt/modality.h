@@ -39,7 +39,8 @@ void FitOnScreen(QWidget& window);
 // Runs `dialog` modally over its parent window only (with no parent it
 // blocks every window, as an application-modal dialog) and gives the focus
 // back to that window when it closes (over the main window, to a dialog of
-// its own still waiting, when one is open); returns exec()'s result.
+// its own still waiting, when one is open; over such a dialog, back to that
+// dialog); returns exec()'s result.
 int ExecWindowModal(QDialog& dialog);
 
 // Shows a top-level window of its own, raised, with the keyboard focus.

@@ -7,12 +7,13 @@
 # - the two periodic blocks' number entries open at once and stand apart,
 #   neither covering the other, both drawn; Escape on the main window and
 #   "Нет" in its closing question give the keyboard to the entry still
-#   open; the one that opened first is answered first, and the keyboard is
-#   then in the other one, still open; when the plateau entry opened first,
-#   its choice comes while the pH entry is open, stands apart from it and
-#   shows its question inside, and once it is answered by keys the keyboard
-#   is in the pH entry, where the number typed is taken; with no dialog left
-#   the keyboard is in the main window;
+#   open; a text refused in the one that opened first gives the keyboard
+#   back to it once its box closes; that one is answered first, and the
+#   keyboard is then in the other one, still open; when the plateau entry
+#   opened first, its choice comes while the pH entry is open, stands apart
+#   from it and shows its question inside, and once it is answered by keys
+#   the keyboard is in the pH entry, where the number typed is taken; with
+#   no dialog left the keyboard is in the main window;
 # - a decimal comma is taken in a number entry ("0,5" for FiO2);
 # - F10 and a lone Alt open the menu bar; a click on the parameters dialog
 #   while a dialog of its own stands over it leaves the keyboard in that
@@ -102,6 +103,17 @@ kill -0 "$kavrel_pid" 2>/dev/null || fail "\"Нет\" closed the program"
 # in the other one, the one still open, not back in the main window.
 xdotool windowfocus "$first" 2>/dev/null
 wait_for 10 has_focus_id "$first" || fail "the entry that opened first did not take the keyboard"
+# A text refused there: the refusal box gives the keyboard back to that
+# entry when it closes, not to the one opened last, so that the number
+# typed next answers the question it was typed for.
+xdotool type --delay 20 abc
+xdotool key Return
+wait_for 15 fresh_focus "Kavrel" || fail "\"abc\" in the entry that opened first was not refused in a box"
+box=$win
+xdotool key Return
+wait_for 15 gone "$box" || fail "the refusal box did not close on Enter"
+answered+="$box "
+wait_for 10 has_focus_id "$first" || fail "after the refusal box the keyboard is not back in the entry it refused for"
 # check_choice: the choice "Дыхание неадекватно?" has come with the keyboard,
 # stands apart from the entry still open (if any), shows its question inside
 # and is drawn; "Нет" (Down, Enter) answers it, and the block goes on to no

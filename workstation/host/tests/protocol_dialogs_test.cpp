@@ -619,6 +619,55 @@ TEST_F(ProtocolDialogsRealInput, DoctorCallsOpenAtOnceStandApart) {
     ASSERT_TRUE(again.WaitReady());
 }
 
+// Two entries of two blocks open, the staff answering the one that opened
+// first: the box that refuses a text typed there gives the keyboard back to
+// that entry when it closes, not to the one that opened last, so that the
+// number typed again answers the question it was typed for.
+TEST_F(ProtocolDialogsRealInput, ARefusalBoxGivesTheKeyboardBackToItsEntryNotToTheLastOpened) {
+    auto entry_asking = [](const char* question) -> QWidget* {
+        QWidget* found = nullptr;
+        real_input::WaitUntil([&] {
+            return (found = real_input::OnGui([&]() -> QWidget* {
+                        for (QWidget* widget : QApplication::topLevelWidgets()) {
+                            auto* dialog = dynamic_cast<QCD_InputDoubleValue*>(widget);
+                            if (dialog && dialog->isVisible() &&
+                                dialog->findChild<QLineEdit*>(QStringLiteral("135"))->text() ==
+                                    platform::ToQString(question))
+                                return dialog;
+                        }
+                        return nullptr;
+                    })) != nullptr;
+        });
+        return found;
+    };
+    Asked<double> plateau([] { return InputDoubleValueCallback("Введите ППЛАТО", 0, 40); });
+    QWidget* first = entry_asking("Введите ППЛАТО");
+    ASSERT_NE(first, nullptr);
+    Asked<double> ph([] { return InputDoubleValueCallback("Введите ПИАШ", 0, 10); });
+    QWidget* second = entry_asking("Введите ПИАШ");
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(real_input::WaitForFocus(second));
+
+    real_input::AsStaff([&] {
+        real_input::Type(real_input::OnGui([&] { return Child<QLineEdit>(*first, 137); }), QStringLiteral("abc"));
+        real_input::Press(Qt::Key_Return);
+        QMessageBox* box = OpenBox("Значение не задано: \"abc\" - не число");
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(real_input::WaitForFocus(box));
+        real_input::Press(Qt::Key_Return);
+        EXPECT_TRUE(BoxGone("Значение не задано: \"abc\" - не число"));
+        EXPECT_TRUE(real_input::WaitForFocus(first));
+        EXPECT_EQ(real_input::FocusedWindow(), first);
+        real_input::TypeText(QStringLiteral("8"));
+        real_input::Press(Qt::Key_Return);
+        real_input::WaitUntil([&] { return plateau.Ready() || ph.Ready(); });
+    });
+    EXPECT_TRUE(plateau.Ready());
+    EXPECT_FALSE(ph.Ready()) << "the number typed for the first entry answered the second";
+    ASSERT_TRUE(plateau.WaitReady());
+    EXPECT_EQ(plateau.Get(), 8);
+}
+
 // A number entry and a doctor call of two blocks, open together: each takes
 // its own input and answers its own thread.
 TEST_F(ProtocolDialogsRealInput, TwoBlocksDialogsAtOnceEachAnsweredByItsOwnInput) {
