@@ -3,6 +3,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/clock.h"
+
 #include "workstation/links/infusomat.h"
 #include "workstation/main_window/kavrel_dlg.h"
 #include "workstation/pumps/infus_draw_data.h"
@@ -63,7 +65,9 @@ void ShowScreenshotScene(CKavrelDlg& window) {
         pump.timeText = TimeText(pump.runTime);
     }
     window.SetPumpMotion(0, samples[0].motion, 0, samples[0].value);
-    const std::time_t started = std::time(nullptr) - 1800;
+    // The start is dated by the clock that stamps the shown lines, so that a
+    // scene painted twice reads the same.
+    const std::time_t started = ShowStrClock().Get().WallNow() - 1800;
     PumpRun run{PumpRun::kStarted, kPumpKindCan, 10, kUnitMl, kUnitHour, started, started + 5400};
     window.InfusData[0].sentText = SentLine(run);
     AddShowStr("Запущен алгоритм 'Пример'");
