@@ -11,7 +11,10 @@ struct LogSettings {
     int popupSuppressed;      // 1: the window never pops up by itself
     // The window.
     const char* caption;           // window title; the title set on opening, if any, wins
-    const char* titleOnOpen;       // empty: the caption stays
+    // The window's resource symbol: on opening, while ShowDialogIds is set,
+    // the title becomes "(ID=<symbol>) " and the caption. Empty: the caption
+    // stays.
+    const char* dialogSymbol;
     int listId, detailId, sliderId;
     int noPopupCheckId, showWarningsCheckId;
     const char* noPopupText;

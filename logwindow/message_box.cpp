@@ -21,6 +21,7 @@
 #include "logwindow/log_settings.h"
 #include "logwindow/log_threads.h"
 #include "logwindow/window_rules.h"
+#include "platform/dialog_ids.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -228,8 +229,9 @@ void CQD_MessageBox::OnInitDialog() {
     transparency->setRange(kAlphaMin, kAlphaSliderMax);
     transparency->setPageStep(kAlphaPageStep);
     transparency->setValue(LogWindowAlpha());
-    const char* title = CurrentLogSettings().titleOnOpen;
-    if (*title) setWindowTitle(platform::ToQString(title));
+    const LogSettings& settings = CurrentLogSettings();
+    if (*settings.dialogSymbol && ShowDialogIds)
+        setWindowTitle(platform::ToQString(std::string("(ID=") + settings.dialogSymbol + ") " + settings.caption));
 }
 
 void CQD_MessageBox::ReadControls() {

@@ -9,7 +9,6 @@ std::string GlobalParamsFile = "./GlobalParams.txt";
 platform::Thread MonitorThread;
 
 // Scalars with their values at load.
-const int ShowDialogIds = 1;
 int PumpKind = 0;
 double SpeedFactorK = 3600.0;
 std::atomic<int> ReplayFromFile{0};

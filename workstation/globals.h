@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 
+#include "platform/dialog_ids.h"
 #include "platform/thread.h"
 
 class CKavrelDlg;
@@ -19,9 +20,7 @@ extern std::string DataRoot;
 // The path of GlobalParams.txt, set from DataRoot before every use.
 extern std::string GlobalParamsFile;
 
-// While not 0, the dialogs that carry a resource symbol begin their titles
-// with "(ID=<symbol>) ".
-extern const int ShowDialogIds;
+// ShowDialogIds: platform/dialog_ids.h, shared with the message log's window.
 
 // Pump kind: 0 pump commands are given by hand, 1 pumps on the USB-CAN
 // adapter, 2 AITECS pumps on a serial port.
