@@ -7,7 +7,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
     build-essential g++ cmake ninja-build pkg-config git \
-    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n \
+    qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev qt6-translations-l10n \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
     clang libclang-rt-14-dev \
     fonts-dejavu-core xvfb xauth xdotool qt6-gtk-platformtheme \

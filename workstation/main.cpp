@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/qt/application.h"
+#include "platform/qt/font_config_load.h"
 #include "workstation/command_line.h"
 #include "workstation/kavrel_app.h"
 #include "workstation/state_dump.h"
@@ -33,8 +34,12 @@ int main(int argc, char** argv) {
         PrintCommandLineUsage();
         std::_Exit(0);
     }
+    // The font configuration loads beside the toolkit's start; the first
+    // window waits for it.
+    platform::StartFontConfigLoad();
     QApplication application(command_line.qt_argc, command_line.qt_argv);
     platform::InitApplication();
+    platform::WaitFontConfigLoad();
     StartStateDumpFromEnvironment();
     theApp.InitInstance();
     // The main window has closed and its closing steps are done. Threads of a

@@ -29,6 +29,7 @@
 
 #include "platform/message_box.h"
 #include "platform/qt/application.h"
+#include "platform/qt/font_config_load.h"
 #include "platform/testing/temp_folder.h"
 #include "tools/plain_window.h"
 #include "workstation/globals.h"
@@ -76,11 +77,14 @@ double WaitForFirstPaint(FirstPaint& paint) {
 // One run in this process: prints the milliseconds to the first paint.
 int Child(bool main_window, int argc, char** argv, int width, int height) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The main window's program starts as the workstation does.
+    if (main_window) platform::StartFontConfigLoad();
     QApplication app(argc, argv);
     FirstPaint paint;
     double ms = 0;
     if (main_window) {
         platform::InitApplication();
+        platform::WaitFontConfigLoad();
         platform::SetMessageBoxGuiHandler(platform::ConsoleMessageBox);
         DataRoot = std::filesystem::current_path().string() + "/";
         CKavrelDlg dlg;
