@@ -84,6 +84,9 @@ public:
         if (word == "]" && index_depth_ > 0) --index_depth_;
         const bool divided = (i > first_ && Word(i - 1) == "/") || (i + 1 < end_ && Word(i + 1) == "/");
         if (!divided || index_depth_ > 0) return code;
+        // A bracketed divisor may hold whole numbers alone: (1 + 1) / (2 + 2)
+        // divides as fractions once the divisor is a fraction.
+        if (word == "(" && i > first_ && Word(i - 1) == "/") return "(double)" + code;
         if (IsWholeNumber(code)) return code + ".0";
         // The host's time counters are whole numbers too.
         if (code.starts_with("TimeCount")) return "(double)" + code;

@@ -143,10 +143,16 @@ bool ReadTextPart(const std::string& example, int& k, std::string& text) {
 }
 
 // The pump number: 0 to 50; a word that does not begin with a digit is 0.
+// A number must be whole digits: "1.5" or "1e1" would otherwise reach the
+// pump of its leading digits.
 bool ReadPump(int index, int& pump) {
     const std::string& word = Word(index);
     pump = 0;
     if (!word.empty() && word[0] >= '0' && word[0] <= '9') {
+        if (word.find_first_not_of("0123456789") != std::string::npos) {
+            Refuse(word + " - некорректный номер инфузомата: номер задается числом от 0 до 50 или именем переменной");
+            return false;
+        }
         if (!ReadLeadingInt(word, pump)) pump = INT_MAX;
     }
     if (pump > 50) {

@@ -93,6 +93,8 @@ TEST_F(ExpressionTest, DivisionsOfWholeNumbersAreFractions) {
     } cases[] = {
         {"доза = 1/10 * масса", "  doza=1.0/10.0*massa;"},
         {"доза = ( 1 + 2 ) / 4", "  doza=(1+2)/4.0;"},
+        {"доза = ( 1 + 1 ) / ( 2 + 2 )", "  doza=(1+1)/(double)(2+2);"},
+        {"доза = ( 3 ) / ( 2 )", "  doza=(3)/(double)(2);"},
         {"доза = масса / 2 + 3 * 4", "  doza=massa/2.0+3*4;"},
         {"доза = ПрошлоСекунд / ПрошлоМинут", "  doza=(double)TimeCountSec()/(double)TimeCountMin();"},
         {"доза = 0.5 / 2e1", "  doza=0.5/2e1;"},

@@ -172,6 +172,10 @@ TEST_F(RuntimeStatementTest, PumpGivenByAVariableReachesEveryStatement) {
         {"вводить(\"Т\", 2 * а, нитро, 2 мг/час)", "2 * а"},
         {"изменить_скорость(н + 1, нитро, 2 мл/час)", "н + 1"},
         {"изменить_скорость(икс, нитро, 2 мл/час)", "икс"},
+        // A number with a fraction or an exponent is no pump number.
+        {"ввести(1e1, нитро, 2 мг/час)", "1e1"},
+        {"изменить_скорость(2.9, нитро, 2 мл/час)", "2.9"},
+        {"ввести_быстро(1.5, морфин, 5 мг, в/в)", "1.5"},
     };
     for (const auto& c : refused) {
         EXPECT_EQ(Statement(c.line), "code " + std::to_string(kBadStatement)) << c.line;
