@@ -523,6 +523,11 @@ int TranslateLines(LineSource& source, const CodeWriter& write_code) {
                 copied = true;
             } else if (row.handler() != 0) {
                 return row.failure_code;
+            } else if (RefuseAssignedMonitorValue(0, Work.WordCount())) {
+                // Also where no statement looks for it, as inside a call's
+                // argument: строка(спо2 = 95) would write the value shown
+                // to the staff as measured.
+                return row.failure_code;
             } else if (row.drug_statement) {
                 NoteDrugStatement(drug_statement_noted);
             }
