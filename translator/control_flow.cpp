@@ -439,6 +439,14 @@ int TranslateBlockHeader() {
         }
         if (RefuseFractionalInterval(Word(number_at), number) || RefuseWordsAfterInterval(number_at + 2))
             return kRefused;
+        // Words after the closing bracket would be dropped.
+        int close = number_at + 2;
+        while (close < Work.WordCount() && Word(close) != ")") ++close;
+        if (close + 1 < Work.WordCount()) {
+            std::string rest;
+            for (int i = close + 1; i < Work.WordCount(); ++i) rest += (i > close + 1 ? " " : "") + Work.Words[i];
+            return Refuse("После заголовка блока стоит <" + rest + ">: блок задается в виде 'блок имя ( интервал = N сек )'");
+        }
         Work.LineBuffer += "FSleep(" + std::to_string(number * unit_seconds) + ");";
     }
     ++Work.NextIndentLevel;

@@ -118,6 +118,10 @@ TEST_F(ControlFlowTest, Blocks) {
          nullptr},
         {"блок к ( период = 2 ч )\nконец_блока", "extern \"C\" int PASCAL EXPORT k()\n{CString VSetText;\nreturn 0;\n}\n", 0,
          nullptr},
+        // Words after the interval's bracket would be dropped.
+        {"блок к ( интервал = 15 мин ) ещё\nконец_блока", "", kBadStatement,
+         "Строка #1: <блок к ( интервал = 15 мин ) ещё>\nПосле заголовка блока стоит <ещё>: блок задается в виде "
+         "'блок имя ( интервал = N сек )'"},
         // Words after the name that are neither the interval nor период (a
         // misspelt интервал) would be dropped with the period they meant.
         {"блок контроль ( интрвал = 15 мин )\nконец_блока", "", kBadStatement,
