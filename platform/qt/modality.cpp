@@ -148,8 +148,9 @@ void PassFocusOnFromBlockedWindow(QWindow* focused) {
     if (focused && BlockingModal(focused)) QTimer::singleShot(0, qApp, &PassFocusOn);
 }
 
-// A dialog of its own that closes with the keyboard gives it to the one of
-// the others still open that opened last, and only when none is left to the
+// A dialog of its own that closes with the keyboard gives it back to the
+// one of the others still open that had it when the closing one opened, else
+// to the one of them that opened last, and only when none is left to the
 // window that had it before the closing one opened, else to another window
 // still open: without a window manager (a bare X display) the focus would
 // go nowhere, and keys typed for the next question would be lost.
@@ -161,6 +162,11 @@ void HandOnFocus(QWidget* closing, const QPointer<QWidget>& before) {
     QWidget* active = QApplication::activeWindow();
     if (active && active != closing) return;
     QWidget* next = nullptr;
+    // The one of them that had the keyboard when the closing one opened
+    // gets it back: the staff were typing there.
+    if (before && before != closing && before->isVisible() &&
+        std::any_of(open.begin(), open.end(), [&before](const QPointer<QDialog>& d) { return d == before; }))
+        next = before.data();
     for (auto it = open.rbegin(); it != open.rend() && !next; ++it)
         if ((*it)->isVisible()) next = it->data();
     if (!next && before && before != closing && before->isVisible()) next = before.data();

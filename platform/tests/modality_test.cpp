@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -225,6 +226,45 @@ TEST(Modality, AClosingBoxGivesTheKeyboardToTheLastOneStillOpen) {
         if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) box->done(0);
     a.join();
     b.join();
+}
+
+// The staff were answering an older question while a newer one stood open,
+// and a third box came and was closed: the keyboard goes back to the
+// question they were at, not to the newer one, where the next number typed
+// would answer what they were not asked.
+TEST(Modality, AClosingBoxGivesTheKeyboardBackToTheQuestionThatHadIt) {
+    TestWindow main(nullptr, "main");
+    platform::ShowAndActivate(main.dialog);
+    ASSERT_TRUE(real_input::WaitForFocus(&main.dialog));
+    std::atomic<int> first{0}, second{0}, third{0};
+    std::thread a([&] { first = platform::ShowMessageBox("первый", "", platform::MB_OK); });
+    QMessageBox* box_a = nullptr;
+    ASSERT_TRUE(real_input::WaitUntil([&] { return (box_a = VisibleBox(platform::ToQString("первый"))); }));
+    ASSERT_TRUE(real_input::WaitForFocus(box_a));
+    std::thread b([&] { second = platform::ShowMessageBox("второй", "", platform::MB_OK); });
+    QMessageBox* box_b = nullptr;
+    ASSERT_TRUE(real_input::WaitUntil([&] { return (box_b = VisibleBox(platform::ToQString("второй"))); }));
+    ASSERT_TRUE(real_input::WaitForFocus(box_b));
+    // Back to the first, by a click on its text.
+    auto* label_a = box_a->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label_a, nullptr);
+    real_input::Click(label_a);
+    ASSERT_TRUE(real_input::WaitForFocus(box_a));
+    std::thread c([&] { third = platform::ShowMessageBox("третий", "", platform::MB_OK); });
+    QMessageBox* box_c = nullptr;
+    ASSERT_TRUE(real_input::WaitUntil([&] { return (box_c = VisibleBox(platform::ToQString("третий"))); }));
+    ASSERT_TRUE(real_input::WaitForFocus(box_c));
+
+    real_input::Press(Qt::Key_Return);
+    EXPECT_TRUE(real_input::WaitUntil([&] { return third.load() != 0; }));
+    EXPECT_TRUE(real_input::WaitForFocus(box_a));
+    EXPECT_EQ(real_input::FocusedWindow(), box_a);
+    EXPECT_EQ(second.load(), 0);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) box->done(0);
+    a.join();
+    b.join();
+    c.join();
 }
 
 // Without a window manager the window system gives a clicked window the
