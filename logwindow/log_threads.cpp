@@ -260,8 +260,9 @@ namespace {
 // waited on (the work thread never waits for anyone while it holds a
 // message, so room comes at once) up to kWaitMs; a message that still finds
 // no room is counted, and the note of the lost ones goes into the ring as
-// soon as room comes. False when the work thread ended meanwhile.
-bool QueueForWindow(QCD_LogTableThread22Work* work, const std::string& text) {
+// soon as room comes; a kept message takes the place of the oldest one
+// queued instead. False when the work thread ended meanwhile.
+bool QueueForWindow(QCD_LogTableThread22Work* work, const std::string& text, bool kept = false) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
     for (;;) {
         if (LogWorkThread != work) return false;
@@ -271,6 +272,14 @@ bool QueueForWindow(QCD_LogTableThread22Work* work, const std::string& text) {
     }
     if (LogWorkThread != work) return false;
     QueueLostNote(work->ring);
+    if (kept && LogRingRoom(work->ring) == 0) {
+        LogRingEntry oldest;
+        if (LogRingPop(work->ring, oldest)) {
+            ++work->ring.lost;
+            // Its count on the semaphore now stands for the kept message.
+            if (LogRingPush(work->ring, LogClock().Get().WallNow(), text.c_str())) return true;
+        }
+    }
     if (LogRingPush(work->ring, LogClock().Get().WallNow(), text.c_str())) {
         LogPendingSemaphore.Unlock(1);
     } else {
@@ -297,7 +306,9 @@ void WriteToLogFile(QCD_LogTableThread22Work* work, const char* text) {
 
 }  // namespace
 
-void LogMessage(const char* text) {
+namespace {
+
+void HandToLog(const char* text, bool kept) {
     if (!text) return;
     platform::SingleLock lock(LogWriterMutex);
     if (!lock.Lock(kWaitMs)) return;
@@ -306,8 +317,13 @@ void LogMessage(const char* text) {
     // Every message reaches the file, whether or not the window's queue has
     // room for it.
     if (!work->logPath.empty()) WriteToLogFile(work, text);
-    QueueForWindow(work, text);
+    QueueForWindow(work, text, kept);
 }
+
+}  // namespace
+
+void LogMessage(const char* text) { HandToLog(text, false); }
+void LogMessageKept(const char* text) { HandToLog(text, true); }
 
 void StartLogThreads() {
     const std::string logFilePath = platform::DataRoot() + CurrentLogSettings().logFileName;

@@ -17,6 +17,10 @@
 // the window from popping up; each later line may carry its own flag for the
 // file. Nothing happens while the log threads do not run.
 void LogMessage(const char* text);
+// As LogMessage, for a message that must reach the window (a build's
+// verdict): where the window's queue stays full, the oldest message queued
+// gives up its place in the window to it and is counted among the lost.
+void LogMessageKept(const char* text);
 
 // Starts the window thread and the work thread on the log file of the
 // program's settings under the data root.

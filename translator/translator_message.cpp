@@ -18,7 +18,9 @@ std::string StampTranslatorMessage(std::string_view text, const std::tm& local) 
     return std::string(text) + stamp;
 }
 
-void ShowTranslatorMessage(const char* text) {
+namespace {
+
+void Show(const char* text, void (*log)(const char*)) {
     if (!text) return;
     platform::SingleLock lock(TranslatorMessageMutex);
     lock.Lock();
@@ -27,5 +29,10 @@ void ShowTranslatorMessage(const char* text) {
     std::time_t now = TranslatorClock().Get().WallNow();
     std::tm local{};
     localtime_r(&now, &local);
-    LogMessage(StampTranslatorMessage(text, local).c_str());
+    log(StampTranslatorMessage(text, local).c_str());
 }
+
+}  // namespace
+
+void ShowTranslatorMessage(const char* text) { Show(text, &LogMessage); }
+void ShowTranslatorVerdict(const char* text) { Show(text, &LogMessageKept); }

@@ -22,3 +22,6 @@ std::string StampTranslatorMessage(std::string_view text, const std::tm& local);
 // Stamps the text and hands it to the log. Texts about incorrect surface data
 // ("некорректные данные о поверхностях") are dropped.
 void ShowTranslatorMessage(const char* text);
+// As ShowTranslatorMessage, for a build's verdict, which the message window
+// shows even where its queue must give up other messages for it.
+void ShowTranslatorVerdict(const char* text);

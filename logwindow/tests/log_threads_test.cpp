@@ -348,6 +348,26 @@ TEST_F(LogThreads, MessagesLostForTheWindowAreToldInOneLine) {
     EXPECT_EQ(ReadAll(LogPath()).find("не показаны"), std::string::npos);
 }
 
+// A message that must reach the window (a build's verdict) finds it full
+// all the same: the oldest queued message gives up its place in the window
+// and is counted among the lost; the file has them all.
+TEST_F(LogThreads, AKeptMessageReachesTheWindowThroughAFullQueue) {
+    StartLogThreads();
+    ASSERT_TRUE(LogWorkGate.Lock(1000));
+    for (int i = 1; i <= 999; ++i) LogMessage(("m" + std::to_string(i)).c_str());
+    LogMessageKept("verdict");
+    EXPECT_EQ(CountFileLines(LogPath()), 1000);
+    EXPECT_NE(ReadAll(LogPath()).find("m1\n"), std::string::npos);
+    LogWorkGate.Unlock(1);
+
+    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 1000; }, 20000));
+    EXPECT_EQ(host.window->list.front(), "1 сообщ. не показаны в этом окне: очередь окна была полна (в файле "
+                                         "сообщений они есть, \"Показать все сообщения\")");
+    EXPECT_EQ(host.window->list[1], "verdict");
+    EXPECT_EQ(host.window->list[2], "m999");
+    EXPECT_EQ(host.window->list.back(), "m2");
+}
+
 TEST_F(LogThreads, MessagesFromManyThreadsAllArrive) {
     StartLogThreads();
     std::vector<std::thread> writers;

@@ -217,7 +217,8 @@ int BuildOne(const std::string& source, const std::string& output, const std::st
     int result = kBuildFailed;
     // Every line with a verdict decides again; the last one stands.
     ReadBuildReport(report, [&](const std::string& line) {
-        ShowTranslatorMessage(translator::WithTextLine(line).c_str());
+        const bool verdict = Contains(line, kVerdictBuilt) || Contains(line, kVerdictFailed);
+        (verdict ? ShowTranslatorVerdict : ShowTranslatorMessage)(translator::WithTextLine(line).c_str());
         if (Contains(line, kVerdictBuilt)) {
             platform::MakeFolders(platform::DataRoot() + "Alg");
             if (platform::CopyFile(kBuiltLibrary, filed)) {
