@@ -19,6 +19,7 @@
 #include "workstation/main_window/patient_info_dlg.h"
 #include "workstation/panels/kavrel_panels.h"
 #include "workstation/links/serial_routines.h"
+#include "workstation/shown/show_strings.h"
 #include "workstation/links/infusomat.h"
 #include "workstation/pumps/main_window_pumps.h"
 
@@ -48,6 +49,9 @@ const char* const kEcgLeadTexts[kEcgLeadsInUse] = {
 constexpr int kMonitorStopWaitMs = 10000;
 const char* const kMonitorLinkNotStarted =
     "Не удается установить связь с монитором: прежнее соединение еще не завершилось";
+const char* const kMonitorLinkNotEnded =
+    "\x01" "Связь с монитором разорвана, но соединение не завершилось за 10 с: новая связь станет возможной, "
+    "когда оно завершится";
 
 const char* const kTrendTexts[kTrendCount] = {
     "Тренд ЧСС", "Тренд ЧДД", "Тренд SpO2", "Тренд температуры", "Тренд давления",
@@ -280,9 +284,9 @@ void CKavrelDlg::MonitorDisconnect() {
     MonitorLinkOn = 0;
     panels_->Sinks().LinkStopped();
     // A thread that does not end within the wait keeps its stop request; the
-    // link is counted as disconnected, and the next connect waits for that
-    // thread or tells the staff that it cannot start.
-    StopMonitorLink(kMonitorStopWaitMs);
+    // link is counted as disconnected, the staff are told, and the next
+    // connect waits for that thread or tells them that it cannot start.
+    if (!StopMonitorLink(kMonitorStopWaitMs)) AddShowStr(kMonitorLinkNotEnded);
     SetMenuItemText(ID_MONITOR_LINK, "Установить связь (^F)");
     MenuItem(ID_START_PRESSURE)->setEnabled(false);
     MenuItem(ID_STOP_PRESSURE)->setEnabled(false);

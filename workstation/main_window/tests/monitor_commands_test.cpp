@@ -314,6 +314,42 @@ TEST_F(MonitorCommands, ALinkThatCannotStartIsToldAndTheMenuStays) {
     EXPECT_EQ(boxes_.size(), 1u);
 }
 
+// A disconnect whose link thread does not end within its wait counts the
+// link as ended and says that it did not end.
+TEST_F(MonitorCommands, ADisconnectWhoseLinkDoesNotEndIsTold) {
+    platform::VirtualClock clock;  // the link thread sleeps on it until it is moved
+    MonitorLinkClock().Set(&clock);
+    struct WakeAtEnd {
+        platform::VirtualClock& clock;
+        ~WakeAtEnd() {
+            MonitorStopCounter.store(1);
+            MonitorLinkClock().Set(nullptr);
+            clock.Advance(1000, 0);
+            StopMonitorLink(10000);
+        }
+    } wakeAtEnd{clock};
+    CKavrelDlg dlg;
+    dlg.OnInitDialog();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    auto ctrlF = [&] { QTest::keyClick(dlg.windowHandle(), Qt::Key_F, Qt::ControlModifier); };
+    ctrlF();
+    ASSERT_EQ(MonitorLinkOn, 1);
+    ASSERT_TRUE(clock.WaitForSleepers(1, 30000));
+    ctrlF();  // waits its 10 s for the sleeping thread
+    EXPECT_EQ(MonitorLinkOn, 0);
+    EXPECT_EQ(Text(dlg, ID_MONITOR_LINK), "Установить связь (^F)");
+    const auto shown = ShownLines();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(),
+                         std::string("\x01") + "Связь с монитором разорвана, но соединение не завершилось за 10 с: "
+                                               "новая связь станет возможной, когда оно завершится"),
+              1);
+    // The thread ends before the window it reports to.
+    MonitorLinkClock().Set(nullptr);
+    clock.Advance(1000, 0);
+    EXPECT_TRUE(MonitorThread.WaitForEnd(10000));
+}
+
 // A monitor whose frames come but cannot be read is told as such, not as
 // silent, in a red line and a red mark. Ending the link greys every value
 // and empties every curve at once.
