@@ -256,6 +256,23 @@ bool RefuseAssignedMonitorValue(int first, int count) {
     return false;
 }
 
+bool RefuseUncheckedIndex(int first, int count) {
+    for (int i = std::max(first, 1); i < first + count && i < Work.WordCount(); ++i) {
+        if (Work.Words[i] != "[") continue;
+        // After a bracket the array is not known here; a string's text
+        // would be read by the index past its end. (A number variable with
+        // an index is refused by the compiler.)
+        const std::string& before = Work.Words[i - 1];
+        if (before != ")" && !FindDeclaredIgnoringCase(Work.StringNames, charclass::TranslitIdentifier(before)))
+            continue;
+        Refuse("Индекс после <" + Work.Words[i - 1] +
+               "> не может быть проверен: индекс пишется сразу после имени массива чисел, объявленного в "
+               "'переменные'");
+        return true;
+    }
+    return false;
+}
+
 bool RefuseDeclaredName(const std::string& word) {
     static const char* const kCppKeywords[] = {
         "alignas", "alignof", "asm", "auto", "bool", "break", "case", "catch", "char", "char8_t", "char16_t",

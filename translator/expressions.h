@@ -61,6 +61,12 @@ bool RefuseAssignedMonitorValue(int first, int count);
 // The same for a value written through its address (мультивыбор).
 bool RefuseMonitorValueAt(int i);
 
+// True, after a message with the line context, when one of the `count`
+// words from `first` is a "[" after a ")" or after a declared string: only
+// an index right after a declared array's name is checked against its size,
+// and these ("( м ) [ 7 ]", a string's) would read or write past the end.
+bool RefuseUncheckedIndex(int first, int count);
+
 // True, after a message with the line context, when `word`, the name of a
 // declaration, cannot be a variable's name: a word of the language (a
 // monitor value such as темп, a constant, a time counter), which

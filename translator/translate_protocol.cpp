@@ -518,12 +518,15 @@ int TranslateLines(LineSource& source, const CodeWriter& write_code) {
                     return row.failure_code;
                 }
             }
+            // A declaration's "[" gives the size it declares.
+            const bool declaration = Work.Words[0] == "переменные" || Work.Words[0] == "строки";
             if (row.check_stop_first) write(kStopCheckLine);
             if (!row.handler) {
                 copied = true;
             } else if (row.handler() != 0) {
                 return row.failure_code;
-            } else if (RefuseAssignedMonitorValue(0, Work.WordCount())) {
+            } else if (RefuseAssignedMonitorValue(0, Work.WordCount()) ||
+                       (!declaration && RefuseUncheckedIndex(0, Work.WordCount()))) {
                 // Also where no statement looks for it, as inside a call's
                 // argument: строка(спо2 = 95) would write the value shown
                 // to the staff as measured.

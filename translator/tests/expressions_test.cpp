@@ -141,6 +141,33 @@ TEST_F(ExpressionTest, ArrayIndexesAreCheckedAgainstTheDeclaredSize) {
     }
 }
 
+// An index that cannot be checked against an array's size (after a
+// bracket, on a string) is refused naming the line, where it built into a
+// read or write past the end.
+TEST_F(ExpressionTest, AnIndexThatCannotBeCheckedIsRefused) {
+    const std::string unchecked =
+        "> не может быть проверен: индекс пишется сразу после имени массива чисел, объявленного в 'переменные'";
+    const struct {
+        const char* statement;
+        int result;
+        const char* after;
+    } cases[] = {
+        {"доза = ( массив ) [ 2 ]", kBadAssignment, ")"},
+        {"мультивыбор(\"т\", \"x\", ( массив ) [ 5 ])", kBadRuntimeStatement, ")"},
+        {"доза = с [ 10 ]", kBadAssignment, "с"},
+        {"вызов_врача(\"x\" + с [ 1 ], 1 мин)", kBadRuntimeStatement, "с"},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        EXPECT_EQ(Translate(std::string("переменные доза, массив [ 3 ]\nстроки с\nблок вход\n") + c.statement + "\n"),
+                  c.result)
+            << c.statement;
+        EXPECT_EQ(messages_, std::vector<std::string>{"Строка #4: <" + std::string(c.statement) + ">\nИндекс после <" +
+                                                      c.after + unchecked})
+            << c.statement;
+    }
+}
+
 TEST_F(ExpressionTest, AssignmentOutsideABlock) {
     EXPECT_EQ(Translate("переменные х\nх = 1\n"), kBadAssignment);
     EXPECT_EQ(messages_, std::vector<std::string>{"Строка #2: <х = 1>\nОператор вне блока"});
