@@ -86,6 +86,15 @@ void QCD_CommonPatientInfoSet::accept() {
                          platform::ToQString(". Замените их и нажмите OK снова."));
         return;
     }
+    const QStringList typed_rows = edited.split(QLatin1Char('\n'));
+    for (int i = 0; i < typed_rows.size(); ++i) {
+        // One byte a character in code page 1251.
+        if (typed_rows[i].size() <= kMaxParamsBinLineLength) continue;
+        Refuse(this, platform::ToQString("Строка " + std::to_string(i + 1) + " длиннее " +
+                                         std::to_string(kMaxParamsBinLineLength) +
+                                         " знаков и не сохранилась бы. Сократите ее и нажмите OK снова."));
+        return;
+    }
     const int rows = FilledRows(edited);
     if (rows > line_count_) {
         Refuse(this, platform::ToQString("В тексте " + std::to_string(rows) + " строк, а сохраняются только " +

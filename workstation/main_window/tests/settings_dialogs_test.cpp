@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -428,6 +429,34 @@ TEST_F(PatientDialog, OkRefusesWhatCannotBeStoredAndStaysOpen) {
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(lines[9], "Палата №10");
+}
+
+// A line longer than the settings file keeps (pasted, say) is refused on
+// OK naming the line; it was saved empty without a word.
+TEST_F(PatientDialog, OkRefusesALineTooLongToBeStored) {
+    std::string lines[10] = {"Иванов"};
+    QCD_CommonPatientInfoSet dlg(lines, 10);
+    dlg.show();
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\n") + QString(kMaxParamsBinLineLength + 1, QLatin1Char('x')));
+    real_input::AsStaff([&] {
+        ASSERT_TRUE(real_input::WaitForFocus(&dlg));
+        QWidget* edit = real_input::OnGui([&] { return dlg.findChild<QPlainTextEdit*>(QStringLiteral("135")); });
+        real_input::Click(edit);
+        real_input::Press(Qt::Key_A, Qt::ControlModifier);
+        real_input::Press(Qt::Key_V, Qt::ControlModifier);
+        real_input::Click(real_input::OnGui([&] { return dlg.findChild<QPushButton*>(QStringLiteral("1")); }));
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(real_input::WaitUntil([&] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return box && box->isVisible();
+        }));
+        EXPECT_EQ(real_input::OnGui([&] { return box->text(); }),
+                  platform::ToQString("Строка 2 длиннее 30000 знаков и не сохранилась бы. Сократите ее и нажмите OK снова."));
+        real_input::Press(Qt::Key_Return);
+        EXPECT_TRUE(real_input::WaitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_TRUE(real_input::OnGui([&] { return dlg.isVisible(); }));
+    });
+    EXPECT_EQ(lines[0], "Иванов");
 }
 
 // The staff open both dialogs from the main window's menu and answer them
