@@ -308,12 +308,28 @@ void WriteToLogFile(QCD_LogTableThread22Work* work, const char* text) {
 
 namespace {
 
+// Messages that found the log held by another writer beyond the wait: they
+// reached neither the file nor the window, and the next message that gets
+// through says how many they were.
+std::atomic<int> messagesNotLogged{0};
+
 void HandToLog(const char* text, bool kept) {
     if (!text) return;
     platform::SingleLock lock(LogWriterMutex);
-    if (!lock.Lock(kWaitMs)) return;
+    if (!lock.Lock(kWaitMs)) {
+        messagesNotLogged.fetch_add(1);
+        return;
+    }
     QCD_LogTableThread22Work* work = LogWorkThread;
     if (!work) return;
+    if (const int lost = messagesNotLogged.exchange(0)) {
+        const std::string note = std::to_string(lost) +
+                                 " сообщ. потеряны: файл сообщений был занят дольше " +
+                                 std::to_string(kWaitMs / 1000) + " с";
+        platform::ConsoleWrite(note + "\n");
+        if (!work->logPath.empty()) WriteToLogFile(work, note.c_str());
+        QueueForWindow(work, note);
+    }
     // Every message reaches the file, whether or not the window's queue has
     // room for it.
     if (!work->logPath.empty()) WriteToLogFile(work, text);

@@ -164,12 +164,21 @@ private:
 };
 thread_local ThreadEndHold::Holder ThreadEndHold::holder;
 
+// A stop drops the messages still queued for the window but not their
+// counts on LogPendingSemaphore (a later start's work thread finds the ring
+// empty for them): gone, the semaphore is as at the program's start.
+void DropPendingCountsOfAnEarlierStop() {
+    while (LogPendingSemaphore.Lock(0)) {}
+}
+
 class LogThreads : public ::testing::Test {
 protected:
+    void SetUp() override { DropPendingCountsOfAnEarlierStop(); }
     void TearDown() override {
         StopLogThreads();
         host.Pump();
         SelectLogSettings(kTranslatorLogSettings);
+        DropPendingCountsOfAnEarlierStop();
     }
     std::string LogPath() const { return root.Path() + "Logs/LogFile2.log"; }
 
@@ -368,6 +377,28 @@ TEST_F(LogThreads, AKeptMessageReachesTheWindowThroughAFullQueue) {
     EXPECT_EQ(host.window->list.back(), "m2");
 }
 
+// A message that finds the log held beyond the wait is lost to the file and
+// the window, never without a word: the next one that gets through says how
+// many were lost, in the file and in the window.
+TEST_F(LogThreads, MessagesThatFoundTheLogHeldAreCountedInTheNextOne) {
+    StartLogThreads();
+    {
+        platform::SingleLock held(LogWriterMutex);
+        ASSERT_TRUE(held.Lock(1000));
+        std::thread writer([] { LogMessage("lost"); });
+        writer.join();  // gives up after its wait
+    }
+    LogMessage("next");
+    const std::string note = "1 сообщ. потеряны: файл сообщений был занят дольше 3 с";
+    const std::string file = ReadAll(LogPath());
+    EXPECT_EQ(file.find("lost"), std::string::npos);
+    EXPECT_NE(file.find(note + "\n"), std::string::npos) << file;
+    EXPECT_LT(file.find(note), file.find("next"));
+    ASSERT_TRUE(host.PumpUntil([&] { return host.window->list.size() == 2; }));
+    EXPECT_EQ(host.window->list.front(), "next");
+    EXPECT_EQ(host.window->list.back(), note);
+}
+
 TEST_F(LogThreads, MessagesFromManyThreadsAllArrive) {
     StartLogThreads();
     std::vector<std::thread> writers;
@@ -523,6 +554,7 @@ TEST(LogThreadsWithoutWindow, LogStillWritesTheFile) {
     EXPECT_EQ(ReadAll(root.Path() + "Logs/LogFile2.log"), "no window here\n");
     EXPECT_EQ(StopLogThreads(), 1);
     EXPECT_EQ(LogThreadEndSemaphore.Count(), 2);
+    DropPendingCountsOfAnEarlierStop();
 }
 
 // The list as the work thread keeps it.
