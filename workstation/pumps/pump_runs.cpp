@@ -17,16 +17,33 @@ constexpr const char* kFileHead = "PumpRuns 1";
 constexpr long long kLatestTime = 253402300799;
 constexpr const char* kKindWords[] = {"nothing", "started", "reversed", "stopped"};
 
+// A date and time as the program writes them elsewhere (the start
+// script's mark of a failed run, which the restart box shows): day first.
+constexpr const char* kDateTimeFormat = "%d.%m.%Y %H:%M:%S";
+constexpr const char* kClockFormat = "%H:%M:%S";
+
 std::string RateOf(const PumpRun& run) { return RateText(run.rate, run.amountUnit, run.timeUnit); }
+
+std::string LocalTimeText(std::time_t when, const char* format) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    return std::strftime(text, sizeof text, format, &local) ? text : "";
+}
+
+bool SameLocalDay(std::time_t a, std::time_t b) {
+    std::tm x{}, y{};
+    localtime_r(&a, &x);
+    localtime_r(&b, &y);
+    return x.tm_year == y.tm_year && x.tm_yday == y.tm_yday;
+}
 
 }  // namespace
 
-std::string ClockText(std::time_t when) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
+std::string ClockText(std::time_t when) { return LocalTimeText(when, kClockFormat); }
+
+std::string MomentText(std::time_t when, std::time_t now) {
+    return SameLocalDay(when, now) ? ClockText(when) : LocalTimeText(when, kDateTimeFormat);
 }
 
 const char* PumpKindName(int kind) {
@@ -38,30 +55,32 @@ const char* PumpKindName(int kind) {
     }
 }
 
-std::string SentLine(const PumpRun& run) {
+std::string SentLine(const PumpRun& run) { return SentLine(run, run.since); }
+
+std::string SentLine(const PumpRun& run, std::time_t now) {
     switch (run.kind) {
         case PumpRun::kStarted: {
             // Only a CAN link carries the start; the others were told to the
             // staff, who start the pump on the pump.
             std::string line = run.linkKind == kPumpKindCan ? "Отправлено: пуск " : "Отправлено: пуск на насосе ";
-            line += RateOf(run) + " в " + ClockText(run.since);
-            if (run.stopAt) line += ", стоп в " + ClockText(run.stopAt);
+            line += RateOf(run) + " в " + MomentText(run.since, now);
+            if (run.stopAt) line += ", стоп в " + MomentText(run.stopAt, now);
             return line;
         }
-        case PumpRun::kReversed: return "Отправлено: обратный ход в " + ClockText(run.since);
-        case PumpRun::kStopped: return "Отправлено: стоп в " + ClockText(run.since);
+        case PumpRun::kReversed: return "Отправлено: обратный ход в " + MomentText(run.since, now);
+        case PumpRun::kStopped: return "Отправлено: стоп в " + MomentText(run.since, now);
         case PumpRun::kNothing: break;
     }
     return "Отправлено: ничего";
 }
 
-std::string RunDescription(const PumpRun& run) {
+std::string RunDescription(const PumpRun& run, std::time_t now) {
     std::string text;
     if (run.kind == PumpRun::kStarted) text = "пуск " + RateOf(run);
     else if (run.kind == PumpRun::kReversed) text = "обратный ход";
-    else return SentLine(run);
-    text += std::string(" с ") + ClockText(run.since) + " (" + PumpKindName(run.linkKind) + ")";
-    if (run.stopAt) text += ", стоп по времени в " + ClockText(run.stopAt);
+    else return SentLine(run, now);
+    text += std::string(" с ") + MomentText(run.since, now) + " (" + PumpKindName(run.linkKind) + ")";
+    if (run.stopAt) text += ", стоп по времени в " + MomentText(run.stopAt, now);
     else text += ", без стопа по времени";
     return text;
 }
@@ -136,7 +155,7 @@ std::string RestartReport(const PumpRuns& runs, std::time_t now) {
         if (!run.Running()) continue;
         char head[96];
         std::snprintf(head, sizeof head, "Инфузомат №%d оставлен программой работающим: ", i + 1);
-        report += head + RunDescription(run);
+        report += head + RunDescription(run, now);
         if (run.stopAt && run.stopAt <= now && run.linkKind == kPumpKindManual)
             report += "; время стопа прошло, остановите его";
         else if (run.stopAt && run.stopAt <= now)

@@ -33,12 +33,19 @@ using PumpRuns = std::array<PumpRun, kPumpPanelCount>;
 
 // "13:05:12" in local time.
 std::string ClockText(std::time_t when);
-// The panel's and the control window's line of what was sent, e.g.
-// "Отправлено: пуск 10мл/ч в 13:05:12, стоп в 13:35:12".
+// A time as told at `now`: "13:05:12" when it falls on the local day of
+// `now`, else with its date, day first: "17.03.2027 09:11:07".
+std::string MomentText(std::time_t when, std::time_t now);
+// The panel's and the control window's line of what was sent, told at
+// `now`, e.g. "Отправлено: пуск 10мл/ч в 13:05:12, стоп в 13:35:12"; a time
+// on another day than `now` has its date. Without `now`: told as it was
+// sent (at run.since).
+std::string SentLine(const PumpRun& run, std::time_t now);
 std::string SentLine(const PumpRun& run);
-// The pump's run as one sentence for a question or a report, without the
-// pump's number: "пуск 10мл/ч в 13:05:12 (USB-CAN), стоп по времени в 13:35:12".
-std::string RunDescription(const PumpRun& run);
+// The pump's run as one sentence for a question or a report told at `now`,
+// without the pump's number: "пуск 10мл/ч с 13:05:12 (USB-CAN), стоп по
+// времени в 13:35:12"; times on another day than `now` have their dates.
+std::string RunDescription(const PumpRun& run, std::time_t now);
 // "USB-CAN", "AITECS", "вручную".
 const char* PumpKindName(int kind);
 

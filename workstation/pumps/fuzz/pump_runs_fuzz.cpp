@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!Same(runs[i], again[i])) std::abort();
     for (const PumpRun& run : runs) {
         (void)SentLine(run);
-        (void)RunDescription(run);
+        (void)RunDescription(run, runs[0].since);
+        (void)SentLine(run, runs[0].since);
     }
     (void)RestartReport(runs, runs[0].since);
     return 0;

@@ -13,12 +13,16 @@
 
 namespace {
 
+std::time_t OnDay(int year, int month, int day, int h, int m, int s);
+
 // 2026-12-17 local noon as a start: the texts give local clock times.
-std::time_t At(int h, int m, int s) {
+std::time_t At(int h, int m, int s) { return OnDay(2026, 12, 17, h, m, s); }
+
+std::time_t OnDay(int year, int month, int day, int h, int m, int s) {
     std::tm local{};
-    local.tm_year = 126;
-    local.tm_mon = 11;
-    local.tm_mday = 17;
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
     local.tm_hour = h;
     local.tm_min = m;
     local.tm_sec = s;
@@ -137,6 +141,54 @@ TEST(PumpRuns, ARestartNamesEachPumpLeftRunningWithItsStopAndWhetherItIsPast) {
               "времени; программа его не остановит.\n");
     runs[0] = {};
     EXPECT_EQ(RestartReport(runs, At(13, 10, 0)), "");
+}
+
+// A time on another local day than the moment it is told has its date, day
+// first; one on that day reads as before. Midnight is the edge either way,
+// in the sent line, the run's sentence and the restart report alike.
+TEST(PumpRuns, ATimeOnAnotherDayThanItIsToldHasItsDate) {
+    const std::time_t since = At(13, 0, 0);
+    const PumpRun longRun = Started(kPumpKindCan, 5, since, OnDay(2027, 3, 19, 9, 11, 7));  // 92 days on
+    const PumpRun pastMidnight = Started(kPumpKindSerial, 5, At(23, 59, 59), OnDay(2026, 12, 18, 0, 0, 0));
+    const PumpRun reversed{PumpRun::kReversed, kPumpKindCan, 0, 0, 0, OnDay(2025, 12, 17, 13, 0, 0), 0};
+    const PumpRun stopped{PumpRun::kStopped, kPumpKindCan, 0, 0, 0, At(0, 0, 0), 0};
+    struct Case {
+        PumpRun run;
+        std::time_t now;
+        const char* sent;
+        const char* description;
+    } cases[] = {
+        {longRun, since, "Отправлено: пуск 5мл/ч в 13:00:00, стоп в 19.03.2027 09:11:07",
+         "пуск 5мл/ч с 13:00:00 (USB-CAN), стоп по времени в 19.03.2027 09:11:07"},
+        {longRun, OnDay(2027, 3, 19, 8, 0, 0), "Отправлено: пуск 5мл/ч в 17.12.2026 13:00:00, стоп в 09:11:07",
+         "пуск 5мл/ч с 17.12.2026 13:00:00 (USB-CAN), стоп по времени в 09:11:07"},
+        {pastMidnight, At(23, 59, 59), "Отправлено: пуск на насосе 5мл/ч в 23:59:59, стоп в 18.12.2026 00:00:00",
+         "пуск 5мл/ч с 23:59:59 (AITECS), стоп по времени в 18.12.2026 00:00:00"},
+        {pastMidnight, OnDay(2026, 12, 18, 0, 0, 1),
+         "Отправлено: пуск на насосе 5мл/ч в 17.12.2026 23:59:59, стоп в 00:00:00",
+         "пуск 5мл/ч с 17.12.2026 23:59:59 (AITECS), стоп по времени в 00:00:00"},
+        // The same day of another year is another day.
+        {reversed, since, "Отправлено: обратный ход в 17.12.2025 13:00:00",
+         "обратный ход с 17.12.2025 13:00:00 (USB-CAN), без стопа по времени"},
+        {stopped, At(23, 59, 59), "Отправлено: стоп в 00:00:00", "Отправлено: стоп в 00:00:00"},
+        {stopped, OnDay(2026, 12, 16, 23, 59, 59), "Отправлено: стоп в 17.12.2026 00:00:00",
+         "Отправлено: стоп в 17.12.2026 00:00:00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SentLine(c.run, c.now), c.sent);
+        EXPECT_EQ(RunDescription(c.run, c.now), c.description);
+    }
+    // Told as it was sent, the sent line dates only what lies on another day.
+    EXPECT_EQ(SentLine(longRun), cases[0].sent);
+
+    PumpRuns runs{};
+    runs[0] = longRun;
+    runs[2] = Started(kPumpKindCan, 10, At(13, 0, 0), At(13, 0, 20));
+    EXPECT_EQ(RestartReport(runs, OnDay(2026, 12, 18, 8, 0, 0)),
+              "Инфузомат №1 оставлен программой работающим: пуск 5мл/ч с 17.12.2026 13:00:00 (USB-CAN), стоп по "
+              "времени в 19.03.2027 09:11:07; стоп по времени назначен снова.\n"
+              "Инфузомат №3 оставлен программой работающим: пуск 10мл/ч с 17.12.2026 13:00:00 (USB-CAN), стоп по "
+              "времени в 17.12.2026 13:00:20; время стопа прошло, стоп будет отправлен при установке связи (^G).\n");
 }
 
 }  // namespace
