@@ -46,6 +46,15 @@ constexpr const char* kStopDueWithoutLinkText =
 constexpr const char* kStopNeedsItsKindText =
     "Стоп инфузомата №%d не отправлен: насос запущен с видом инфузоматов \"%s\", и стоп уходит только по его "
     "связи. Выберите вид \"%s\" в параметрах и установите связь снова (^G)";
+// The staff's "Стоп" of a run the program started, which cannot go out (%d:
+// the pump; %s twice: the kind its run began on).
+constexpr const char* kStaffStopWithoutLinkText =
+    "Стоп инфузомата №%d не отправлен: связи с инфузоматами нет, насос продолжает работать. "
+    "Стоп будет отправлен при установке связи (^G)";
+constexpr const char* kStaffStopNeedsItsKindText =
+    "Стоп инфузомата №%d не отправлен: насос запущен с видом инфузоматов \"%s\", и стоп уходит только по его "
+    "связи; насос продолжает работать. Выберите вид \"%s\" в параметрах и установите связь (^G): стоп будет "
+    "отправлен при ее установке";
 constexpr const char* kRunsNotKeptText =
     "Не удается записать файл запущенных насосов %s: после перезапуска программа не будет знать о них";
 constexpr const char* kRunsUnreadableText =
@@ -266,7 +275,7 @@ std::string MainWindowPumps::BusyPumpsText(int except) const {
         if (!PumpBusy(pump) || (except >= 0 && runs_[pump - 1].linkKind == except)) continue;
         char head[64];
         std::snprintf(head, sizeof head, "Инфузомат №%d: ", pump);
-        text += head + RunDescription(runs_[pump - 1]);
+        text += head + RunDescription(runs_[pump - 1], WallNow());
         if (stopDue_[pump - 1]) text += ", время стопа прошло, стоп не отправлен";
         text += ".\n";
     }
@@ -282,8 +291,11 @@ bool MainWindowPumps::StopArmed(int pump) const {
 }
 
 int MainWindowPumps::Stop(int pump) {
-    // A stop that went out, or was handed to the staff, ends the run: its
-    // timed stop is no longer due. One that could not be written leaves it.
+    // A run the program started stops as its timed stop would.
+    if (pump >= 1 && pump <= kPumpPanelCount && runs_[pump - 1].Running()) return StopRun(pump);
+    // A pump it did not start: the stop goes out in the way of the pump
+    // kind. One that went out, or was handed to the staff, ends any timed
+    // stop still owed; one that could not be written leaves it.
     auto disarm = [this, pump] {
         if (pump < 1 || pump > kPumpPanelCount) return;
         stopDue_[pump - 1] = false;
@@ -298,6 +310,36 @@ int MainWindowPumps::Stop(int pump) {
     if (!PumpLinkExists()) return StopInfusomat(pump);  // says so: -1
     if (InfusomatLink->Stop(pump)) disarm();
     return 0;
+}
+
+int MainWindowPumps::StopRun(int pump) {
+    // Due from now, by the timed stop's road: on the link the run began on,
+    // whatever the pump kind says now, and on no other.
+    stopDue_[pump - 1] = true;
+    if (SendDueStop(pump)) return 0;
+    const PumpRun run = runs_[pump - 1];
+    if (StopCanGoOut(run.linkKind)) return 0;  // written and failed: told as such, and tried again
+    // No link for it: the stop goes out when the link is made, and until
+    // then the pump runs, which the staff learn at every press. The timer
+    // has nothing left to do; the stop owed from now is kept in the file,
+    // so that a restart still sends it.
+    KillTimer(static_cast<uintptr_t>(kPumpStopTimerIds[pump - 1]));
+    dueTold_[pump - 1] = true;
+    const std::time_t owedAt = std::clamp<std::time_t>(WallNow(), run.since + 1, run.since + kMaxPumpRunSeconds);
+    if (!run.stopAt || run.stopAt > owedAt) {
+        PumpRun owed = run;
+        owed.stopAt = owedAt;
+        Record(pump, owed);
+    }
+    char text[480];
+    if (run.linkKind == PumpKind)
+        std::snprintf(text, sizeof text, kStaffStopWithoutLinkText, pump);
+    else
+        std::snprintf(text, sizeof text, kStaffStopNeedsItsKindText, pump, PumpKindName(run.linkKind),
+                      PumpKindName(run.linkKind));
+    RedLine(text);
+    ShowBox(text);
+    return -1;
 }
 
 int MainWindowPumps::Run(int pump, int step, int seconds) {
@@ -371,7 +413,7 @@ int MainWindowPumps::Reverse(int pump) {
 
 void MainWindowPumps::Record(int pump, const PumpRun& run) {
     runs_[pump - 1] = run;
-    panels_[pump - 1].sentText = SentLine(run);
+    panels_[pump - 1].sentText = SentLine(run, WallNow());
     Repaint();
     RefreshControlWindows();
     if (SavePumpRuns(DataRoot, runs_)) {
@@ -400,7 +442,7 @@ void MainWindowPumps::RestoreRuns() {
         return;
     }
     const std::time_t now = WallNow();
-    for (int i = 0; i < kPumpPanelCount; ++i) panels_[i].sentText = SentLine(runs_[i]);
+    for (int i = 0; i < kPumpPanelCount; ++i) panels_[i].sentText = SentLine(runs_[i], now);
     Repaint();
     const std::string report = RestartReport(runs_, now);
     if (report.empty()) return;

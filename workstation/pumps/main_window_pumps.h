@@ -76,7 +76,8 @@ public:
 
     InfusDrawData& Panel(int index) { return panels_[index]; }
     // The pump operations (pump 1 to 3): 0, or -1 with a box when there is
-    // no link. Run sets speed step `step` and, with a USB-CAN or AITECS
+    // no link. Stop of a run the program started goes out on the link the
+    // run began on, as its timed stop would (StopRun). Run sets speed step `step` and, with a USB-CAN or AITECS
     // link, arms the pump's stop timer for `seconds`.
     int Stop(int pump);
     int Run(int pump, int step, int seconds);
@@ -149,6 +150,11 @@ private:
     PumpRuns runs_{};
     bool runsFileTold_ = false;
     bool SendDueStop(int pump);
+    // The staff's stop of pump `pump`'s run: it falls due at once and goes
+    // out as the run's timed stop would (SendDueStop); where the run's link
+    // is not open, the staff are told that the pump runs on until the link
+    // is made, and the stop is owed (kept in the file): -1.
+    int StopRun(int pump);
     // Whether a stop for a run started on `kind` can go out now.
     bool StopCanGoOut(int kind) const;
     // What was sent to pump `pump`: shown on its panel and control window,

@@ -1205,6 +1205,88 @@ TEST_F(PumpPanels, ATimedStopGoesOutOnTheLinkItsRunBeganOn) {
     EXPECT_FALSE(dlg_->Pumps().StopArmed(1));
 }
 
+// "Стоп" in the control window for a run the program started goes out on
+// the link that run began on, as its timed stop would, whatever the pump
+// kind says now. Where that link is not open it goes out on no other link
+// and is not handed to the staff as an instruction: a box and a red line
+// say that the pump still runs, the stop is kept across a restart, and it
+// goes out as soon as the run's link is made.
+TEST_F(PumpPanels, AStaffStopOfARunGoesOutOnlyOnTheLinkItsRunBeganOn) {
+    struct Case {
+        const char* name;
+        int runKind;        // the kind the run began on
+        int kindInForce;    // the pump kind when "Стоп" is pressed
+        bool canLinkOpen;   // a CAN link open then
+        const char* told;   // the box and the red line
+    } cases[] = {
+        {"a CAN run under the manual kind", kPumpKindCan, kPumpKindManual, false,
+         "Стоп инфузомата №2 не отправлен: насос запущен с видом инфузоматов \"USB-CAN\", и стоп уходит только по "
+         "его связи; насос продолжает работать. Выберите вид \"USB-CAN\" в параметрах и установите связь (^G): стоп "
+         "будет отправлен при ее установке"},
+        {"an AITECS run under a CAN link", kPumpKindSerial, kPumpKindCan, true,
+         "Стоп инфузомата №2 не отправлен: насос запущен с видом инфузоматов \"AITECS\", и стоп уходит только по "
+         "его связи; насос продолжает работать. Выберите вид \"AITECS\" в параметрах и установите связь (^G): стоп "
+         "будет отправлен при ее установке"},
+        {"a CAN run without a link", kPumpKindCan, kPumpKindCan, false,
+         "Стоп инфузомата №2 не отправлен: связи с инфузоматами нет, насос продолжает работать. "
+         "Стоп будет отправлен при установке связи (^G)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::time_t now = std::time(nullptr);
+        PumpRuns runs{};
+        runs[1] = {PumpRun::kStarted, c.runKind, 10, kUnitMl, kUnitHour, now - 60, now + 600};
+        ASSERT_TRUE(SavePumpRuns(DataRoot, runs));
+        PumpKind = c.kindInForce;
+        Window();
+        if (c.canLinkOpen) LinkCan();
+        QCD_InfusManage* control = Control(2);
+        auto instruction = WhenShown<QCD_DoctorCall>([](QCD_DoctorCall& call) {
+            Click(call.findChild<QPushButton*>(QStringLiteral("1")));
+        });
+        boxes_.clear();
+        CleanShowStr();
+        Click(Button(control, 145));  // Стоп
+        Serve(200);
+        EXPECT_FALSE(*instruction);
+        if (c.canLinkOpen) EXPECT_TRUE(Sent().empty());
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, c.told);
+        EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{c.told}));
+        EXPECT_EQ(ShowStrList[ShowStrStart][0], kRedTransparentMarker);
+        EXPECT_EQ(dlg_->Pumps().SentRecord(2).kind, PumpRun::kStarted);
+        EXPECT_TRUE(dlg_->Pumps().StopArmed(2));
+        // Pressed again, told again.
+        Click(Button(control, 145));
+        EXPECT_EQ(boxes_.size(), 2u);
+
+        // The stop is owed from the press on, also to a program started anew.
+        dlg_.reset();
+        sim_.reset();
+        boxes_.clear();
+        CleanShowStr();
+        PumpKind = c.runKind;
+        Window();
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].text.find("время стопа прошло, стоп будет отправлен при установке связи (^G)"),
+                  std::string::npos)
+            << boxes_[0].text;
+        EXPECT_TRUE(dlg_->Pumps().StopArmed(2));
+        if (c.runKind == kPumpKindCan) {
+            // Its own link made: the stop goes out right after the init.
+            LinkCan();
+            ASSERT_TRUE(WaitForSent(1));
+            EXPECT_EQ(Sent()[0], (Bytes{0x02, 0x00, 0x00, 0x14, 0, 0, 0, 0}));
+            EXPECT_EQ(dlg_->Pumps().SentRecord(2).kind, PumpRun::kStopped);
+            EXPECT_FALSE(dlg_->Pumps().StopArmed(2));
+        }
+        dlg_.reset();
+        sim_.reset();
+        boxes_.clear();
+        CleanShowStr();
+    }
+}
+
 // A runs file that is there but cannot be read is told at start: it may
 // name pumps left running.
 TEST_F(PumpPanels, AnUnreadableRunsFileIsToldAtStart) {
