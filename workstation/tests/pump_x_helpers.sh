@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the scripts that drive the pumps on a real X server share: clicks on
 # the workstation's windows at the screen points of its state dump, its
 # boxes, the pump control windows and their entry dialogs. Sourced after
