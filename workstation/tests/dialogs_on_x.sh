@@ -15,6 +15,9 @@
 #   the keyboard is in the pH entry, where the number typed is taken; with
 #   no dialog left the keyboard is in the main window;
 # - a decimal comma is taken in a number entry ("0,5" for FiO2);
+# - two blocks' doctor calls that open at once stand apart, neither covering
+#   the other's OK, are red and show inside which block calls; Enter answers
+#   the one with the keyboard and a click at its OK the other;
 # - F10 and a lone Alt open the menu bar; a click on the parameters dialog
 #   while a dialog of its own stands over it leaves the keyboard in that
 #   dialog, where Escape closes it;
@@ -34,11 +37,15 @@ start monitor-sim "$bin/monitor-sim" --link "$work/com1" >"$work/sim.out" 2>&1
 for _ in $(seq 200); do [ -e "$work/com1" ] && break; sleep 0.05; done
 [ -e "$work/com1" ] || fail "the monitor simulator made no line"
 
-# start_kavrel NAME: a fresh workstation in a data root of its own.
+# start_kavrel NAME [VARIABLE=VALUE]...: a fresh workstation in a data root
+# of its own, with its own dump. The X server may give a new program's
+# windows the ids of those answered before: none counts as answered yet.
 start_kavrel() {
     mkdir -p "$work/$1/pars"
+    rm -f "$work/dump"
+    answered=" "
     start kavrel env -C "$work/$1" KAVREL_DATA_ROOT="$work/$1" KAVREL_COM1="$work/com1" KAVREL_STATE_DUMP="$work/dump" \
-        "$bin/kavrel" >"$work/kavrel.out" 2>&1
+        "${@:2}" "$bin/kavrel" >"$work/kavrel.out" 2>&1
     kavrel_pid=${pids[-1]}
 }
 
@@ -165,6 +172,124 @@ else
 fi
 # None of the run's dialogs is left: the keyboard is back in the main window.
 wait_for 10 has_focus_id "$main" || fail "with no dialog left the keyboard is not back in the main window"
+kill "$kavrel_pid" 2>/dev/null
+wait "$kavrel_pid" 2>/dev/null
+
+# --- Two doctor calls at once ----------------------------------------------
+# Two blocks of a protocol built here call the doctor at the same moment,
+# with the same text, so that what differs inside their windows is the
+# header naming the block. Without a window manager no title is drawn: each
+# window stands clear of the other (the screen has room), is red, and shows
+# its header inside, above the text; each is answered at its own OK.
+short_block="вдох"
+long_block="контроль_давления_в_контуре"
+call_text="Проверьте дыхательный контур"
+build_protocol "$work/calls/libNuvor.so" vdokh "$short_block" kontrol "$long_block" <<CPP
+#include "stdafx.h"
+#include "TranslateQ.h"
+extern "C" const char* PASCAL EXPORT GetAlgName(){static char s[]="Два вызова врача";return s;}
+extern "C" int PASCAL EXPORT vkhod()
+{CString VSetText;
+CHK_TOTAL_STOP
+  ActivateBlock((int (__cdecl*)())vdokh,3600,"$short_block",0);
+  ActivateBlock((int (__cdecl*)())kontrol,3600,"$long_block",0);
+  WaitThreadsEnd();
+return 0;
+}
+extern "C" int PASCAL EXPORT vdokh()
+{CString VSetText;
+CHK_TOTAL_STOP
+  CallDoctor("$call_text",120);
+  StopBlock();
+  return 0;
+}
+extern "C" int PASCAL EXPORT kontrol()
+{CString VSetText;
+CHK_TOTAL_STOP
+  CallDoctor("$call_text",120);
+  StopBlock();
+  return 0;
+}
+CPP
+start_kavrel calls LD_LIBRARY_PATH="$work/calls${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+wait_for 60 main_focused || fail "the main window did not open with the focus for the doctor calls"
+protocol_menu
+answer "Kavrel"          # Запустить алгоритм 'Два вызова врача'?
+call_title() { echo "Вызов врача из блока '$1'!!!"; }
+# call_shown BLOCK: that block's doctor call is mapped; its id to $id.
+call_shown() { id=$(shown "^$(call_title "$1")\$" | head -1) && [ -n "$id" ]; }
+wait_for 30 call_shown "$short_block" || fail "the block '$short_block' opened no doctor call"
+short_call=$id
+wait_for 30 call_shown "$long_block" || fail "the block '$long_block' opened no doctor call"
+long_call=$id
+# ok_point ID: "x y" of the window's OK on the screen, by the dump.
+ok_point() { sed -n "s/^button $1 1 \([0-9-]*\) \([0-9-]*\) OK\$/\1 \2/p" "$work/dump" 2>/dev/null | head -1; }
+oks_known() { [ -n "$(ok_point "$short_call")" ] && [ -n "$(ok_point "$long_call")" ]; }
+wait_for 10 oks_known || fail "the dump names no OK of the two doctor calls"
+echo "doctor calls at $(frame "$short_call") ('$short_block', OK at $(ok_point "$short_call")) and $(frame "$long_call") ('$long_block', OK at $(ok_point "$long_call"))"
+# inside X Y ID: the screen point lies in the window's frame.
+inside() {
+    local x y w h
+    read -r x y w h <<<"$(frame "$3")"
+    [ -n "$x" ] && [ "$1" -ge "$x" ] && [ "$1" -lt $((x + w)) ] && [ "$2" -ge "$y" ] && [ "$2" -lt $((y + h)) ]
+}
+for pair in "$short_call $long_call" "$long_call $short_call"; do
+    read -r own other <<<"$pair"
+    read -r okx oky <<<"$(ok_point "$own")"
+    inside "$okx" "$oky" "$own" || fail "the OK at $okx,$oky lies outside its doctor call $(frame "$own")"
+    ! inside "$okx" "$oky" "$other" || fail "the OK at $okx,$oky lies under the other doctor call $(frame "$other")"
+done
+apart "$short_call" "$long_call" ||
+    fail "the two doctor calls overlap though the screen has room: $(frame "$short_call") and $(frame "$long_call")"
+# black_above_ok ID: the black (text) pixels of the window above its OK
+# button's band, read back from the X server: the header and the text.
+black_above_ok() {
+    local shot=$work/call-$1.ppm okx oky x y w h rows head
+    "$bin/window-shot" "$1" "$shot" >/dev/null || return 1
+    read -r okx oky <<<"$(ok_point "$1")"
+    read -r x y _ _ <<<"$(frame "$1")"
+    # A binary PPM: "P6", "WIDTH HEIGHT", "255", then the rows' RGB bytes.
+    [ "$(head -n 1 "$shot")" = P6 ] || return 1
+    read -r w h <<<"$(sed -n 2p "$shot")"
+    rows=$((oky - y - 20))
+    [ "$rows" -gt 0 ] && [ "$rows" -le "$h" ] || return 1
+    head=$(head -n 3 "$shot" | wc -c)
+    head -c $((head + rows * w * 3)) "$shot" | tail -c $((rows * w * 3)) | od -An -v -tu1 -w3 | awk '$1 == 0 && $2 == 0 && $3 == 0' | wc -l
+}
+# red ID: more than half of the window's pixels, read back, are red.
+red() {
+    local w h count
+    shot=$("$bin/window-shot" "$1" --count FF0000) || return 1
+    read -r w h <<<"$(echo "$shot" | sed -n 's/^colours [0-9]* \([0-9]*\)x\([0-9]*\)$/\1 \2/p')"
+    count=$(echo "$shot" | awk '/^count/ {print $2}')
+    [ -n "$w" ] && [ -n "$count" ] && [ "$count" -gt $((w * h / 2)) ]
+}
+for id in "$short_call" "$long_call"; do
+    wait_for 10 red "$id" || fail "the doctor call $(frame "$id") is not red ($shot)"
+done
+short_black=$(black_above_ok "$short_call") || fail "the doctor call of '$short_block' could not be read back"
+long_black=$(black_above_ok "$long_call") || fail "the doctor call of '$long_block' could not be read back"
+echo "black pixels above the OK: $short_black ('$short_block'), $long_black ('$long_block')"
+[ "$short_black" -gt 0 ] || fail "the doctor call of '$short_block' shows no text"
+# The same text in both: the longer block name draws more inside.
+[ "$long_black" -gt "$short_black" ] ||
+    fail "the doctor calls show no header naming their blocks inside ($short_black and $long_black black pixels)"
+# Enter answers the one with the keyboard (the one opened last); the other
+# stays open and is answered by a click at its OK.
+call_focused() { has_focus_id "$short_call" || has_focus_id "$long_call"; }
+wait_for 10 call_focused || fail "neither doctor call has the keyboard"
+xdotool key Return
+one_gone() { gone "$short_call" || gone "$long_call"; }
+wait_for 15 one_gone || fail "the doctor call with the keyboard did not close on Enter"
+if gone "$short_call"; then other=$long_call; else other=$short_call; fi
+shown '.' | grep -qx "$other" || fail "Enter closed both doctor calls"
+read -r okx oky <<<"$(ok_point "$other")"
+xdotool mousemove "$okx" "$oky" click 1
+wait_for 15 gone "$other" || fail "the doctor call did not close on a click at its OK ($okx,$oky)"
+for block in "$short_block" "$long_block"; do
+    wait_for 15 dump_has "line Остановлен блок '$block'" || fail "the block '$block' did not go on after its doctor call was answered"
+done
+[ -z "$(shown '^Вызов врача')" ] || fail "a doctor call is still shown after both were answered"
 kill "$kavrel_pid" 2>/dev/null
 wait "$kavrel_pid" 2>/dev/null
 

@@ -18,9 +18,10 @@
 #   fresh_focus TITLE, answer TITLE [TEXT]  the next dialog of that title takes
 #                           the keyboard / is answered by keys and closes
 #   menu_shown, menu_closed, protocol_menu  a menu; the first item of "Алгоритмы"
-#   build_protocol LIBRARY EXPORT BLOCK  builds the code file (UTF-8) on standard
-#                           input with one periodic block through the build
-#                           folder's r.sh, as the translator does, into LIBRARY
+#   build_protocol LIBRARY EXPORT BLOCK [EXPORT BLOCK]...  builds the code file
+#                           (UTF-8) on standard input with those periodic blocks
+#                           through the build folder's r.sh, as the translator
+#                           does, into LIBRARY
 #   dump_has LINE, count_lines LINE, values_shown  what the dump holds
 # A script may define `windows` again (what fail lists of the shown windows)
 # and set `logs` (the files of $work whose ends fail shows).
@@ -164,12 +165,12 @@ main_has_focus() {
 main_focused() { main=$(shown "^$main_title\$" | head -1) && [ -n "$main" ] && has_focus_id "$main"; }
 
 build_protocol() {
-    local library=$1 export_name=$2 block=$3 folder=$work/protocol-build
+    local library=$1 folder=$work/protocol-build
     rm -rf "$folder"
     mkdir -p "$folder" "$(dirname "$library")"
     cp -r "$bin/../Brevix" "$folder/"
     iconv -f UTF-8 -t CP1251 >"$folder/Brevix/lib.cpp" || fail "the protocol's code file does not convert"
-    "$bin/nuvor_write_header" "$folder/Brevix/TranslateQ.h" "$export_name" "$block" || fail "no TranslateQ.h"
+    "$bin/nuvor_write_header" "$folder/Brevix/TranslateQ.h" "${@:2}" || fail "no TranslateQ.h"
     (cd "$folder" && /bin/sh ./Brevix/r.sh)
     [ "$(tail -1 "$folder/Brevix/lib.out" 2>/dev/null)" = SUCCESS ] ||
         fail "the protocol did not build: $(tail -5 "$folder/Brevix/lib.log" 2>/dev/null)"
