@@ -10,8 +10,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/qt/gui_thread.h"
 #include "platform/testing/real_input.h"
@@ -42,14 +44,38 @@ inline void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers 
 // Clicks into `entry` and types `text` through its window.
 inline void Type(QWidget* entry, const char* text) { real_input::Type(entry, QString::fromLatin1(text)); }
 
+// The probes of WhenShown still waiting, each ended with the test that set
+// it: a dialog that never showed there must neither be taken from a later
+// test (with the test run again in the same process) nor have a script run
+// whose captures, the locals of the ended test, are gone.
+class ProbesEndWithTheirTest : public ::testing::EmptyTestEventListener {
+public:
+    static void Add(QTimer* probe) {
+        static ProbesEndWithTheirTest* const listener = [] {
+            auto* made = new ProbesEndWithTheirTest;  // owned by the listener list
+            ::testing::UnitTest::GetInstance()->listeners().Append(made);
+            return made;
+        }();
+        listener->probes_.emplace_back(probe);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        for (QPointer<QTimer>& probe : probes_) delete probe.data();
+        probes_.clear();
+    }
+
+private:
+    std::vector<QPointer<QTimer>> probes_;
+};
+
 // Runs `script` on the first visible top-level widget of type T that
-// `accept` takes, once it shows, from whatever event loop then runs. The
-// returned flag turns true once the script ran.
+// `accept` takes, once it shows, from whatever event loop then runs, within
+// the current test. The returned flag turns true once the script ran.
 template <class T>
 std::shared_ptr<bool> WhenShown(std::function<void(T&)> script,
                                 std::function<bool(T&)> accept = [](T&) { return true; }) {
     auto ran = std::make_shared<bool>(false);
     auto* probe = new QTimer(qApp);
+    ProbesEndWithTheirTest::Add(probe);
     QObject::connect(probe, &QTimer::timeout, probe, [probe, script, accept, ran] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             T* found = dynamic_cast<T*>(widget);
