@@ -20,8 +20,9 @@ bool Creates(const LOGFONT& description) {
 }
 
 // Each message may be shown six times in a run.
-int DefaultCharsetMessageBudget = 5;
-int NoFontMessageBudget = 5;
+constexpr int kFontMessageBudget = 5;
+int DefaultCharsetMessageBudget = kFontMessageBudget;
+int NoFontMessageBudget = kFontMessageBudget;
 
 // Message boxes are never shown from inside a paint: the box waits in the
 // GUI thread's queue until the paint is over.
@@ -79,6 +80,11 @@ void FontErrorHook(const char*) {}
 
 void SetFontCreatorForTests(std::function<bool(const LOGFONT&)> creator) {
     FontCreatorForTests() = std::move(creator);
+}
+
+void ResetFontMessagesForTests() {
+    DefaultCharsetMessageBudget = kFontMessageBudget;
+    NoFontMessageBudget = kFontMessageBudget;
 }
 
 void SelectFontScope::SelectCreatedFont(const LOGFONT& description, int rotation,

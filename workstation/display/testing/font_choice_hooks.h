@@ -10,6 +10,10 @@
 // installed fonts.
 void SetFontCreatorForTests(std::function<bool(const platform::LOGFONT&)> creator);
 
+// Gives each font message its six showings of a run again, as at the start
+// of the program.
+void ResetFontMessagesForTests();
+
 // A stand-in chooser in place of the font and colour dialogs
 // (ChooseFontAndColour, ChooseColour); {} goes back to the dialogs.
 struct FontColourChooser {

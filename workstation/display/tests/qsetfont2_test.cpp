@@ -27,6 +27,7 @@ LOGFONT Face(const char* face, int height, std::uint8_t charset = RUSSIAN_CHARSE
 class FontHelpers : public testing::Test {
 protected:
     void SetUp() override {
+        ResetFontMessagesForTests();  // an earlier run of a test in this process used them
         SetMessageBoxTestHook([this](const std::string& text, const std::string&, int) {
             shown_.push_back(text);
             return IDOK;
@@ -34,6 +35,10 @@ protected:
     }
     void TearDown() override {
         SetFontCreatorForTests({});
+        // A font message the test caused and did not look at still waits in
+        // the queue: it goes to this test's hook, not as a real box into a
+        // later test.
+        QCoreApplication::processEvents();
         SetMessageBoxTestHook({});
     }
     // Font messages wait in the GUI thread's queue.
