@@ -249,3 +249,5 @@ int BlinkTick() {
     const int ticks = blink_ticks.fetch_add(1) + 1;
     return ticks % 12 < 6 ? 1 : 0;
 }
+
+void ResetBlinkTicksForTests() { blink_ticks.store(0); }

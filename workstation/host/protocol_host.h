@@ -142,3 +142,5 @@ std::string StopNotTakenLine(const ProtocolLibrary& library);
 // One tick of the blink timer: counts up and gives the blink phase, 1 for
 // the first 6 of every 12 ticks.
 int BlinkTick();
+// Tests: the blink timer's count back to that of the program's start.
+void ResetBlinkTicksForTests();

@@ -299,6 +299,7 @@ TEST(ProtocolHostServices, TimeCountersFromStart) {
 }
 
 TEST(ProtocolHostServices, BlinkPhaseOnSixTicksOffSix) {
+    ResetBlinkTicksForTests();  // an earlier run in this process has ticked
     std::string phases;
     for (int tick = 1; tick <= 26; ++tick) phases += static_cast<char>('0' + BlinkTick());
     EXPECT_EQ(phases, "11111000000111111000000111");
