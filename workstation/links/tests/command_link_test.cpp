@@ -42,6 +42,8 @@ class CommandLink : public ::testing::Test {
 protected:
     void SetUp() override {
         std::signal(SIGPIPE, SIG_DFL);  // a send that raised it would end the test
+        saved_address_ = TransmitPeerAddress.load();
+        saved_port_ = TransmitPeerPort.load();
         ASSERT_TRUE(sender.Ok());
         sender.Start();
         TransmitPeerAddress = kTransmitDefaultAddress;
@@ -53,6 +55,10 @@ protected:
     void TearDown() override {
         TransmitDestroy(TransmitGlobalClient.load());
         sender.Stop();
+        // The peer settings as the tests after this one (or this one run
+        // again) find them.
+        TransmitPeerAddress = saved_address_;
+        TransmitPeerPort = saved_port_;
     }
     // Connects with the hello, unless connected, and waits until the sender
     // has it.
@@ -80,6 +86,8 @@ protected:
 
     CommandSender sender;
     TransmitClient* client = nullptr;
+    uint32_t saved_address_ = 0;
+    int saved_port_ = 0;
     unsigned char buffer[kTransmitMaxLength + 16];
     int length = -1;
 };

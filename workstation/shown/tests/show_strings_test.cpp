@@ -91,6 +91,7 @@ TEST_F(ShowStrings, StoresTheStampAfterAMarkerByte) {
 std::atomic<int> repaints{0};
 
 TEST_F(ShowStrings, EveryChangeAsksForARepaint) {
+    repaints = 0;  // an earlier run in this process counted its own
     SetShowStrRepaint([] { ++repaints; });
     AddShowStr("a");
     AddShowStr("b");
