@@ -4,7 +4,8 @@ namespace platform {
 
 // Every program and test main with a Qt application object calls this right
 // after creating it: the C numeric locale, message boxes shown as windows on
-// the GUI thread, and Qt's own texts in Russian.
+// the GUI thread, Qt's own texts in Russian, and a style whose menu-bar
+// extension icons are read only when drawn.
 void InitApplication();
 
 // Installs Qt's Russian translation (Debian's qt6-translations-l10n). When it

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
+#include "platform/qt/deferred_icons.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/modality.h"
 #include "platform/qt/qt_text.h"
@@ -90,6 +91,7 @@ void InitApplication() {
     // Russian with the programs, open over the window that asked and give it
     // the keyboard back, and take a file name that does not exist yet.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    DeferExtensionIcons();
     SetMessageBoxGuiHandler(ShowQtMessageBox);
     SetMessageBoxWithoutWaitingGuiHandler(ShowQtMessageBoxWithoutWaiting);
     KeepKeyboardOutOfBlockedWindows();
