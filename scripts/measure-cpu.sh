@@ -3,7 +3,9 @@
 # streams from the bedside-monitor simulator, beside the toolkit's own
 # floor: the built workstation (build/bin/kavrel) and, at the same time on
 # the same X display, a plain Qt window of our own (build/bin/plain-window)
-# that repaints itself whole 25 times a second. Both windows are moved to
+# that repaints itself whole 25 times a second, and that window as a window
+# of text (plain-window --text: a menu bar above it, a line of text drawn at
+# each paint), for what the toolkit's text and menus cost. The windows are moved to
 # the corner and sized to WIDTH x HEIGHT; the simulator is on a
 # pseudo-terminal mapped as COM1, the link started with Ctrl+F as the staff
 # start it. After a few seconds of streaming, each process's CPU time
@@ -11,7 +13,7 @@
 # and printed as a share of one core, the workstation's with each thread's
 # part, and each one's resident memory (VmRSS) at the end; then the
 # workstation's figures as a ratio to the plain window's and the memory as
-# the difference. The workstation's console lines go to a file, as a
+# the difference, and the same beside the window of text. The workstation's console lines go to a file, as a
 # terminal would take them.
 # The display is the one given with --display, else the one DISPLAY names;
 # with neither, a virtual display of WIDTH x HEIGHT of its own (Xvfb, on a
@@ -85,9 +87,15 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --class kav
 QT_QPA_PLATFORM=xcb "$plain" "$width" "$height" >"$dir/plain.err" 2>&1 &
 plain_pid=$!
 pids+=("$plain_pid")
-plain_window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$plain_pid" --name plain-window | head -n1 || true)
+plain_window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$plain_pid" --name '^plain-window$' | head -n1 || true)
 [ -n "$plain_window" ] || { echo "the plain window did not appear:"; cat "$dir/plain.err"; exit 1; }
 xdotool windowmove "$plain_window" 0 0 windowsize "$plain_window" "$width" "$height"
+QT_QPA_PLATFORM=xcb "$plain" --text "$width" "$height" >"$dir/text.err" 2>&1 &
+text_pid=$!
+pids+=("$text_pid")
+text_window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$text_pid" --name '^plain-window-text$' | head -n1 || true)
+[ -n "$text_window" ] || { echo "the plain window of text did not appear:"; cat "$dir/text.err"; exit 1; }
+xdotool windowmove "$text_window" 0 0 windowsize "$text_window" "$width" "$height"
 
 xdotool windowmove "$window" 0 0 windowsize "$window" "$width" "$height"
 xdotool windowraise "$window" 2>/dev/null || true
@@ -107,21 +115,26 @@ declare -A before
 for task in /proc/"$pid"/task/*; do before[$task]=$(cpu_ticks "$task/stat" 2>/dev/null || echo 0); done
 start=$(cpu_ticks /proc/"$pid"/stat)
 plain_start=$(cpu_ticks /proc/"$plain_pid"/stat)
+text_start=$(cpu_ticks /proc/"$text_pid"/stat)
 start_ns=$(date +%s%N)
 sleep "$seconds"
 end=$(cpu_ticks /proc/"$pid"/stat)
 plain_end=$(cpu_ticks /proc/"$plain_pid"/stat)
+text_end=$(cpu_ticks /proc/"$text_pid"/stat)
 end_ns=$(date +%s%N)
 kill -0 "$pid" 2>/dev/null || { echo "the workstation ended during the measurement"; exit 1; }
 kill -0 "$plain_pid" 2>/dev/null || { echo "the plain window ended during the measurement"; exit 1; }
+kill -0 "$text_pid" 2>/dev/null || { echo "the plain window of text ended during the measurement"; exit 1; }
 # Resident memory in kB.
 rss() { awk '$1 == "VmRSS:" { print $2 }' "$1"; }
 rss_kb=$(rss /proc/"$pid"/status)
 plain_rss_kb=$(rss /proc/"$plain_pid"/status)
+text_rss_kb=$(rss /proc/"$text_pid"/status)
 
-awk -v used=$((end - start)) -v plain_used=$((plain_end - plain_start)) -v ticks="$ticks" -v ns=$((end_ns - start_ns)) \
-    -v rss="$rss_kb" -v plain_rss="$plain_rss_kb" -v geometry="$geometry" -v display="$DISPLAY" \
-    'BEGIN { wall = ns / 1e9; cpu = used / ticks; plain = plain_used / ticks;
+awk -v used=$((end - start)) -v plain_used=$((plain_end - plain_start)) -v text_used=$((text_end - text_start)) \
+    -v ticks="$ticks" -v ns=$((end_ns - start_ns)) -v rss="$rss_kb" -v plain_rss="$plain_rss_kb" -v text_rss="$text_rss_kb" \
+    -v geometry="$geometry" -v display="$DISPLAY" \
+    'BEGIN { wall = ns / 1e9; cpu = used / ticks; plain = plain_used / ticks; text = text_used / ticks;
              printf "window %s on %s, streaming from the monitor simulator\n", geometry, display;
              printf "workstation:  CPU %.2f s in %.1f s of wall time: %.2f %% of one core; resident %.1f MB\n",
                     cpu, wall, 100 * cpu / wall, rss / 1024;
@@ -129,7 +142,11 @@ awk -v used=$((end - start)) -v plain_used=$((plain_end - plain_start)) -v ticks
                     plain, wall, 100 * plain / wall, plain_rss / 1024;
              if (plain > 0) printf "CPU ratio (workstation / plain window): %.2f\n", cpu / plain;
              else print "CPU ratio: the plain window used no measurable CPU";
-             printf "memory: the plain window + %.1f MB (ratio %.2f)\n", (rss - plain_rss) / 1024, rss / plain_rss }'
+             printf "memory: the plain window + %.1f MB (ratio %.2f)\n", (rss - plain_rss) / 1024, rss / plain_rss;
+             printf "window of text: CPU %.2f s: %.2f %% of one core; resident %.1f MB\n",
+                    text, 100 * text / wall, text_rss / 1024;
+             if (text > 0) printf "CPU ratio (workstation / window of text): %.2f\n", cpu / text;
+             printf "memory: the window of text + %.1f MB (ratio %.2f)\n", (rss - text_rss) / 1024, rss / text_rss }'
 echo "the workstation's threads:"
 for task in /proc/"$pid"/task/*; do
     now=$(cpu_ticks "$task/stat" 2>/dev/null) || continue

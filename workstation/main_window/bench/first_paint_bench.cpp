@@ -1,15 +1,17 @@
 // How long the main window takes from the start of its program to the end
 // of its first paint, beside a plain Qt window of the same size (the
 // toolkit's own floor: a program that makes a window, shows it and fills it
-// black in its first paint), in alternating runs on the platform that
+// black in its first paint) and beside that window as a window of text (a
+// menu bar above it, a line of text in its first paint: what the toolkit's
+// first text and menus cost), in alternating runs on the platform that
 // QT_QPA_PLATFORM names (offscreen when it names none: with xcb and DISPLAY
 // set, on that X server).
 // Each run is a fresh process of this program: the time runs on the steady
 // clock from just before the process is started (the parent hands it over
 // in the environment) to the end of the first paint of the window's client
 // area; the main window is set up as the program sets it up before showing
-// it (OnInitDialog), in a scratch data root. The medians and their ratio
-// are printed.
+// it (OnInitDialog), in a scratch data root. The medians and the main
+// window's ratios to them are printed.
 // Usage: main_window_first_paint_bench [RUNS [WIDTH HEIGHT]]
 //        (default 15 1920 1080)
 #include <QApplication>
@@ -40,6 +42,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 using tools::PlainWindow;
+using tools::TextWindow;
+
+enum class Kind { kMain, kPlain, kText };
 
 // Marks the end of the first paint of the widget it watches: the paint
 // event is handed to the widget from here, and the time taken after it.
@@ -75,7 +80,8 @@ double WaitForFirstPaint(FirstPaint& paint) {
 }
 
 // One run in this process: prints the milliseconds to the first paint.
-int Child(bool main_window, int argc, char** argv, int width, int height) {
+int Child(Kind kind, int argc, char** argv, int width, int height) {
+    const bool main_window = kind == Kind::kMain;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The main window's program starts as the workstation does.
     if (main_window) platform::StartFontConfigLoad();
@@ -93,6 +99,12 @@ int Child(bool main_window, int argc, char** argv, int width, int height) {
         dlg.resize(width, height);
         dlg.show();
         ms = WaitForFirstPaint(paint);
+    } else if (kind == Kind::kText) {
+        TextWindow window;
+        window.Area()->installEventFilter(&paint);
+        window.resize(width, height);
+        window.show();
+        ms = WaitForFirstPaint(paint);
     } else {
         PlainWindow window;
         window.installEventFilter(&paint);
@@ -105,9 +117,11 @@ int Child(bool main_window, int argc, char** argv, int width, int height) {
 }
 
 // Starts this program for one run and reads its figure.
-double Run(const std::string& self, bool main_window, int width, int height) {
+const char* KindName(Kind kind) { return kind == Kind::kMain ? "main" : kind == Kind::kText ? "text" : "plain"; }
+
+double Run(const std::string& self, Kind kind, int width, int height) {
     const std::string command = "FIRST_PAINT_START_NS=" + std::to_string(NowNs()) + " '" + self + "' --child " +
-                                (main_window ? "main" : "plain") + " " + std::to_string(width) + " " +
+                                KindName(kind) + " " + std::to_string(width) + " " +
                                 std::to_string(height) + " 2>/dev/null";
     FILE* child = ::popen(command.c_str(), "r");
     double ms = -1;
@@ -128,8 +142,12 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
-        return Child(std::strcmp(argv[2], "main") == 0, argc, argv, std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
+        const Kind kind = std::strcmp(argv[2], "main") == 0   ? Kind::kMain
+                          : std::strcmp(argv[2], "text") == 0 ? Kind::kText
+                                                              : Kind::kPlain;
+        return Child(kind, argc, argv, std::atoi(argv[3]), std::atoi(argv[4]));
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const int width = argc > 3 ? std::atoi(argv[2]) : 1920;
     const int height = argc > 3 ? std::atoi(argv[3]) : 1080;
@@ -141,16 +159,18 @@ int main(int argc, char** argv) {
     scratch.Enter();
 
     // One of each first, untimed: the files' first reads fall there.
-    Run(self, false, width, height);
-    Run(self, true, width, height);
-    std::vector<double> plain, main_window;
+    for (const Kind kind : {Kind::kPlain, Kind::kMain, Kind::kText}) Run(self, kind, width, height);
+    std::vector<double> plain, main_window, text;
     for (int i = 0; i < runs; ++i) {
-        plain.push_back(Run(self, false, width, height));
-        main_window.push_back(Run(self, true, width, height));
+        plain.push_back(Run(self, Kind::kPlain, width, height));
+        main_window.push_back(Run(self, Kind::kMain, width, height));
+        text.push_back(Run(self, Kind::kText, width, height));
     }
-    const double p = Median(plain), m = Median(main_window);
+    const double p = Median(plain), m = Median(main_window), t = Median(text);
     std::printf("first paint at %dx%d, median of %d alternating runs: main window %.1f ms, plain window %.1f ms, "
                 "ratio %.2f\n",
                 width, height, runs, m, p, m / p);
+    std::printf("beside the plain window as a window of text (a menu bar, a line of text): %.1f ms, ratio %.2f\n", t,
+                m / t);
     return 0;
 }
