@@ -92,13 +92,21 @@ void CanPumpSimulator::SendStatus(const std::array<uint8_t, 8>& data) {
     hub_.Send(m);
 }
 
+void CanPumpSimulator::SetOnCommand(std::function<void(const Command&)> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    on_command_ = std::move(hook);
+}
+
 void CanPumpSimulator::OnFrame(const UcanMessage& frame) {
     const Command c = DecodeCommand(frame);
+    std::function<void(const Command&)> hook;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         commands_.push_back(c);
         if (c.kind == Command::Speed) pumps_[c.pump].step = c.step;
+        hook = on_command_;
     }
+    if (hook) hook(c);
     if (c.kind == Command::Speed) SendStates(c.pump);
     else if (c.kind != Command::Unknown) SendStates(0);
 }

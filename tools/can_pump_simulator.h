@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -67,6 +68,10 @@ public:
     // While off, the pumps send no status of their own (SendStatus still
     // works), so that a test decides every status the host sees.
     void SetOwnStatuses(bool on);
+    // Called on the bus's thread with each command as it arrives, before
+    // the pumps answer it: what stood elsewhere when a command reached the
+    // pumps. Empty: none.
+    void SetOnCommand(std::function<void(const Command&)> hook);
 
 private:
     void OnFrame(const UcanMessage& frame);
@@ -81,6 +86,7 @@ private:
     bool own_statuses_ = true;
     std::array<PumpState, kPumpCount + 1> pumps_{};
     std::vector<Command> commands_;
+    std::function<void(const Command&)> on_command_;
     std::thread ticker_;
 };
 

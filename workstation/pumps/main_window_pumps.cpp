@@ -369,12 +369,22 @@ int MainWindowPumps::Run(int pump, int step, int seconds) {
                 return -1;
             }
         }
-        // A start that cannot be written has been told; nothing runs.
-        if (!InfusomatLink->SetSpeedStep(pump, step)) return -1;
+        // The run is kept before its start goes out: a program that ends
+        // between the two finds it at its restart and tells the staff to
+        // look, where the other way round a pump would run that no restart
+        // knows of. A start that cannot be written has been told; nothing
+        // runs, and the run kept before is kept again.
+        const PumpRun before = KeepStartBeforeItGoesOut(pump, seconds);
+        if (!InfusomatLink->SetSpeedStep(pump, step)) {
+            if (pump >= 1 && pump <= kPumpPanelCount) Record(pump, before);
+            return -1;
+        }
     } else {
         // An AITECS or manual link cannot start a pump: the staff start it
         // on the pump, and the program stops it, or tells them to, once the
-        // run time has passed.
+        // run time has passed. Kept while the box waits for their OK; its
+        // time counts from the OK.
+        KeepStartBeforeItGoesOut(pump, seconds);
         char text[256];
         std::snprintf(text, sizeof text, PumpKind == kPumpKindManual ? kStartByHandManualText : kStartByHandSerialText,
                       pump);
@@ -387,9 +397,21 @@ int MainWindowPumps::Run(int pump, int step, int seconds) {
         SetLongTimer(id, int64_t{seconds} * kMsPerSecond, [this, id] { PumpStopTimerProc(*this, id); });
         const InfusDrawData& panel = panels_[pump - 1];
         const std::time_t now = WallNow();
-        Record(pump, {PumpRun::kStarted, PumpKind, panel.rate, panel.amountUnit, panel.timeUnit, now, now + seconds});
+        const PumpRun started{PumpRun::kStarted, PumpKind, panel.rate, panel.amountUnit, panel.timeUnit, now, now + seconds};
+        if (!(runs_[pump - 1] == started)) Record(pump, started);
     }
     return 0;
+}
+
+PumpRun MainWindowPumps::KeepStartBeforeItGoesOut(int pump, int seconds) {
+    if (pump < 1 || pump > kPumpPanelCount) return {};
+    const PumpRun before = runs_[pump - 1];
+    stopDue_[pump - 1] = false;
+    dueTold_[pump - 1] = false;
+    const InfusDrawData& panel = panels_[pump - 1];
+    const std::time_t now = WallNow();
+    Record(pump, {PumpRun::kStarted, PumpKind, panel.rate, panel.amountUnit, panel.timeUnit, now, now + seconds});
+    return before;
 }
 
 int MainWindowPumps::Reverse(int pump) {
@@ -403,11 +425,17 @@ int MainWindowPumps::Reverse(int pump) {
         ShowBox(text);
         return 0;
     }
-    if (InfusomatLink->SetSpeedStep(pump, kReverseStep) && pump >= 1 && pump <= kPumpPanelCount) {
-        // A timed stop armed before still falls due.
-        const std::time_t stopAt = StopArmed(pump) ? runs_[pump - 1].stopAt : 0;
-        Record(pump, {PumpRun::kReversed, kPumpKindCan, 0, 0, 0, WallNow(), stopAt});
+    if (pump < 1 || pump > kPumpPanelCount) {
+        InfusomatLink->SetSpeedStep(pump, kReverseStep);
+        return 0;
     }
+    // Kept before it goes out, as a start is; a reverse that cannot be
+    // written leaves the run kept before. A timed stop armed before still
+    // falls due.
+    const PumpRun before = runs_[pump - 1];
+    const std::time_t stopAt = StopArmed(pump) ? before.stopAt : 0;
+    Record(pump, {PumpRun::kReversed, kPumpKindCan, 0, 0, 0, WallNow(), stopAt});
+    if (!InfusomatLink->SetSpeedStep(pump, kReverseStep)) Record(pump, before);
     return 0;
 }
 

@@ -160,6 +160,9 @@ private:
     // What was sent to pump `pump`: shown on its panel and control window,
     // and kept in the data root.
     void Record(int pump, const PumpRun& run);
+    // Keeps pump `pump`'s start of `seconds` from now, before it goes out or
+    // is handed to the staff; returns the run kept before it.
+    PumpRun KeepStartBeforeItGoesOut(int pump, int seconds);
     void RefreshControlWindows();
     // A status from the link for panel `index`: shown, and watched for the
     // silence after it.

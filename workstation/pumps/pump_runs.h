@@ -28,6 +28,7 @@ struct PumpRun {
 
     // A start or a reverse that no stop has ended yet: the pump runs.
     bool Running() const { return kind == kStarted || kind == kReversed; }
+    bool operator==(const PumpRun&) const = default;
 };
 using PumpRuns = std::array<PumpRun, kPumpPanelCount>;
 

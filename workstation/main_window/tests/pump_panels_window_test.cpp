@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <mutex>
 #include <thread>
 
 #include "platform/qt/dialog_units.h"
@@ -1154,6 +1155,102 @@ TEST_F(PumpPanels, ARestartTellsTheRunsLeftAndKeepsTheirTimedStops) {
     EXPECT_EQ(boxes_.size(), 1u);
 }
 
+// What the runs file held when each command reached the pumps. A start and
+// a reverse are kept before they go out, so that a program ended between the
+// two finds the run at its restart (never a pump running that no restart
+// knows of); a stop goes out before the run is kept as stopped. A start that
+// cannot be written leaves the run kept before, on the panel and on disk.
+TEST_F(PumpPanels, ARunIsKeptBeforeItsCommandGoesOut) {
+    CKavrelDlg& dlg = Window();
+    cansim::CanPumpSimulator& sim = LinkCan();
+    std::mutex mutex;
+    std::vector<std::pair<int, PumpRun>> seen;  // pump 2's step, and its run in the file then
+    sim.SetOnCommand([&](const cansim::Command& c) {
+        if (c.kind != cansim::Command::Speed || c.pump != 2) return;
+        PumpRuns kept{};
+        const bool read = LoadPumpRuns(DataRoot, kept);
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.push_back({c.step, read ? kept[1] : PumpRun{}});
+    });
+    auto seenCount = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen.size();
+    };
+    QCD_InfusManage* control = Control(2);
+    EnterRate(control, "10", 1007, 1011);
+    EnterTime(control, "0", "1", "");
+    Click(Button(control, 147));  // Старт
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return seenCount() >= 1; }, 3000));
+    Click(Button(control, 151));  // >>>
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return seenCount() >= 2; }, 3000));
+    Click(Button(control, 145));  // Стоп
+    ASSERT_TRUE(platform::ProcessEventsUntil([&] { return seenCount() >= 3; }, 3000));
+    sim.SetOnCommand({});
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].first, 10);
+    EXPECT_EQ(seen[0].second.kind, PumpRun::kStarted);
+    EXPECT_EQ(seen[0].second.rate, 10);
+    EXPECT_EQ(seen[0].second.stopAt - seen[0].second.since, 60);
+    EXPECT_EQ(seen[1].first, -20);
+    EXPECT_EQ(seen[1].second.kind, PumpRun::kReversed);
+    EXPECT_EQ(seen[2].first, 0);
+    EXPECT_EQ(seen[2].second.kind, PumpRun::kReversed);
+    ASSERT_EQ(dlg.Pumps().SentRecord(2).kind, PumpRun::kStopped);
+
+    // The bus gone under the window: the start cannot be written.
+    const PumpRun stopped = dlg.Pumps().SentRecord(2);
+    const std::string sentLine = dlg.InfusData[1].sentText;
+    sim_.reset();
+    UcanMessage probe;
+    probe.id = kPumpCanId;
+    probe.frameFormat = kUcanStandardFrame;
+    probe.length = 8;
+    dlg.Pumps().onLinkLost = nullptr;
+    ASSERT_TRUE(platform::ProcessEventsUntil(
+        [&] { return UcanWriteCanMsg(InfusomatLink->canHandle, &probe) != kUcanOk; }, 3000));
+    boxes_.clear();
+    Click(Button(control, 147));  // Старт
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, kPumpWriteFailedText);
+    EXPECT_EQ(dlg.Pumps().SentRecord(2), stopped);
+    EXPECT_EQ(dlg.InfusData[1].sentText, sentLine);
+    EXPECT_FALSE(dlg.Pumps().StopArmed(2));
+    PumpRuns kept{};
+    ASSERT_TRUE(LoadPumpRuns(DataRoot, kept));
+    EXPECT_EQ(kept[1], stopped);
+}
+
+// A start by hand is kept while its box waits for the staff's OK, and its
+// time counts from the OK.
+TEST_F(PumpPanels, AStartByHandIsKeptWhileItsBoxWaits) {
+    PumpKind = kPumpKindManual;
+    CKavrelDlg& dlg = Window();
+    QCD_InfusManage* control = Control(1);
+    EnterRate(control, "10", 1007, 1011);
+    EnterTime(control, "1", "", "");
+    PumpRun keptWhileAsked;
+    platform::SetMessageBoxTestHook([&](const std::string& text, const std::string& caption, int type) {
+        boxes_.push_back({text, caption, type});
+        PumpRuns kept{};
+        if (LoadPumpRuns(DataRoot, kept)) keptWhileAsked = kept[0];
+        return static_cast<int>(platform::IDOK);
+    });
+    Click(Button(control, 147));  // Старт
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text.rfind("Запустите инфузомат №1 на самом насосе.", 0), 0u) << boxes_[0].text;
+    EXPECT_EQ(keptWhileAsked.kind, PumpRun::kStarted);
+    EXPECT_EQ(keptWhileAsked.rate, 10);
+    EXPECT_EQ(keptWhileAsked.stopAt - keptWhileAsked.since, 3600);
+    const PumpRun sent = dlg.Pumps().SentRecord(1);
+    EXPECT_EQ(sent.kind, PumpRun::kStarted);
+    EXPECT_EQ(sent.stopAt - sent.since, 3600);
+    EXPECT_GE(sent.since, keptWhileAsked.since);
+    EXPECT_TRUE(dlg.Pumps().TimerActive(kPumpStopTimerIds[0]));
+    PumpRuns kept{};
+    ASSERT_TRUE(LoadPumpRuns(DataRoot, kept));
+    EXPECT_EQ(kept[0], sent);
+}
+
 // "^" reaches only CAN pumps: in manual and AITECS mode a box says so.
 TEST_F(PumpPanels, UpSaysWhereItDoesNotApply) {
     for (int kind : {kPumpKindManual, kPumpKindSerial}) {
@@ -1249,7 +1346,9 @@ TEST_F(PumpPanels, AStaffStopOfARunGoesOutOnlyOnTheLinkItsRunBeganOn) {
         Click(Button(control, 145));  // Стоп
         Serve(200);
         EXPECT_FALSE(*instruction);
-        if (c.canLinkOpen) EXPECT_TRUE(Sent().empty());
+        if (c.canLinkOpen) {
+            EXPECT_TRUE(Sent().empty());
+        }
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_EQ(boxes_[0].text, c.told);
         EXPECT_EQ(linktest::ShownTexts(), (std::vector<std::string>{c.told}));
