@@ -398,7 +398,7 @@ int MainWindowPumps::Run(int pump, int step, int seconds) {
         const InfusDrawData& panel = panels_[pump - 1];
         const std::time_t now = WallNow();
         const PumpRun started{PumpRun::kStarted, PumpKind, panel.rate, panel.amountUnit, panel.timeUnit, now, now + seconds};
-        if (!(runs_[pump - 1] == started)) Record(pump, started);
+        if (runs_[pump - 1] != started) Record(pump, started);
     }
     return 0;
 }

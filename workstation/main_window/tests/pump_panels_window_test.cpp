@@ -123,6 +123,18 @@ protected:
     bool WaitForSent(size_t count, size_t from = 1, int ms = 3000) {
         return platform::ProcessEventsUntil([&] { return Sent(from).size() >= count; }, ms);
     }
+    // The bus gone, its loss not taken by the window yet: the next write
+    // itself fails. False if writes still went through after 3 s.
+    bool LoseBusUnderWindow(CKavrelDlg& dlg) {
+        sim_.reset();
+        UcanMessage probe;
+        probe.id = kPumpCanId;
+        probe.frameFormat = kUcanStandardFrame;
+        probe.length = 8;
+        dlg.Pumps().onLinkLost = nullptr;
+        return platform::ProcessEventsUntil(
+            [&] { return UcanWriteCanMsg(InfusomatLink->canHandle, &probe) != kUcanOk; }, 3000);
+    }
 
     // Sets a rate through the control window's rate dialog: value keys of
     // the keypad, then the unit radios, then OK.
@@ -550,15 +562,7 @@ TEST_F(PumpPanels, AStopThatCannotBeWrittenIsToldNamingThePump) {
     CKavrelDlg& dlg = Window();
     LinkCan();
     QCD_InfusManage* control = Control(2);
-    sim_.reset();  // the bus is gone
-    UcanMessage probe;
-    probe.id = kPumpCanId;
-    probe.frameFormat = kUcanStandardFrame;
-    probe.length = 8;
-    // The bus's loss not taken by the window yet: the write itself fails.
-    dlg.Pumps().onLinkLost = nullptr;
-    ASSERT_TRUE(platform::ProcessEventsUntil(
-        [&] { return UcanWriteCanMsg(InfusomatLink->canHandle, &probe) != kUcanOk; }, 3000));
+    ASSERT_TRUE(LoseBusUnderWindow(dlg));
     ASSERT_TRUE(platform::ProcessEventsUntil([&] { return !linktest::ShownTexts().empty(); }, 3000));
     CleanShowStr();
     Click(Button(control, 145));
@@ -1200,14 +1204,7 @@ TEST_F(PumpPanels, ARunIsKeptBeforeItsCommandGoesOut) {
     // The bus gone under the window: the start cannot be written.
     const PumpRun stopped = dlg.Pumps().SentRecord(2);
     const std::string sentLine = dlg.InfusData[1].sentText;
-    sim_.reset();
-    UcanMessage probe;
-    probe.id = kPumpCanId;
-    probe.frameFormat = kUcanStandardFrame;
-    probe.length = 8;
-    dlg.Pumps().onLinkLost = nullptr;
-    ASSERT_TRUE(platform::ProcessEventsUntil(
-        [&] { return UcanWriteCanMsg(InfusomatLink->canHandle, &probe) != kUcanOk; }, 3000));
+    ASSERT_TRUE(LoseBusUnderWindow(dlg));
     boxes_.clear();
     Click(Button(control, 147));  // Старт
     ASSERT_EQ(boxes_.size(), 1u);
